@@ -1,0 +1,203 @@
+// The message queue over SDL's event queue: events are turned into window
+// messages for the window they belong to; posted messages ride on user events.
+#include "Platform/MFC/Message.h"
+#include "Platform/MFC/Window.h"
+#include "Platform/Win32/CodePage.h"
+
+#include <SDL.h>
+#include <csignal>
+#include <deque>
+
+namespace {
+
+using namespace Win32;
+
+unsigned VirtualKey(SDL_Keycode key)
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+        return static_cast<unsigned>('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return static_cast<unsigned>(key);
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return VK_F1 + static_cast<unsigned>(key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return VK_NUMPAD1 + static_cast<unsigned>(key - SDLK_KP_1);
+    switch (key) {
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_PERIOD: return VK_DECIMAL;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    default: return 0;
+    }
+}
+
+WPARAM MouseKeyFlags(Uint32 buttons)
+{
+    WPARAM flags = 0;
+    if (buttons & SDL_BUTTON_LMASK) flags |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK) flags |= MK_RBUTTON;
+    if (buttons & SDL_BUTTON_MMASK) flags |= MK_MBUTTON;
+    return flags;
+}
+
+unsigned ButtonMessage(Uint8 button, bool down)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case SDL_BUTTON_RIGHT: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case SDL_BUTTON_MIDDLE: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    default: return WM_NULL;
+    }
+}
+
+class SdlMessageQueue final : public IMessageQueue {
+public:
+    SdlMessageQueue()
+    {
+        SDL_InitSubSystem(SDL_INIT_EVENTS);
+        postedEvent_ = SDL_RegisterEvents(1);
+    }
+
+    bool Peek() override
+    {
+        Fill(false);
+        return quit_ || !messages_.empty();
+    }
+
+    bool Get(MSG& message) override
+    {
+        while (!quit_ && messages_.empty())
+            Fill(true);
+        if (messages_.empty())
+            return false;
+        message = messages_.front();
+        messages_.pop_front();
+        return true;
+    }
+
+    void Post(const MSG& message) override
+    {
+        SDL_Event event{};
+        event.type = postedEvent_;
+        event.user.windowID = message.window ? message.window->WindowId() : 0;
+        event.user.code = static_cast<Sint32>(message.message);
+        event.user.data1 = reinterpret_cast<void*>(message.wParam);
+        event.user.data2 = reinterpret_cast<void*>(message.lParam);
+        SDL_PushEvent(&event);
+    }
+
+    void PostQuit() override { quit_ = true; }
+
+private:
+    // Moves waiting events into the message list; with wait, blocks for one event first.
+    void Fill(bool wait)
+    {
+        SDL_Event event;
+        if (wait) {
+            if (SDL_WaitEvent(&event))
+                Translate(event);
+        }
+        while (SDL_PollEvent(&event))
+            Translate(event);
+    }
+
+    void Add(Uint32 windowId, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0)
+    {
+        CWnd* window = CWnd::FromId(windowId);
+        if (window)
+            messages_.push_back(MSG{window, message, wParam, lParam});
+    }
+
+    void Translate(const SDL_Event& event)
+    {
+        if (event.type == postedEvent_) {
+            Add(event.user.windowID, static_cast<unsigned>(event.user.code),
+                reinterpret_cast<WPARAM>(event.user.data1), reinterpret_cast<LPARAM>(event.user.data2));
+            return;
+        }
+        switch (event.type) {
+        case SDL_QUIT: // the window system or SIGTERM asks the program to end
+            for (unsigned id = 1; id < 64; ++id)
+                if (CWnd::FromId(id)) {
+                    Add(id, WM_CLOSE);
+                    break;
+                }
+            break;
+        case SDL_WINDOWEVENT:
+            TranslateWindowEvent(event.window);
+            break;
+        case SDL_MOUSEMOTION:
+            Add(event.motion.windowID, WM_MOUSEMOVE, MouseKeyFlags(event.motion.state),
+                MakeLParam(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            unsigned message = ButtonMessage(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
+            if (message != WM_NULL)
+                Add(event.button.windowID, message, MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr)),
+                    MakeLParam(event.button.x, event.button.y));
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            unsigned key = VirtualKey(event.key.keysym.sym);
+            if (key != 0)
+                Add(event.key.windowID, event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, key,
+                    event.key.repeat ? 0x40000000 : 0);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            // Characters arrive one byte at a time in code page 932, lead byte first.
+            for (char c : Utf8ToCp932(event.text.text))
+                Add(event.text.windowID, WM_CHAR, static_cast<unsigned char>(c));
+            break;
+        default:
+            break;
+        }
+    }
+
+    void TranslateWindowEvent(const SDL_WindowEvent& event)
+    {
+        switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE: Add(event.windowID, WM_CLOSE); break;
+        case SDL_WINDOWEVENT_EXPOSED: Add(event.windowID, WM_PAINT); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: Add(event.windowID, WM_ACTIVATEAPP, 1); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: Add(event.windowID, WM_ACTIVATEAPP, 0); break;
+        default: break;
+        }
+    }
+
+    Uint32 postedEvent_;
+    bool quit_ = false;
+    std::deque<MSG> messages_;
+};
+
+} // namespace
+
+IMessageQueue& SystemMessageQueue()
+{
+    static SdlMessageQueue queue;
+    return queue;
+}

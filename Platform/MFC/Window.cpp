@@ -1,0 +1,88 @@
+#include "Platform/MFC/Window.h"
+
+#include "Platform/MFC/App.h"
+#include "Platform/Win32/CodePage.h"
+
+#include <SDL.h>
+#include <map>
+
+namespace {
+std::map<unsigned, CWnd*>& Windows()
+{
+    static std::map<unsigned, CWnd*> windows;
+    return windows;
+}
+} // namespace
+
+CWnd::~CWnd()
+{
+    if (window_) {
+        Windows().erase(WindowId());
+        SDL_DestroyWindow(window_);
+    }
+}
+
+bool CWnd::CreateEx(const std::string& title, int width, int height)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_SetHint(SDL_HINT_APP_NAME, Win32::Cp932ToUtf8(title).c_str());
+    window_ = SDL_CreateWindow(Win32::Cp932ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window_)
+        return false;
+    Windows()[WindowId()] = this;
+    return true;
+}
+
+bool CWnd::DestroyWindow()
+{
+    if (!window_)
+        return false;
+    WindowProc(Win32::WM_DESTROY, 0, 0);
+    Windows().erase(WindowId());
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd == this)
+        PostQuitMessage();
+    PostNcDestroy();
+    return true;
+}
+
+void CWnd::ShowWindow(bool show)
+{
+    if (!window_)
+        return;
+    if (show)
+        SDL_ShowWindow(window_);
+    else
+        SDL_HideWindow(window_);
+}
+
+bool CWnd::IsWindowVisible() const
+{
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
+}
+
+unsigned CWnd::WindowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+void CWnd::PostMessage(unsigned message, Win32::WPARAM wParam, Win32::LPARAM lParam)
+{
+    CWinApp* app = AfxGetApp();
+    IMessageQueue& queue = app ? app->MessageQueue() : SystemMessageQueue();
+    queue.Post(MSG{this, message, wParam, lParam});
+}
+
+Win32::LRESULT CWnd::WindowProc(unsigned message, Win32::WPARAM, Win32::LPARAM)
+{
+    if (message == Win32::WM_CLOSE)
+        DestroyWindow();
+    return 0;
+}
+
+CWnd* CWnd::FromId(unsigned windowId)
+{
+    auto found = Windows().find(windowId);
+    return found == Windows().end() ? nullptr : found->second;
+}
