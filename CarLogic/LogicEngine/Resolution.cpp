@@ -1,0 +1,128 @@
+#include "CarLogic/LogicEngine/Resolution.h"
+
+namespace CarLogic::LogicEngine {
+
+// One proof: the goal nodes it has made and the scratch table of head unification.
+class CResolver::CProof {
+public:
+    CProof(const CResolver& resolver, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
+           CBindingTable& bindings)
+        : resolver_(resolver), ruleSet_(ruleSet), context_(context), bindings_(bindings)
+    {
+    }
+
+    bool Prove(const CGoalNode* stack, int depth)
+    {
+        if (!stack)
+            return true;
+        if (depth >= resolver_.maxDepth_)
+            return false;
+        ILogicTracer& tracer = resolver_.tracer_;
+        tracer.DerivedClause(*context_, stack, bindings_);
+        const CSharedPtr<ITerm>& goal = *stack->goal;
+        const auto& compound = static_cast<const CCompoundTerm&>(*goal);
+
+        switch (resolver_.builtins_.Run(goal, context_, bindings_, tracer)) {
+        case IBuiltinLookup::Succeeded: {
+            tracer.BuiltinResult(*context_, compound.GetName(), compound.GetArgCount(), true);
+            bool proved = Prove(stack->next, depth + 1);
+            tracer.Leave(*context_);
+            return proved;
+        }
+        case IBuiltinLookup::Failed:
+            // What the built-in bound stays until the enclosing clause restores its snapshot.
+            tracer.BuiltinResult(*context_, compound.GetName(), compound.GetArgCount(), false);
+            tracer.Leave(*context_);
+            return false;
+        case IBuiltinLookup::NoBuiltin:
+            break;
+        }
+
+        const CClauseList* clauses = ruleSet_.FindClauses(compound.GetSignatureId());
+        if (!clauses)
+            return false;
+        for (const CSharedPtr<CClause>& clause : *clauses) {
+            // The head's bindings go to a pending table: the query's table is untouched when
+            // the head does not unify.
+            pending_.Clear();
+            if (!Unify(clause->head, goal, bindings_, pending_)) {
+                tracer.RuleResult(*context_, *clause, false, bindings_);
+                continue;
+            }
+            // The table only grows, so its size is the snapshot; the stack below is shared.
+            const std::size_t snapshot = bindings_.GetSize();
+            const std::size_t nodesBefore = nodes_.size();
+            const CGoalNode* rest = stack->next;
+            for (auto body = clause->body.rbegin(); body != clause->body.rend(); ++body)
+                rest = &nodes_.emplace_back(CGoalNode{&*body, rest});
+            bindings_.BindAll(pending_);
+            tracer.RuleResult(*context_, *clause, true, bindings_);
+            tracer.Enter(*context_);
+            if (Prove(rest, depth + 1)) {
+                tracer.Leave(*context_);
+                return true;
+            }
+            bindings_.Truncate(snapshot);
+            nodes_.resize(nodesBefore);
+            tracer.Leave(*context_);
+        }
+        return false;
+    }
+
+private:
+    const CResolver& resolver_;
+    const CRuleSet& ruleSet_;
+    const CSharedPtr<CLogicContext>& context_;
+    CBindingTable& bindings_;
+    CBindingTable pending_;
+    std::deque<CGoalNode> nodes_; // stable addresses; trimmed back on backtracking
+};
+
+bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,
+                      const CSharedPtr<CLogicContext>& context, CBindingTable& bindings) const
+{
+    const CSharedPtr<ITerm>& self = ruleSet.GetSpecialVariable(CRuleSet::SpecialSelf);
+    if (!bindings.FindRecord(self.Get())) {
+        // The binder does not own the driven object.
+        CSharedPtr<IBindable> object(context->self, false);
+        bindings.Bind(self, CSharedPtr<ITerm>(new CObjectBinder(object)));
+    }
+    const CSharedPtr<ITerm>& currentLane = ruleSet.GetSpecialVariable(CRuleSet::SpecialCurrentLane);
+    if (!bindings.FindRecord(currentLane.Get())) {
+        float x = 0, y = 0;
+        context->self->GetPosition(x, y);
+        CSharedPtr<ILane> lane = context->world->GetLane(x, 0);
+        if (lane)
+            bindings.Bind(currentLane, CSharedPtr<ITerm>(new CObjectBinder(lane)));
+    }
+    CGoalNode top{&query, nullptr};
+    CProof proof(*this, ruleSet, context, bindings);
+    return proof.Prove(&top, 0);
+}
+
+} // namespace CarLogic::LogicEngine
+
+namespace CarLogic::LogicEngine {
+
+namespace {
+
+// Until the built-in registry joins, the game proves with rule-file clauses only.
+class CNoBuiltins : public IBuiltinLookup {
+public:
+    EOutcome Run(const CSharedPtr<ITerm>&, const CSharedPtr<CLogicContext>&, CBindingTable&,
+                 ILogicTracer&) const override
+    {
+        return NoBuiltin;
+    }
+};
+
+} // namespace
+
+bool Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
+           CBindingTable& bindings)
+{
+    static const CNoBuiltins builtins;
+    return CResolver(builtins, GetLogicTracer()).Solve(query, ruleSet, context, bindings);
+}
+
+} // namespace CarLogic::LogicEngine
