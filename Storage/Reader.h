@@ -16,6 +16,10 @@ public:
     virtual void ReadDouble(double& value) = 0;
     virtual void ReadIntList(std::vector<int>& values) = 0;
     virtual void ReadInt(int& value) = 0;
+    // An integer that must be there: the end of the data is code 4, as for a
+    // double, where ReadInt would quietly give 0 (a list of records read to its
+    // terminating -1 would otherwise never end on a cut file).
+    virtual void ReadRequiredInt(int& value) = 0;
 };
 
 } // namespace Storage

@@ -174,6 +174,13 @@ void CReaderImplNoPack::ReadInt(int& value)
     value = ParseTokenInt();
 }
 
+void CReaderImplNoPack::ReadRequiredInt(int& value)
+{
+    ReadInt(value);
+    if (token_.empty())
+        Fail(CStorageException::EndOfData);
+}
+
 void CReaderImplNoPack::ReadDouble(double& value)
 {
     token_.clear();

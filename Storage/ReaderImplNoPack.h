@@ -23,6 +23,7 @@ public:
     void ReadDouble(double& value) override;
     void ReadIntList(std::vector<int>& values) override;
     void ReadInt(int& value) override;
+    void ReadRequiredInt(int& value) override;
 
 private:
     enum { BufferSize = 65536, NoDelimiter = -1 };

@@ -27,7 +27,7 @@ std::string Join(const auto& values)
     return out + "]";
 }
 
-// Runs one read per letter (i int, d double, s string, I int list, D double list,
+// Runs one read per letter (i int, r required int, d double, s string, I int list, D double list,
 // S string list) and renders the results, "E<code>" for a failure (which stops the run).
 std::string RunReads(Storage::CReader& reader, const std::string& reads)
 {
@@ -38,6 +38,7 @@ std::string RunReads(Storage::CReader& reader, const std::string& reads)
         StorageFailure failure = CatchStorage([&] {
             switch (kind) {
             case 'i': { int v = 0; reader.ReadInt(v); out += std::to_string(v); break; }
+            case 'r': { int v = 0; reader.ReadRequiredInt(v); out += std::to_string(v); break; }
             case 'd': { double v = 0; reader.ReadDouble(v); out += Storage::FormatStorageDouble(v, 16); break; }
             case 's': { std::string v; reader.ReadString(v); out += v; break; }
             case 'I': { std::vector<int> v; reader.ReadIntList(v); out += Join(v); break; }
@@ -72,6 +73,8 @@ const TokenRow tokenRows[] = {
     {"int at the end", "3", "ii", "3|0"},
     {"int after a comment only", "# nothing\n", "i", "0"},
     {"final -1 with no line end", "-1", "i", "-1"},
+    {"required int at the end", "-1 # end\n", "rr", "-1|E4"},
+    {"required int keeps int rules", "(1", "r", "E0"},
     {"double at the end", "1.5 ", "dd", "1.5|E4"},
     {"two points", "1.5.2", "d", "E0"},
     {"trailing point", "1.", "d", "1."},
