@@ -132,7 +132,7 @@ int CSoundChannel::Play(IWaveData* wave, int loop)
     SSound* sound = Find(handle);
     if (!sound)
         return 0;
-    sound->freeWhenStopped = loop == 0;
+    sound->freeWhenStopped = true;
     alSourcei(sound->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcePlay(sound->source);
     return handle;
@@ -159,10 +159,15 @@ bool CSoundChannel::PlayHandle(int handle, unsigned char loop)
 bool CSoundChannel::Stop(int handle)
 {
     Enter();
-    SSound* sound = Find(handle);
-    if (!sound)
+    auto it = sounds_.find(handle);
+    if (it == sounds_.end())
         return false;
-    alSourceStop(sound->source);
+    alSourceStop(it->second.source);
+    // A played sound has no other way out: music stopped for the next piece is freed here.
+    if (it->second.freeWhenStopped) {
+        Free(it->second);
+        sounds_.erase(it);
+    }
     return true;
 }
 

@@ -35,6 +35,7 @@ private:
         int rate = 0;
         int frequency = 0;
         float gain = 1;
+        // Made by Play: freed when it ends or is stopped.
         bool freeWhenStopped = false;
     };
 

@@ -16,7 +16,7 @@ public:
     // Starts a sound again from its beginning.
     virtual bool PlayHandle(int handle, unsigned char loop) = 0;
     virtual void ReservedSlot4() {}
-    // Takes over the wave data. A sound played once frees itself when it ends; 0 when nothing plays.
+    // Takes over the wave data; 0 when nothing plays. The sound is freed when it ends or is stopped.
     virtual int Play(IWaveData* wave, int loop) = 0;
     virtual void ReservedSlot6() {}
     virtual bool Stop(int handle) = 0;

@@ -145,13 +145,24 @@ TEST_F(LoopbackTest, DoubleFrequencyHalvesTheTimeToFinish)
 
 TEST_F(LoopbackTest, StopSilencesASound)
 {
-    int handle = channel_->Play(MonoTone(DeviceRate, 1, 1000, true), 1);
+    int handle = channel_->CreateSound(MonoTone(DeviceRate, 1, 1000, true), 1);
+    ASSERT_TRUE(channel_->PlayHandle(handle, 1));
     EXPECT_GT(Level(0.1), 0.1);
     EXPECT_TRUE(channel_->Stop(handle));
     EXPECT_FALSE(channel_->IsPlaying(handle));
     EXPECT_LT(Level(0.1), 1e-4);
-    EXPECT_TRUE(channel_->PlayHandle(handle, 1)) << "a looped sound stays until released";
+    EXPECT_TRUE(channel_->PlayHandle(handle, 1)) << "a made sound stays until released";
     EXPECT_GT(Level(0.1), 0.1);
+}
+
+TEST_F(LoopbackTest, StoppingAPlayedLoopSilencesAndFreesIt)
+{
+    int handle = channel_->Play(MonoTone(DeviceRate, 1, 1000, true), 1);
+    EXPECT_GT(Level(0.1), 0.1);
+    EXPECT_TRUE(channel_->Stop(handle));
+    EXPECT_LT(Level(0.1), 1e-4);
+    EXPECT_FALSE(channel_->PlayHandle(handle, 1));
+    EXPECT_FALSE(channel_->Stop(handle));
 }
 
 TEST_F(LoopbackTest, ASoundPlayedOnceEndsAndFreesItselfWhileALoopGoesOn)
