@@ -27,6 +27,13 @@ ALenum BufferFormat(int channels, int bits)
     return bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
 }
 
+ALint SourceState(ALuint source)
+{
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
 // OpenAL Soft plays pitches up to this factor.
 constexpr float MaxPitch = 255;
 
@@ -54,10 +61,7 @@ void CSoundChannel::Enter()
 {
     device_.MakeCurrent();
     for (auto it = sounds_.begin(); it != sounds_.end();) {
-        ALint state = AL_STOPPED;
-        if (it->second.freeWhenStopped)
-            alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
-        if (it->second.freeWhenStopped && state == AL_STOPPED) {
+        if (it->second.freeWhenStopped && SourceState(it->second.source) == AL_STOPPED) {
             Free(it->second);
             it = sounds_.erase(it);
         } else {
@@ -225,9 +229,7 @@ int CSoundChannel::IsPlaying(int handle)
     SSound* sound = Find(handle);
     if (!sound)
         return 0;
-    ALint state = AL_STOPPED;
-    alGetSourcei(sound->source, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
+    return SourceState(sound->source) == AL_PLAYING;
 }
 
 } // namespace Sound
