@@ -26,8 +26,10 @@ TEST_P(OggCases, DecodesTheWholeFileTo16BitPcm)
     const OggCase& c = GetParam();
     const double amplitude = 0.5;
     TestStream stream(EncodeOggVorbis(c.channels, c.rate, SineTone(c.channels, c.rate, c.frames, 440, amplitude)));
+    // The probe rewinds a stream that was read before, and keeps it.
+    stream.Seek(0, Com::STREAM_SEEK_END, nullptr);
     ASSERT_TRUE(WaveData::IsOggVorbisStream(&stream));
-    EXPECT_EQ(stream.References(), 1) << "the probe keeps the stream";
+    EXPECT_EQ(stream.References(), 1);
 
     IWaveData* wave = WaveData::CreateWaveData(&stream);
     EXPECT_EQ(stream.References(), 0) << "decoded at once; the stream is released";
