@@ -210,7 +210,8 @@ CRankingServer::CRankingServer(std::string privateKeyPem, std::set<int> courses,
     impl_->courses = std::move(courses);
     impl_->directory = std::move(directory);
     Impl& impl = *impl_;
-    impl.http.set_keep_alive_timeout(1);
+    // One request per connection: a stop never waits for an idle kept-alive connection.
+    impl.http.set_keep_alive_max_count(1);
     impl.http.Get(impl.directory + "start_session.cgi", [&impl](const httplib::Request&, httplib::Response& response) {
         if (impl.Admit("start_session.cgi", response))
             response.set_content(impl.StartSession(), "text/plain");
@@ -228,8 +229,10 @@ int CRankingServer::Start(const std::string& host, int port)
     int bound = port == 0 ? impl_->http.bind_to_any_port(host) : (impl_->http.bind_to_port(host, port) ? port : -1);
     if (bound < 0)
         return -1;
-    // The socket already listens: connections made before the thread runs wait in its backlog.
     impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
+    // A stop before the loop runs would be lost and the join would never return.
+    while (!impl_->http.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return bound;
 }
 
