@@ -57,7 +57,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, void*, 
         *bits = nullptr;
     if (!info)
         return nullptr;
-    std::optional<PixelLayout> layout = PixelLayout::FromInfo(*info);
+    std::optional<PixelLayout> layout = PixelLayout::FromInfo(info);
     if (!layout)
         return nullptr;
     auto* bitmap = new BitmapObject(*layout);
@@ -71,7 +71,7 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, con
 {
     if (!bitmap || !bits || !info)
         return 0;
-    std::optional<PixelLayout> source = PixelLayout::FromInfo(*info);
+    std::optional<PixelLayout> source = PixelLayout::FromInfo(info);
     if (!source)
         return 0;
     int width = std::min(source->Width(), bitmap->layout.Width());
@@ -118,7 +118,7 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINF
     header.biWidth = own.Width();
     header.biHeight = topDown ? -own.Height() : own.Height();
     header.biCompression = BI_RGB;
-    std::optional<PixelLayout> target = PixelLayout::FromInfo(*info);
+    std::optional<PixelLayout> target = PixelLayout::FromInfo(info);
     if (!target)
         return 0;
     int copied = 0;

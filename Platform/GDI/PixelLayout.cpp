@@ -36,9 +36,11 @@ int DibPaletteEntries(const BITMAPINFOHEADER& header)
     return 1 << header.biBitCount;
 }
 
-std::optional<PixelLayout> PixelLayout::FromInfo(const BITMAPINFO& info)
+std::optional<PixelLayout> PixelLayout::FromInfo(const void* info)
 {
-    const BITMAPINFOHEADER& header = info.bmiHeader;
+    // Image files put the header at odd offsets: copy it out rather than read it in place.
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, info, sizeof header);
     if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biWidth <= 0 || header.biHeight == 0 ||
         header.biWidth > 65536 || std::abs(static_cast<std::int64_t>(header.biHeight)) > 65536)
         return std::nullopt;
@@ -49,7 +51,7 @@ std::optional<PixelLayout> PixelLayout::FromInfo(const BITMAPINFO& info)
         return std::nullopt;
 
     PixelLayout layout = Direct(header.biWidth, std::abs(header.biHeight), bits, header.biHeight < 0);
-    const auto* tail = reinterpret_cast<const std::uint8_t*>(&info) + header.biSize;
+    const auto* tail = static_cast<const std::uint8_t*>(info) + header.biSize;
     if (bitfields) {
         std::memcpy(layout.masks_, tail, sizeof layout.masks_);
     } else if (bits <= 8) {

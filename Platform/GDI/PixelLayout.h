@@ -12,9 +12,9 @@ namespace Win32 {
 
 class PixelLayout {
 public:
-    // Layout of an information header and the palette or masks after it; none when
-    // the header describes nothing we can read (bad size, depth or compression).
-    static std::optional<PixelLayout> FromInfo(const BITMAPINFO& info);
+    // Layout of an information header (a BITMAPINFO, at any alignment) and the palette
+    // or masks after it; none when the header describes nothing we can read.
+    static std::optional<PixelLayout> FromInfo(const void* info);
     static PixelLayout Direct(int width, int height, int bitsPerPixel, bool topDown);
 
     int Width() const { return width_; }
