@@ -1,6 +1,7 @@
 #include "CarLogic/LogicEngine/LogicTracer.h"
 
 #include "LibTavirno/IniFile.h"
+#include "LibTavirno/Logger.h"
 
 namespace CarLogic::LogicEngine {
 
@@ -89,7 +90,7 @@ void LogicTracer::Leave(const CLogicContext& context)
 ILogicTracer& GetLogicTracer()
 {
     static NullLogicTracer nullTracer;
-    static LogicTracer tracer([](const std::string&) {});
+    static LogicTracer tracer([](const std::string& line) { Logger::GetInstance().Debug("%s", line.c_str()); });
     static ILogicTracer& chosen = Tavirno::CIniFile::GetInstance().EnableLogicTrace != 0
                                       ? static_cast<ILogicTracer&>(tracer)
                                       : static_cast<ILogicTracer&>(nullTracer);

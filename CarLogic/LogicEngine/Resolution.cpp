@@ -1,5 +1,7 @@
 #include "CarLogic/LogicEngine/Resolution.h"
 
+#include "LibTavirno/Logger.h"
+
 namespace CarLogic::LogicEngine {
 
 // One proof: the goal nodes it has made and the scratch table of head unification.
@@ -15,8 +17,13 @@ public:
     {
         if (!stack)
             return true;
-        if (depth >= resolver_.maxDepth_)
+        if (depth >= resolver_.maxDepth_) {
+            if (ruleSet_.FirstDepthLimitReport()) {
+                Logger::GetInstance().Debug("導出の深さが上限%dに達したため失敗しました：%s", resolver_.maxDepth_,
+                                            (*stack->goal)->ToString(bindings_).GetString());
+            }
             return false;
+        }
         ILogicTracer& tracer = resolver_.tracer_;
         tracer.DerivedClause(*context_, stack, bindings_);
         const CSharedPtr<ITerm>& goal = *stack->goal;
@@ -118,11 +125,17 @@ public:
 
 } // namespace
 
+const CResolver& GetResolver()
+{
+    static const CNoBuiltins builtins;
+    static const CResolver resolver(builtins, GetLogicTracer());
+    return resolver;
+}
+
 bool Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
            CBindingTable& bindings)
 {
-    static const CNoBuiltins builtins;
-    return CResolver(builtins, GetLogicTracer()).Solve(query, ruleSet, context, bindings);
+    return GetResolver().Solve(query, ruleSet, context, bindings);
 }
 
 } // namespace CarLogic::LogicEngine

@@ -37,6 +37,8 @@ public:
     bool Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
                CBindingTable& bindings) const;
 
+    ILogicTracer& GetTracer() const { return tracer_; }
+
 private:
     class CProof;
 
@@ -45,7 +47,10 @@ private:
     int maxDepth_;
 };
 
-// Solve with the process-wide built-ins and tracer.
+// The resolver of the game: the process-wide built-ins and tracer.
+const CResolver& GetResolver();
+
+// Solve with the game's resolver.
 bool Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
            CBindingTable& bindings);
 

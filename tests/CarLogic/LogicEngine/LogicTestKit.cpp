@@ -49,6 +49,11 @@ bool Lane(const CCompoundTerm& goal, CBindingTable& bindings)
     return binder && !CSharedPtr<CarLogic::ILane>(binder->GetObject()).IsNull();
 }
 
+bool Higher(const CCompoundTerm& goal, const CLogicContext& context, CBindingTable& bindings)
+{
+    return context.higherJudgement && Unify(goal.GetArg(0), context.higherJudgement, bindings, bindings);
+}
+
 } // namespace
 
 IBuiltinLookup::EOutcome CTestBuiltins::Run(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
@@ -62,6 +67,10 @@ IBuiltinLookup::EOutcome CTestBuiltins::Run(const CSharedPtr<ITerm>& goal, const
         builtin = Plus;
     else if (compound.GetName() == "lane" && compound.GetArgCount() == 1)
         builtin = Lane;
+    if (compound.GetName() == "higher" && compound.GetArgCount() == 1) {
+        tracer.Enter(*context);
+        return Higher(compound, *context, bindings) ? Succeeded : Failed;
+    }
     if (!builtin)
         return NoBuiltin;
     tracer.Enter(*context);

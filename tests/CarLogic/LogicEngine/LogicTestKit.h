@@ -15,8 +15,8 @@ using namespace CarLogic::LogicEngine;
 
 CSharedPtr<CRuleSet> ParseRules(const std::string& text);
 
-// less/2, plus/3 and lane/1 (binds the lane object of a lane binder's argument, failing for
-// anything else) with the conventions of the game's built-ins.
+// less/2, plus/3, lane/1 (succeeds for a lane binder) and higher/1 (unifies with the higher
+// judgement of the pass) with the argument conventions of the game's built-ins.
 class CTestBuiltins : public IBuiltinLookup {
 public:
     EOutcome Run(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context, CBindingTable& bindings,
