@@ -2,14 +2,56 @@
 
 #include "LibTavirno/Logger.h"
 
+#include <memory>
+#include <vector>
+
 namespace CarLogic::LogicEngine {
 
-// One proof: the goal nodes it has made and the scratch table of head unification.
+namespace {
+
+// The goal nodes of one proof and its table for head unification. Proofs nest (negation asks
+// a new one inside a built-in), so each level keeps its own, reused from query to query.
+struct CProofScratch {
+    CBindingTable pending;
+    std::deque<CGoalNode> nodes; // stable addresses; trimmed back on backtracking
+};
+
+class CScratchLease {
+public:
+    CScratchLease()
+    {
+        if (inUse_ == pool_.size())
+            pool_.push_back(std::make_unique<CProofScratch>());
+        scratch_ = pool_[inUse_++].get();
+    }
+    ~CScratchLease()
+    {
+        scratch_->pending.Clear();
+        scratch_->nodes.clear();
+        --inUse_;
+    }
+    CScratchLease(const CScratchLease&) = delete;
+    CScratchLease& operator=(const CScratchLease&) = delete;
+
+    CProofScratch& operator*() const { return *scratch_; }
+
+private:
+    CProofScratch* scratch_;
+    static thread_local std::vector<std::unique_ptr<CProofScratch>> pool_;
+    static thread_local std::size_t inUse_;
+};
+
+thread_local std::vector<std::unique_ptr<CProofScratch>> CScratchLease::pool_;
+thread_local std::size_t CScratchLease::inUse_ = 0;
+
+} // namespace
+
 class CResolver::CProof {
 public:
     CProof(const CResolver& resolver, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
-           CBindingTable& bindings)
-        : resolver_(resolver), ruleSet_(ruleSet), context_(context), bindings_(bindings)
+           CBindingTable& bindings, CProofScratch& scratch)
+        : resolver_(resolver), ruleSet_(ruleSet), context_(context), bindings_(bindings),
+          pending_(scratch.pending), nodes_(scratch.nodes)
     {
     }
 
@@ -81,29 +123,27 @@ private:
     const CRuleSet& ruleSet_;
     const CSharedPtr<CLogicContext>& context_;
     CBindingTable& bindings_;
-    CBindingTable pending_;
-    std::deque<CGoalNode> nodes_; // stable addresses; trimmed back on backtracking
+    CBindingTable& pending_;
+    std::deque<CGoalNode>& nodes_;
 };
 
 bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,
                       const CSharedPtr<CLogicContext>& context, CBindingTable& bindings) const
 {
     const CSharedPtr<ITerm>& self = ruleSet.GetSpecialVariable(CRuleSet::SpecialSelf);
-    if (!bindings.FindRecord(self.Get())) {
-        // The binder does not own the driven object.
-        CSharedPtr<IBindable> object(context->self, false);
-        bindings.Bind(self, CSharedPtr<ITerm>(new CObjectBinder(object)));
-    }
+    if (!bindings.FindRecord(self.Get()))
+        bindings.Bind(self, context->SelfBinder());
     const CSharedPtr<ITerm>& currentLane = ruleSet.GetSpecialVariable(CRuleSet::SpecialCurrentLane);
     if (!bindings.FindRecord(currentLane.Get())) {
         float x = 0, y = 0;
         context->self->GetPosition(x, y);
         CSharedPtr<ILane> lane = context->world->GetLane(x, 0);
         if (lane)
-            bindings.Bind(currentLane, CSharedPtr<ITerm>(new CObjectBinder(lane)));
+            bindings.Bind(currentLane, context->LaneBinder(lane));
     }
     CGoalNode top{&query, nullptr};
-    CProof proof(*this, ruleSet, context, bindings);
+    CScratchLease scratch;
+    CProof proof(*this, ruleSet, context, bindings, *scratch);
     return proof.Prove(&top, 0);
 }
 
