@@ -1,6 +1,8 @@
 #include "GameData/DataLoader.h"
 
+#include "GameData/DataSourceImpl.h"
 #include "GameData/Reader.h"
+#include "LibTavirno/TextHelpers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -67,6 +69,24 @@ std::unique_ptr<CAmbientObjectSpecDatas> CDataLoader::LoadAmbientObjectSpecDatas
 {
     CReader reader(ObjectSpecFile);
     return std::make_unique<CBuildAmbientObjectSpecDatas>(reader);
+}
+
+std::unique_ptr<CCarLogicFileTable> CDataLoader::LoadCarLogicFileTable() const
+{
+    CReader reader(CarLogicTableFile);
+    return std::make_unique<CBuildCarLogicFileTable>(reader);
+}
+
+CMemoryBlockHandle CDataLoader::CreateDataSource(const std::string& name,
+                                                 const std::vector<TextReplacement>& replacements) const
+{
+    CMemoryBlockHandle file = ReadFileBlock(CarLogicFolder + name);
+    const char* bytes = reinterpret_cast<const char*>(file.GetData());
+    std::string text(bytes, strnlen(bytes, file.GetSize()));
+    // Matches only at character starts, so a trail byte is never taken for the search text.
+    for (const TextReplacement& pair : replacements)
+        ReplaceAll(text, pair.Search, pair.Replacement);
+    return CMemoryBlockHandle(new Storage::CMemoryBlockImpl(text.data(), text.size()));
 }
 
 std::unique_ptr<CUserDatas> CDataLoader::LoadUserDatas() const

@@ -4,6 +4,7 @@
 #include "GameData/AmbientCarSpec.h"
 #include "GameData/AmbientObjectSpec.h"
 #include "GameData/BikeData.h"
+#include "GameData/CarLogicFileTable.h"
 #include "GameData/MemoryBlockHandle.h"
 #include "GameData/ScenarioData.h"
 #include "GameData/UserData.h"
@@ -13,8 +14,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace GameData {
+
+struct TextReplacement;
 
 class CDataLoader {
 public:
@@ -24,6 +28,10 @@ public:
     std::unique_ptr<CBikeDatas> LoadBikeDatas() const;
     std::unique_ptr<CAmbientCarSpec> LoadAmbientCarSpec() const;
     std::unique_ptr<CAmbientObjectSpecDatas> LoadAmbientObjectSpecDatas() const;
+    std::unique_ptr<CCarLogicFileTable> LoadCarLogicFileTable() const;
+    // The text of "GameData/CarLogic/"+name up to its first zero byte, with every
+    // replacement applied in order.
+    CMemoryBlockHandle CreateDataSource(const std::string& name, const std::vector<TextReplacement>& replacements) const;
 
     // A missing file gives the defaults, written back at once.
     std::unique_ptr<CUserDatas> LoadUserDatas() const;
