@@ -3,6 +3,7 @@
 #include "GameData/DataSourceImpl.h"
 #include "GameData/Reader.h"
 #include "LibTavirno/TextHelpers.h"
+#include "WaveData/CreateWaveData.h"
 
 #include <cstdio>
 #include <cstring>
@@ -173,6 +174,16 @@ Com::IStream* CDataLoader::OpenWaveStream(const std::string& path) const
     } catch (Storage::CStorageException* e) {
         ThrowConvertedStorageException(e);
     }
+}
+
+IWaveData* CDataLoader::OpenBgm(const CString& name)
+{
+    return WaveData::CreateWaveData(OpenWaveStream(BgmFolder + name.Std()));
+}
+
+IWaveData* CDataLoader::OpenSound(const CString& name)
+{
+    return WaveData::CreateWaveData(OpenWaveStream(SoundFolder + name.Std()));
 }
 
 void CDataLoader::CollectDataFiles(const Storage::CStorageCollector& collector) const

@@ -11,6 +11,7 @@
 
 #include "Platform/COM/Com.h"
 #include "Storage/Storage.h"
+#include "WaveData/SoundDataLoader.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ namespace GameData {
 
 struct TextReplacement;
 
-class CDataLoader {
+class CDataLoader : public ISoundDataLoader {
 public:
     virtual ~CDataLoader() = default;
 
@@ -56,6 +57,10 @@ public:
     std::string LoadCreditText() const;
     std::string GetNoticeText() const;
 
+    // Wave data of "GameData/BGM/"+name and "GameData/SOUND/"+name; a missing file
+    // is a data exception naming the full path.
+    IWaveData* OpenBgm(const CString& name) override;
+    IWaveData* OpenSound(const CString& name) override;
     // A stream on a sound file for the decoders; a failure names the full path.
     Com::IStream* OpenWaveStream(const std::string& path) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 // The player's progress ("UserData/UserData.txt") and settings ("UserData/Option.txt").
 #include "GameData/GameDataArray.h"
+#include "WaveData/SoundDataLoader.h"
 
 #include <memory>
 #include <string>
@@ -39,13 +40,23 @@ public:
     explicit CBuildUserDatas(CReader& reader);
 };
 
-class COptionData {
+class COptionData : public ISoundOptions {
 public:
+    COptionData() = default;
+    COptionData(const COptionData&) = default;
+    COptionData& operator=(const COptionData&) = default;
+    virtual ~COptionData() = default;
+
     static constexpr const char* FileName = "UserData/Option.txt";
 
     std::unique_ptr<COptionData> Clone() const { return std::make_unique<COptionData>(*this); }
     // Writes and commits the option file.
     void Save() const;
+
+    bool IsBgmOn() const override { return Bgm; }
+    bool IsSoundOn() const override { return SoundEffect; }
+    double GetBgmVolume() const override { return BgmVolume; }
+    double GetSoundVolume() const override { return SoundEffectVolume; }
 
     int DisplayLevel = 9;
     bool Bgm = true;

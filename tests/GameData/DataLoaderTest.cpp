@@ -115,3 +115,38 @@ TEST_F(DataLoaderTest, CrossReferences)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataLoaderTest, MusicAndEffectsAsWaveData)
+{
+    // A minimal RIFF WAVE: 8-bit mono, two samples.
+    std::string wave = std::string("RIFF", 4) + std::string("\x26\0\0\0", 4) + "WAVEfmt " + std::string("\x10\0\0\0", 4) +
+                       std::string("\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0", 16) + "data" +
+                       std::string("\x02\0\0\0", 4) + std::string("\x80\x7f", 2);
+    tree.Put("GameData/BGM/Stage1.wav", wave);
+    tree.Put("GameData/SOUND/Crash.wav", wave);
+    for (IWaveData* data : {loader.OpenBgm("stage1.WAV"), loader.OpenSound("Crash.wav")}) {
+        ASSERT_TRUE(data);
+        EXPECT_TRUE(data->IsValid());
+        EXPECT_EQ(data->GetDataSize(), 2);
+        data->Release();
+    }
+    DataFailure failure = CatchData([&] { loader.OpenSound("x.wav"); });
+    EXPECT_EQ(failure.code, 0);
+    EXPECT_EQ(failure.fileName, tree.Root() + "GameData/SOUND/x.wav");
+}
+
+TEST(OptionData, SoundSettingsForThePlayer)
+{
+    COptionData options;
+    options.SoundEffect = false;
+    options.BgmVolume = 0.5;
+    const ISoundOptions& sound = options;
+    EXPECT_TRUE(sound.IsBgmOn());
+    EXPECT_FALSE(sound.IsSoundOn());
+    EXPECT_EQ(sound.GetBgmVolume(), 0.5);
+    EXPECT_EQ(sound.GetSoundVolume(), 1.0);
+}
+
+} // namespace
