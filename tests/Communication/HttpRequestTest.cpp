@@ -55,7 +55,7 @@ TEST_F(HttpRequest, PostSendsTheBody)
 
 TEST_F(HttpRequest, NonSuccessStatusesAndAClosedPortReachTheListener)
 {
-    server.ScriptStatus("start_session.cgi", 404);
+    server.Script("start_session.cgi", 404, "gone");
     RecordingListener listener;
     CHttpRequest notFound(Host(), Directory(), "start_session.cgi", &listener);
     CHttpRequest closed("127.0.0.1:1", Directory(), "start_session.cgi", &listener);
@@ -67,7 +67,7 @@ TEST_F(HttpRequest, NonSuccessStatusesAndAClosedPortReachTheListener)
 
 TEST_F(HttpRequest, AbortStopsWithStatusZeroOnce)
 {
-    server.Hold();
+    server.Hold("start_session.cgi");
     RecordingListener listener;
     CHttpRequest request(Host(), Directory(), "start_session.cgi", &listener);
     ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("start_session.cgi") == 1; }));
@@ -83,7 +83,7 @@ TEST_F(HttpRequest, AbortStopsWithStatusZeroOnce)
 
 TEST_F(HttpRequest, ADestroyedRequestCallsNobody)
 {
-    server.Hold();
+    server.Hold("start_session.cgi");
     RecordingListener listener;
     auto request = std::make_unique<CHttpRequest>(Host(), Directory(), "start_session.cgi", &listener);
     ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("start_session.cgi") == 1; }));

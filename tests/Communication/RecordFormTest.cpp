@@ -1,5 +1,6 @@
 #include "Communication/Crypto.h"
 #include "Communication/DigestList.h"
+#include "Storage/MemoryBlock.h"
 #include "Communication/ParameterList.h"
 #include "Communication/RecordForm.h"
 #include "Communication/Server/RankingServer.h"
@@ -83,7 +84,7 @@ TEST(RecordForm, SerialisesTheFieldsInNameOrder)
 TEST(RecordForm, EscapesTheDigestFormTwiceAndTheUserNameByteByByte)
 {
     CDigestList digests;
-    digests.Add("GameData/Course/Course01.txt", "abc", 3);
+    digests.Add("GameData/Course/Course01.txt", Storage::CMemoryBlockImpl("abc", 3));
     std::string digest = Md5Hex("abc", 3);
     CParameterList digestForm;
     digestForm.Merge(digests);
