@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstring>
 
@@ -54,9 +55,10 @@ TEST(UrlEncode, IgnoresTheLocale)
 {
     const char* previous = std::setlocale(LC_CTYPE, nullptr);
     std::string saved = previous ? previous : "C";
-    // A single-byte locale would call 0xE9 a letter; whichever is installed, it must not matter.
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-    std::setlocale(LC_CTYPE, "en_US.ISO-8859-1");
+    // In a Latin-1 locale the C library calls 0xE9 a letter; the server's form must not change.
+    if (!std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") && !std::setlocale(LC_CTYPE, "de_DE.ISO-8859-1"))
+        GTEST_SKIP() << "no Latin-1 locale installed";
+    EXPECT_TRUE(std::isalnum(0xE9));
     EXPECT_EQ(UrlEncode("\xE9"), "%E9");
     std::setlocale(LC_CTYPE, saved.c_str());
 }
