@@ -114,7 +114,10 @@ void CCommunicatorImpl::OnHttpResponse(int status, Com::IStream* reply)
 
 void CCommunicatorImpl::SendStartSession()
 {
-    request_ = CSharedPtr<CHttpRequest>(new CHttpRequest(host_, directory_, "start_session.cgi", this));
+    // Handles here are copied rather than moved: g++ -O2 takes a moved-from handle's
+    // release for a delete of its static count and warns.
+    CSharedPtr<CHttpRequest> request(new CHttpRequest(host_, directory_, "start_session.cgi", this));
+    request_ = request;
 }
 
 void CCommunicatorImpl::SendRecord(Com::IStream* reply)
@@ -126,7 +129,8 @@ void CCommunicatorImpl::SendRecord(Com::IStream* reply)
         throw ServerError{1, ""};
     CRecordFields fields{found->second, course_, bike_, time_, userName_.Std()};
     std::string body = MakeRecordBody(fields.sessionId, SerializeRecordForm(fields, digestList_.Get()));
-    request_ = CSharedPtr<CHttpRequest>(new CHttpRequest(host_, directory_, "send_record.cgi", body, this));
+    CSharedPtr<CHttpRequest> request(new CHttpRequest(host_, directory_, "send_record.cgi", body, this));
+    request_ = request;
 }
 
 int CCommunicatorImpl::ReceiveRank(Com::IStream* reply)

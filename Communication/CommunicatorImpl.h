@@ -34,7 +34,7 @@ public:
 
     // For the states. The listener is always their last touch of the client, which
     // the listener may release.
-    void SetState(CSharedPtr<ICommunicatorState> state) { state_ = std::move(state); }
+    void SetState(const CSharedPtr<ICommunicatorState>& state) { state_ = state; }
     ICommunicatorListener* Listener() const { return listener_; }
     // GET of the session; a failing platform call is thrown as a long.
     void SendStartSession();
