@@ -34,7 +34,7 @@ public:
     CHttpRequest(const CString& host, const CString& directory, const CString& fileName, const std::string& body,
                  Communication::IHttpRequestListener* listener);
     // Detaches the callback so that later notifications reach nobody, and lets the transfer go.
-    virtual ~CHttpRequest();
+    ~CHttpRequest();
     CHttpRequest(const CHttpRequest&) = delete;
     CHttpRequest& operator=(const CHttpRequest&) = delete;
 
