@@ -123,8 +123,8 @@ void CDataLoader::CheckCrossReferences(const CScenarioDatas& scenarios, const CB
         for (int bike : scenario.SelectableBikes)
             if (bike < 0 || bike >= bikes.GetSize())
                 ThrowGameDataException(2, ScenarioFile, ("選択可能バイクリスト" + index).c_str());
-        for (int kind = 0; kind < CAmbientCarSpec::KindCount; ++kind)
-            if (scenario.AppearanceRates[static_cast<std::size_t>(kind)] > 0 && carSpec.GetCount(kind) == 0)
+        for (std::size_t kind = 0; kind < scenario.AppearanceRates.size(); ++kind)
+            if (scenario.AppearanceRates[kind] > 0 && carSpec.GetCount(static_cast<int>(kind)) == 0)
                 ThrowGameDataException(2, ScenarioFile, ("環境車出現率リスト" + index).c_str());
     }
 }
