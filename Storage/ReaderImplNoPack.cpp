@@ -124,10 +124,18 @@ void CReaderImplNoPack::NextToken()
     if (byte != '#')
         return;
     for (;;) {
-        if (position_ == count_ && !Fill()) {
-            endOfData_ = true;
-            delimiter_ = NoDelimiter;
-            return;
+        if (position_ == count_) {
+            // The refill reuses the buffer the token lies in.
+            if (!spilled) {
+                spill_.assign(token_);
+                token_ = spill_;
+                spilled = true;
+            }
+            if (!Fill()) {
+                endOfData_ = true;
+                delimiter_ = NoDelimiter;
+                return;
+            }
         }
         const unsigned char* first = data_ + position_;
         const unsigned char* last = data_ + count_;
