@@ -1,0 +1,85 @@
+#include "CarLogic/LogicEngine/BuiltinArguments.h"
+
+#include "CarLogic/LogicEngine/Number.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace CarLogic::LogicEngine {
+
+const CAtomRow SideAtoms[2] = {{"left", 0}, {"right", 1}};
+const CAtomRow LaneSideAtoms[3] = {{"current", 0}, {"left", 1}, {"right", 2}};
+const CAtomRow DoorStateAtoms[3] = {{"opened", 0}, {"closed", 1}, {"opening", 2}};
+const CAtomRow SignalStateAtoms[3] = {{"blue", 0}, {"yellow", 1}, {"red", 2}};
+
+float NumberOf(const CConstant& constant)
+{
+    return constant.IsNumber() ? constant.GetNumber() : ReadDecimalPrefix(constant.GetText());
+}
+
+std::string TextOf(const CConstant& constant)
+{
+    return constant.IsNumber() ? FormatNumber(constant.GetNumber()) : std::string(constant.GetText());
+}
+
+const CObjectBinder* BinderArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
+{
+    const ITerm* term = argument.Get();
+    if (IsVariable(term))
+        term = FollowBindingRaw(term, bindings);
+    return AsObjectBinder(term);
+}
+
+bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings, float& y)
+{
+    if (const CConstant* constant = ConstantArgument(argument, bindings)) {
+        y = NumberOf(*constant);
+        return true;
+    }
+    CSharedPtr<IAmbientObject> object = CastArgument<IAmbientObject>(argument, bindings);
+    if (!object)
+        return false;
+    y = PositionY(*object);
+    return true;
+}
+
+bool CheckedOutput(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
+{
+    if (CSharedPtr<ITerm> variable = OutputVariable(argument, bindings)) {
+        bindings.Bind(variable, NumberTerm(value));
+        return true;
+    }
+    const CConstant* given = ConstantArgument(argument, bindings);
+    return given && std::fabs(NumberOf(*given) - value) < 0.1f;
+}
+
+int AtomValue(std::span<const CAtomRow> table, const CConstant& atom)
+{
+    // A number's text ("1.0") matches no row, so only atoms need comparing.
+    if (atom.IsNumber())
+        return -1;
+    for (const CAtomRow& row : table) {
+        if (std::strcmp(row.text, atom.GetText()) == 0)
+            return row.value;
+    }
+    return -1;
+}
+
+const char* AtomText(std::span<const CAtomRow> table, int value)
+{
+    for (const CAtomRow& row : table) {
+        if (row.value == value)
+            return row.text;
+    }
+    return "";
+}
+
+int SideIndexForDirection(IDrivableObject& object, const CConstant& side)
+{
+    int index = AtomValue(LaneSideAtoms, side);
+    if (index > 0 && !object.IsRunningInUpLane())
+        index = 3 - index;
+    return index;
+}
+
+} // namespace CarLogic::LogicEngine

@@ -1,0 +1,113 @@
+#pragma once
+// How built-ins read their arguments and hand results back. Every unusable argument is plain
+// failure: the readers give null or false and the built-in returns false.
+#include "CarLogic/LogicEngine/BindingTable.h"
+#include "CarLogic/VirtualWorld.h"
+
+#include <span>
+#include <string>
+
+namespace CarLogic::LogicEngine {
+
+// Argument index of goal, which resolution guarantees to be a compound of the built-in's arity.
+inline const CSharedPtr<ITerm>& ArgumentOf(const CSharedPtr<ITerm>& goal, int index)
+{
+    return static_cast<const CCompoundTerm&>(*goal).GetArg(index);
+}
+
+// Constant input: the constant the argument is, or the one its chain ends at; else null.
+inline const CConstant* ConstantArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
+{
+    return static_cast<const CConstant*>(DereferenceRaw(argument.Get(), bindings));
+}
+
+// A number's value; an atom's leading decimal number, 0 when it has none.
+float NumberOf(const CConstant& constant);
+// An atom's text; a number printed with one decimal ("1.0").
+std::string TextOf(const CConstant& constant);
+
+// Object input: the object of a binder, directly or at the end of a variable's chain, cast to
+// Interface and sharing the binder's count; null for anything else or a failed cast.
+const CObjectBinder* BinderArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings);
+template <class Interface>
+CSharedPtr<Interface> CastArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
+{
+    const CObjectBinder* binder = BinderArgument(argument, bindings);
+    return binder ? CSharedPtr<Interface>(binder->GetObject()) : CSharedPtr<Interface>();
+}
+
+// Position input: a constant's number, or the y of an ambient object; false for neither.
+bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings, float& y);
+
+// Bound output, first half: the argument when it is an unbound variable, else null. The
+// second half is bindings.Bind(variable, result).
+inline CSharedPtr<ITerm> OutputVariable(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
+{
+    return FindUnboundVariable(argument, bindings);
+}
+// Unified output: the answer of unifying the argument with result.
+inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITerm>& result, CBindingTable& bindings)
+{
+    return Unify(argument, result, bindings, bindings);
+}
+// Checked output: an unbound variable is bound to value; a constant must lie strictly within
+// 0.1 of it; anything else fails.
+bool CheckedOutput(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings);
+
+// New result terms.
+inline CSharedPtr<ITerm> NumberTerm(float value) { return CSharedPtr<ITerm>(new CConstant(value)); }
+inline CSharedPtr<ITerm> AtomTerm(const char* text) { return CSharedPtr<ITerm>(new CConstant(text)); }
+inline CSharedPtr<ITerm> BinderTerm(CSharedPtr<IBindable> object)
+{
+    return CSharedPtr<ITerm>(new CObjectBinder(std::move(object)));
+}
+
+// The fixed atom tables of the rule language; rows are searched from the first.
+struct CAtomRow {
+    const char* text;
+    int value;
+};
+extern const CAtomRow SideAtoms[2]; // left 0, right 1
+extern const CAtomRow LaneSideAtoms[3]; // current 0, left 1, right 2
+extern const CAtomRow DoorStateAtoms[3]; // opened 0, closed 1, opening 2
+extern const CAtomRow SignalStateAtoms[3]; // blue 0, yellow 1, red 2
+// The value of the row whose text is the constant's text, or -1 when none matches.
+int AtomValue(std::span<const CAtomRow> table, const CConstant& atom);
+// The text of the first row with value; "" when none has it.
+const char* AtomText(std::span<const CAtomRow> table, int value);
+
+// Travel direction of a drivable object: +1 up the road, -1 down.
+inline int TravelSign(IDrivableObject& object) { return object.IsRunningInUpLane() ? 1 : -1; }
+inline float PositionY(IAmbientObject& object)
+{
+    float x = 0, y = 0;
+    object.GetPosition(x, y);
+    return y;
+}
+inline float PositionX(IAmbientObject& object)
+{
+    float x = 0, y = 0;
+    object.GetPosition(x, y);
+    return x;
+}
+
+struct CWindow {
+    float lower;
+    float upper;
+    bool IsEmpty() const { return upper < lower; }
+};
+// length ahead of y in the direction of travel.
+inline CWindow AheadWindow(bool up, float y, float length)
+{
+    return up ? CWindow{y, y + length} : CWindow{y - length, y};
+}
+// ahead in front of y and behind at its back, in the direction of travel.
+inline CWindow AheadBehindWindow(bool up, float y, float ahead, float behind)
+{
+    return up ? CWindow{y - behind, y + ahead} : CWindow{y - ahead, y + behind};
+}
+// The lane side atom as the driver sees it: left and right exchanged for an object that does
+// not run up the road. -1 for an unknown atom.
+int SideIndexForDirection(IDrivableObject& object, const CConstant& side);
+
+} // namespace CarLogic::LogicEngine

@@ -1,0 +1,154 @@
+#include "CarLogic/LogicEngine/BuiltinArithmetic.h"
+
+#include "CarLogic/LogicEngine/BuiltinArguments.h"
+#include "Platform/Win32/Kernel.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace CarLogic::LogicEngine {
+
+namespace {
+
+// The rules' own linear congruential generator, one state per thread.
+thread_local std::uint32_t randomState = 1;
+
+int NextDraw()
+{
+    randomState = randomState * 214013u + 2531011u;
+    return static_cast<int>((randomState >> 16) & 32767u);
+}
+
+// A, B constant inputs and C bound output, with C = operation(A, B).
+template <class Operation>
+bool BinaryOperation(const CSharedPtr<ITerm>& goal, CBindingTable& bindings, Operation operation)
+{
+    const CConstant* a = ConstantArgument(ArgumentOf(goal, 0), bindings);
+    if (!a)
+        return false;
+    const CConstant* b = ConstantArgument(ArgumentOf(goal, 1), bindings);
+    if (!b)
+        return false;
+    CSharedPtr<ITerm> result = OutputVariable(ArgumentOf(goal, 2), bindings);
+    if (!result)
+        return false;
+    bindings.Bind(result, NumberTerm(operation(NumberOf(*a), NumberOf(*b))));
+    return true;
+}
+
+// The count of rand/2: a number truncated toward zero, an atom read as a decimal integer.
+// False for a count that has no integer value.
+bool RandomCount(const CConstant& count, int& n)
+{
+    if (count.IsNumber()) {
+        float value = std::trunc(count.GetNumber());
+        // The float nearest 2^31 is out of range, so the upper test is strict.
+        if (!(value >= -2147483648.0f && value < 2147483648.0f))
+            return false;
+        n = static_cast<int>(value);
+        return true;
+    }
+    // A 32-bit strtol: beyond the range it gives the nearest end.
+    long value = std::strtol(count.GetText(), nullptr, 10);
+    n = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+void SeedBuiltinRandom(std::uint32_t state)
+{
+    randomState = state;
+}
+
+bool CBuiltinRulePlus::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                               CBindingTable& bindings) const
+{
+    return BinaryOperation(goal, bindings, [](float a, float b) { return a + b; });
+}
+
+bool CBuiltinRuleMinus::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                                CBindingTable& bindings) const
+{
+    return BinaryOperation(goal, bindings, [](float a, float b) { return a - b; });
+}
+
+bool CBuiltinRuleMultiply::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                                   CBindingTable& bindings) const
+{
+    return BinaryOperation(goal, bindings, [](float a, float b) { return a * b; });
+}
+
+bool CBuiltinRuleMin::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                              CBindingTable& bindings) const
+{
+    return BinaryOperation(goal, bindings, [](float a, float b) { return a >= b ? b : a; });
+}
+
+bool CBuiltinRuleLess::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                               CBindingTable& bindings) const
+{
+    const CConstant* a = ConstantArgument(ArgumentOf(goal, 0), bindings);
+    if (!a)
+        return false;
+    const CConstant* b = ConstantArgument(ArgumentOf(goal, 1), bindings);
+    return b && NumberOf(*a) < NumberOf(*b);
+}
+
+bool CBuiltinRuleAbsoluteValue::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                                        CBindingTable& bindings) const
+{
+    const CConstant* a = ConstantArgument(ArgumentOf(goal, 0), bindings);
+    return a && UnifyOutput(ArgumentOf(goal, 1), NumberTerm(std::fabs(NumberOf(*a))), bindings);
+}
+
+bool CBuiltinRuleLimitedSignedValue::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                                             CBindingTable& bindings) const
+{
+    const CConstant* v = ConstantArgument(ArgumentOf(goal, 0), bindings);
+    if (!v)
+        return false;
+    const CConstant* l = ConstantArgument(ArgumentOf(goal, 1), bindings);
+    if (!l)
+        return false;
+    float value = NumberOf(*v);
+    float limit = NumberOf(*l);
+    if (limit < 0)
+        return false;
+    CSharedPtr<ITerm> result = OutputVariable(ArgumentOf(goal, 2), bindings);
+    if (!result)
+        return false;
+    if (value >= 0)
+        value = value >= limit ? limit : value;
+    else
+        value = value <= -limit ? -limit : value;
+    bindings.Bind(result, NumberTerm(value));
+    return true;
+}
+
+bool CBuiltinRuleRand::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                               CBindingTable& bindings) const
+{
+    const CConstant* count = ConstantArgument(ArgumentOf(goal, 0), bindings);
+    if (!count)
+        return false;
+    CSharedPtr<ITerm> result = OutputVariable(ArgumentOf(goal, 1), bindings);
+    if (!result)
+        return false;
+    // A count of zero has no remainder, and a count without an integer value has no count.
+    int n = 0;
+    if (!RandomCount(*count, n) || n == 0)
+        return false;
+    bindings.Bind(result, NumberTerm(static_cast<float>(NextDraw() % n)));
+    return true;
+}
+
+bool CBuiltinRuleTickCount::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                                    CBindingTable& bindings) const
+{
+    auto ticks = static_cast<std::int32_t>(Win32::GetTickCount());
+    return UnifyOutput(ArgumentOf(goal, 0), NumberTerm(static_cast<float>(ticks)), bindings);
+}
+
+} // namespace CarLogic::LogicEngine

@@ -1,0 +1,90 @@
+#include "CarLogic/LogicEngine/BuiltinMemory.h"
+
+#include "CarLogic/LogicEngine/BuiltinArguments.h"
+#include "CarLogic/LogicEngine/DebugLogFile.h"
+#include "Platform/Win32/Kernel.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace CarLogic::LogicEngine {
+
+namespace {
+
+// X unified with a judgement through a table of its own, merged only when it unifies.
+bool UnifyJudgement(const CSharedPtr<ITerm>& judgement, const CSharedPtr<ITerm>& goal, CBindingTable& bindings)
+{
+    if (!judgement)
+        return false;
+    CBindingTable unified;
+    if (!Unify(judgement, ArgumentOf(goal, 0), bindings, unified))
+        return false;
+    bindings.BindAll(unified);
+    return true;
+}
+
+} // namespace
+
+bool CBuiltinRuleMemorize::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
+                                   CBindingTable& bindings) const
+{
+    const CConstant* key = ConstantArgument(ArgumentOf(goal, 0), bindings);
+    if (!key)
+        return false;
+    const CSharedPtr<ITerm>& term = ArgumentOf(goal, 1);
+    if (FindUnboundVariable(term, bindings))
+        return false;
+    context->memorized[TextOf(*key)] = term->Instantiate(bindings);
+    return true;
+}
+
+bool CBuiltinRuleUnmemorize::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
+                                     CBindingTable& bindings) const
+{
+    const CConstant* key = ConstantArgument(ArgumentOf(goal, 0), bindings);
+    if (!key)
+        return false;
+    context->memorized.erase(TextOf(*key));
+    return true;
+}
+
+bool CBuiltinRuleMemorizedTerm::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
+                                        CBindingTable& bindings) const
+{
+    const CConstant* key = ConstantArgument(ArgumentOf(goal, 0), bindings);
+    if (!key)
+        return false;
+    CSharedPtr<ITerm> stored = context->FindMemorized(CString(TextOf(*key)));
+    return stored && UnifyOutput(ArgumentOf(goal, 1), stored, bindings);
+}
+
+bool CBuiltinRuleMyHigherJudgement::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
+                                            CBindingTable& bindings) const
+{
+    return UnifyJudgement(context->higherJudgement, goal, bindings);
+}
+
+bool CBuiltinRuleMyMoveJudgement::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
+                                          CBindingTable& bindings) const
+{
+    return UnifyJudgement(context->moveJudgement, goal, bindings);
+}
+
+bool CBuiltinRuleMySpeedJudgement::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
+                                           CBindingTable& bindings) const
+{
+    return UnifyJudgement(context->speedJudgement, goal, bindings);
+}
+
+bool CBuiltinRuleDebugLog::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                                   CBindingTable& bindings) const
+{
+    CString text = ArgumentOf(goal, 0)->ToString(bindings);
+    CString line;
+    line.Format("[%08d] %s\r\n", static_cast<std::int32_t>(Win32::GetTickCount()), text.GetString());
+    Win32::OutputDebugString(line.Std());
+    CDebugLogFile::Instance().Append(line.Std());
+    return true;
+}
+
+} // namespace CarLogic::LogicEngine

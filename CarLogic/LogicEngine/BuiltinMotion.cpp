@@ -1,0 +1,213 @@
+#include "CarLogic/LogicEngine/BuiltinMotion.h"
+
+#include "CarLogic/LogicEngine/BuiltinArguments.h"
+
+#include <cmath>
+
+namespace CarLogic::LogicEngine {
+
+namespace {
+
+float VelocityY(IAmbientObject& object)
+{
+    float x = 0, y = 0;
+    object.GetVelocity(x, y);
+    return y;
+}
+
+// Binds the argument, which must be an unbound variable, to value.
+bool BindNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
+{
+    CSharedPtr<ITerm> variable = OutputVariable(argument, bindings);
+    if (!variable)
+        return false;
+    bindings.Bind(variable, NumberTerm(value));
+    return true;
+}
+
+// W clamped to ±K × limit, with 0 <= K <= 1; the limit is read only once W and K passed.
+template <class ReadLimit>
+bool LimitByPerformance(const CSharedPtr<ITerm>& goal, CBindingTable& bindings, ReadLimit readLimit)
+{
+    const CConstant* w = ConstantArgument(ArgumentOf(goal, 0), bindings);
+    if (!w)
+        return false;
+    const CConstant* k = ConstantArgument(ArgumentOf(goal, 1), bindings);
+    if (!k)
+        return false;
+    float value = NumberOf(*w);
+    float factor = NumberOf(*k);
+    if (!(factor >= 0 && factor <= 1))
+        return false;
+    float limit = factor * readLimit();
+    if (value >= 0)
+        value = value >= limit ? limit : value;
+    else
+        value = value <= -limit ? -limit : value;
+    return UnifyOutput(ArgumentOf(goal, 2), NumberTerm(value), bindings);
+}
+
+} // namespace
+
+bool CBuiltinRuleMaxAccelerationPerformance::Execute(const CSharedPtr<ITerm>& goal,
+                                                     const CSharedPtr<CLogicContext>& context,
+                                                     CBindingTable& bindings) const
+{
+    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 0), bindings);
+    if (!variable)
+        return false;
+    bindings.Bind(variable, NumberTerm(context->self->GetMaxAccelerationPerformance()));
+    return true;
+}
+
+bool CBuiltinRuleMaxMovePerformance::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
+                                             CBindingTable& bindings) const
+{
+    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 0), bindings);
+    if (!variable)
+        return false;
+    bindings.Bind(variable, NumberTerm(context->self->GetMaxMovePerformance()));
+    return true;
+}
+
+bool CBuiltinRuleLimitedWheelByPerformance::Execute(const CSharedPtr<ITerm>& goal,
+                                                    const CSharedPtr<CLogicContext>& context,
+                                                    CBindingTable& bindings) const
+{
+    return LimitByPerformance(goal, bindings, [&] { return context->self->GetMaxMovePerformance(); });
+}
+
+bool CBuiltinRuleLimitedAccelByPerformance::Execute(const CSharedPtr<ITerm>& goal,
+                                                    const CSharedPtr<CLogicContext>& context,
+                                                    CBindingTable& bindings) const
+{
+    return LimitByPerformance(goal, bindings, [&] { return context->self->GetMaxAccelerationPerformance(); });
+}
+
+bool CBuiltinRuleAccelerationToStop::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
+                                             CBindingTable& bindings) const
+{
+    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    if (!object)
+        return false;
+    float target = 0;
+    if (!PositionArgument(ArgumentOf(goal, 1), bindings, target))
+        return false;
+    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 2), bindings);
+    if (!variable)
+        return false;
+    // The distance the object moves in one decision interval.
+    auto moved = static_cast<float>(context->world->GetLogicInterval() * VelocityY(*object));
+    float ahead = static_cast<float>(TravelSign(*object)) * (target - PositionY(*object));
+    float acceleration = -moved;
+    // A target level with the object counts as behind it: the formula would divide by zero.
+    if (ahead > 0) {
+        float needed = moved * moved / (ahead * 2);
+        if (!(0.05f * object->GetMaxAccelerationPerformance() > std::fabs(needed)))
+            acceleration = -needed;
+    }
+    bindings.Bind(variable, NumberTerm(acceleration));
+    return true;
+}
+
+bool CBuiltinRuleAbsoluteSpeedY::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                                         CBindingTable& bindings) const
+{
+    CSharedPtr<IAmbientObject> object = CastArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
+    return object && CheckedOutput(ArgumentOf(goal, 1), std::fabs(VelocityY(*object)), bindings);
+}
+
+bool CBuiltinRuleRelativeSpeedY::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                                         CBindingTable& bindings) const
+{
+    CSharedPtr<IAmbientObject> a = CastArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
+    if (!a)
+        return false;
+    CSharedPtr<IAmbientObject> b = CastArgument<IAmbientObject>(ArgumentOf(goal, 1), bindings);
+    if (!b)
+        return false;
+    float speedA = VelocityY(*a);
+    float difference = speedA - VelocityY(*b);
+    // Positive when A gains on B in A's own direction of travel.
+    if (speedA < 0)
+        difference = -difference;
+    return CheckedOutput(ArgumentOf(goal, 2), difference, bindings);
+}
+
+bool CBuiltinRuleForward::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                                  CBindingTable& bindings) const
+{
+    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    if (!object)
+        return false;
+    const CConstant* y = ConstantArgument(ArgumentOf(goal, 1), bindings);
+    if (!y)
+        return false;
+    const CConstant* length = ConstantArgument(ArgumentOf(goal, 2), bindings);
+    if (!length)
+        return false;
+    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 3), bindings);
+    if (!variable)
+        return false;
+    bindings.Bind(variable, NumberTerm(NumberOf(*y) + static_cast<float>(TravelSign(*object)) * NumberOf(*length)));
+    return true;
+}
+
+bool CBuiltinRuleGoalPosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
+                                       CBindingTable& bindings) const
+{
+    return UnifyOutput(ArgumentOf(goal, 0), NumberTerm(context->world->GetGoalPosition()), bindings);
+}
+
+bool CBuiltinRuleSpeedLimit::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
+                                     CBindingTable& bindings) const
+{
+    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 0), bindings);
+    if (!variable)
+        return false;
+    int limit = context->world->GetSpeedLimit(PositionY(*context->self));
+    bindings.Bind(variable, NumberTerm(static_cast<float>(limit)));
+    return true;
+}
+
+bool CBuiltinRulePosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                                   CBindingTable& bindings) const
+{
+    CSharedPtr<IAmbientObject> object = CastArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
+    if (!object)
+        return false;
+    CSharedPtr<ITerm> xVariable = OutputVariable(ArgumentOf(goal, 1), bindings);
+    if (!xVariable)
+        return false;
+    CSharedPtr<ITerm> yVariable = OutputVariable(ArgumentOf(goal, 2), bindings);
+    if (!yVariable)
+        return false;
+    float x = 0, y = 0;
+    object->GetPosition(x, y);
+    bindings.Bind(xVariable, NumberTerm(x));
+    bindings.Bind(yVariable, NumberTerm(y));
+    return true;
+}
+
+bool CBuiltinRuleObjectSize::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                                     CBindingTable& bindings) const
+{
+    CSharedPtr<IAmbientObject> object = CastArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
+    if (!object)
+        return false;
+    float width = 0, length = 0;
+    object->GetSize(width, length);
+    return UnifyOutput(ArgumentOf(goal, 1), NumberTerm(width), bindings) &&
+           UnifyOutput(ArgumentOf(goal, 2), NumberTerm(length), bindings);
+}
+
+bool CBuiltinRuleDistanceY::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+                                    CBindingTable& bindings) const
+{
+    float a = 0, b = 0;
+    if (!PositionArgument(ArgumentOf(goal, 0), bindings, a) || !PositionArgument(ArgumentOf(goal, 1), bindings, b))
+        return false;
+    return BindNumber(ArgumentOf(goal, 2), std::fabs(a - b), bindings);
+}
+
+} // namespace CarLogic::LogicEngine

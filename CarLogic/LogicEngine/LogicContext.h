@@ -1,0 +1,42 @@
+#pragma once
+// The state of one driven object that every built-in sees: the world, the object, its rule
+// set, the judgements of the current decision pass and the terms it memorised, which outlive
+// the pass.
+#include "CarLogic/LogicEngine/RuleSet.h"
+#include "CarLogic/VirtualWorld.h"
+
+#include <map>
+#include <string>
+
+namespace CarLogic::LogicEngine {
+
+class CLogicContext {
+public:
+    CLogicContext(IVirtualWorld* world, IDrivableObject* self, CSharedPtr<CRuleSet> ruleSet)
+        : world(world), self(self), ruleSet(std::move(ruleSet))
+    {
+    }
+
+    // The term memorised under key, or null.
+    CSharedPtr<ITerm> FindMemorized(const CString& key) const;
+    void ClearJudgements();
+
+    // Binders that resolution gives Self and CurrentLane, kept between queries: the object
+    // never changes and its lane seldom does.
+    const CSharedPtr<ITerm>& SelfBinder();
+    const CSharedPtr<ITerm>& LaneBinder(const CSharedPtr<ILane>& lane);
+
+    IVirtualWorld* world; // not owned
+    IDrivableObject* self; // not owned
+    CSharedPtr<CRuleSet> ruleSet;
+    CSharedPtr<ITerm> higherJudgement;
+    CSharedPtr<ITerm> moveJudgement;
+    CSharedPtr<ITerm> speedJudgement;
+    std::map<std::string, CSharedPtr<ITerm>> memorized; // byte-wise key order
+
+private:
+    CSharedPtr<ITerm> selfBinder_;
+    CSharedPtr<ITerm> laneBinder_;
+};
+
+} // namespace CarLogic::LogicEngine

@@ -1,0 +1,166 @@
+#include "CarLogic/LogicEngine/Term.h"
+
+#include "CarLogic/LogicEngine/BindingTable.h"
+#include "CarLogic/LogicEngine/Number.h"
+#include "CarLogic/LogicEngine/SignatureTable.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cxxabi.h>
+#include <typeinfo>
+
+namespace CarLogic::LogicEngine {
+
+CConstant::CConstant(float number) : ITerm(TermConstant), isNumber_(1)
+{
+    value_.number = number;
+}
+
+CConstant::CConstant(const char* text) : CConstant(text, std::strlen(text)) {}
+
+CConstant::CConstant(const char* text, std::size_t length) : ITerm(TermConstant), isNumber_(0)
+{
+    value_.text = new char[length + 1];
+    std::memcpy(value_.text, text, length);
+    value_.text[length] = '\0';
+}
+
+CConstant::~CConstant()
+{
+    if (!isNumber_)
+        delete[] value_.text;
+}
+
+CCompoundTerm::CCompoundTerm(const CString& name, std::vector<CSharedPtr<ITerm>> args)
+    : ITerm(TermCompound), name_(name), args_(std::move(args))
+{
+    signatureId_ = CSignatureTable::Instance().GetId(name_, GetArgCount());
+}
+
+CCompoundTerm::CCompoundTerm(const CString& name, std::vector<CSharedPtr<ITerm>> args, int signatureId)
+    : ITerm(TermCompound), name_(name), args_(std::move(args)), signatureId_(signatureId)
+{
+}
+
+const CConstant* AsConstant(const ITerm* term)
+{
+    return term && term->kind == TermConstant ? static_cast<const CConstant*>(term) : nullptr;
+}
+
+const CCompoundTerm* AsCompound(const ITerm* term)
+{
+    return term && term->kind == TermCompound ? static_cast<const CCompoundTerm*>(term) : nullptr;
+}
+
+const CObjectBinder* AsObjectBinder(const ITerm* term)
+{
+    return term && term->kind == TermObjectBinder ? static_cast<const CObjectBinder*>(term) : nullptr;
+}
+
+namespace {
+
+// Addresses print as eight or more upper-case hex digits, without a "0x" of their own.
+std::string FormatAddress(const void* address)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%08" PRIXPTR, reinterpret_cast<std::uintptr_t>(address));
+    return text;
+}
+
+// The run-time class name without its namespaces.
+std::string BareClassName(const IBindable& object)
+{
+    const char* mangled = typeid(object).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    std::size_t colon = name.rfind(':');
+    return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+void AppendText(std::string& text, const ITerm& term, const CBindingTable& bindings, int depth)
+{
+    if (depth > MaxTermDepth) {
+        text += "...";
+        return;
+    }
+    switch (term.kind) {
+    case TermConstant: {
+        const auto& constant = static_cast<const CConstant&>(term);
+        if (constant.IsNumber())
+            text += FormatNumber(constant.GetNumber());
+        else
+            text += constant.GetText();
+        return;
+    }
+    case TermVariable:
+        if (const ITerm* value = FollowBindingRaw(&term, bindings))
+            AppendText(text, *value, bindings, depth + 1);
+        else
+            text += "Variable@0x" + FormatAddress(&term);
+        return;
+    case TermCompound: {
+        const auto& compound = static_cast<const CCompoundTerm&>(term);
+        text += compound.GetName().Std();
+        text += '(';
+        for (int i = 0; i < compound.GetArgCount(); ++i) {
+            if (i > 0)
+                text += ", ";
+            AppendText(text, *compound.GetArg(i), bindings, depth + 1);
+        }
+        text += ')';
+        return;
+    }
+    default: {
+        const IBindable* object = static_cast<const CObjectBinder&>(term).GetObject().Get();
+        text += (object ? BareClassName(*object) : std::string("(null)")) + "@" + FormatAddress(object);
+        return;
+    }
+    }
+}
+
+CSharedPtr<ITerm> InstantiateAt(const ITerm& term, const CBindingTable& bindings, int depth)
+{
+    if (depth > MaxTermDepth)
+        return CSharedPtr<ITerm>(new CVariable);
+    switch (term.kind) {
+    case TermConstant: {
+        const auto& constant = static_cast<const CConstant&>(term);
+        return CSharedPtr<ITerm>(constant.IsNumber() ? new CConstant(constant.GetNumber())
+                                                     : new CConstant(constant.GetText()));
+    }
+    case TermVariable:
+        if (const ITerm* value = FollowBindingRaw(&term, bindings))
+            return InstantiateAt(*value, bindings, depth + 1);
+        return CSharedPtr<ITerm>(new CVariable);
+    case TermCompound: {
+        const auto& compound = static_cast<const CCompoundTerm&>(term);
+        std::vector<CSharedPtr<ITerm>> args;
+        args.reserve(compound.GetArgs().size());
+        for (const CSharedPtr<ITerm>& arg : compound.GetArgs())
+            args.push_back(InstantiateAt(*arg, bindings, depth + 1));
+        return CSharedPtr<ITerm>(new CCompoundTerm(compound.GetName(), std::move(args), compound.GetSignatureId()));
+    }
+    default:
+        return CSharedPtr<ITerm>(new CObjectBinder(static_cast<const CObjectBinder&>(term).GetObject()));
+    }
+}
+
+} // namespace
+
+CSharedPtr<ITerm> ITerm::Instantiate(const CBindingTable& bindings) const
+{
+    return InstantiateAt(*this, bindings, 0);
+}
+
+CString ITerm::ToString(const CBindingTable& bindings) const
+{
+    std::string text;
+    AppendText(text, *this, bindings, 0);
+    return CString(std::move(text));
+}
+
+} // namespace CarLogic::LogicEngine

@@ -1,0 +1,99 @@
+#pragma once
+// The four kinds of term of the rule language. Terms never change once made and are held
+// through CSharedPtr<ITerm>; one term may be shared by any number of clauses, goals and
+// binding records. A null handle means "no term".
+#include "CarLogic/LogicEngine/Bindable.h"
+#include "LibTavirno/SharedPtr.h"
+#include "Platform/MFC/String.h"
+
+#include <vector>
+
+namespace CarLogic::LogicEngine {
+
+class CBindingTable;
+
+enum ETermKind { TermConstant = 0, TermVariable = 1, TermCompound = 2, TermObjectBinder = 3 };
+
+class ITerm {
+public:
+    explicit ITerm(int kind) : kind(kind) {}
+    virtual ~ITerm() = default;
+    ITerm(const ITerm&) = delete;
+    ITerm& operator=(const ITerm&) = delete;
+
+    // A new term in which every variable with a value in bindings is replaced by a copy of
+    // that value; an unbound variable becomes a new fresh variable. A term that contains
+    // itself through its bindings is cut off at a fixed depth by a fresh variable.
+    CSharedPtr<ITerm> Instantiate(const CBindingTable& bindings) const;
+    // The printed form, bound variables printed as their values; a term that contains itself
+    // prints "..." at a fixed depth.
+    CString ToString(const CBindingTable& bindings) const;
+
+    const int kind;
+};
+
+// A number (a 32-bit float) or an atom (code page 932 text).
+class CConstant : public ITerm {
+public:
+    explicit CConstant(float number);
+    explicit CConstant(const char* text);
+    CConstant(const char* text, std::size_t length);
+    ~CConstant() override;
+
+    bool IsNumber() const { return isNumber_ != 0; }
+    // The number; only for a number.
+    float GetNumber() const { return value_.number; }
+    // The atom's text; only for an atom.
+    const char* GetText() const { return value_.text; }
+
+private:
+    int isNumber_;
+    union {
+        float number;
+        char* text;
+    } value_;
+};
+
+// A variable has no name: its identity is the object itself.
+class CVariable : public ITerm {
+public:
+    CVariable() : ITerm(TermVariable) {}
+};
+
+class CCompoundTerm : public ITerm {
+public:
+    CCompoundTerm(const CString& name, std::vector<CSharedPtr<ITerm>> args);
+    // For a copy of a compound whose signature number is already known.
+    CCompoundTerm(const CString& name, std::vector<CSharedPtr<ITerm>> args, int signatureId);
+
+    const CString& GetName() const { return name_; }
+    int GetArgCount() const { return static_cast<int>(args_.size()); }
+    const CSharedPtr<ITerm>& GetArg(int index) const { return args_[static_cast<std::size_t>(index)]; }
+    const std::vector<CSharedPtr<ITerm>>& GetArgs() const { return args_; }
+    // The number of (name, arity) in the process-wide signature table.
+    int GetSignatureId() const { return signatureId_; }
+
+private:
+    CString name_;
+    std::vector<CSharedPtr<ITerm>> args_;
+    int signatureId_;
+};
+
+// A world object named in a rule.
+class CObjectBinder : public ITerm {
+public:
+    explicit CObjectBinder(CSharedPtr<IBindable> object) : ITerm(TermObjectBinder), object_(std::move(object)) {}
+
+    const CSharedPtr<IBindable>& GetObject() const { return object_; }
+
+private:
+    CSharedPtr<IBindable> object_;
+};
+
+// Checked views of a term of a known kind; null for another kind or a null pointer.
+const CConstant* AsConstant(const ITerm* term);
+const CCompoundTerm* AsCompound(const ITerm* term);
+const CObjectBinder* AsObjectBinder(const ITerm* term);
+inline bool IsVariable(const ITerm* term) { return term && term->kind == TermVariable; }
+
+} // namespace CarLogic::LogicEngine

@@ -1,0 +1,210 @@
+// The reference-counted objects of the file interface over a read document.
+#include "Platform/XFile/Document.h"
+#include "Platform/XFile/XFile.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace XFile {
+namespace {
+
+// Counting shared by every object of the interface; the last Release deletes.
+template <class Interface>
+class Counted : public Interface {
+public:
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        ULONG left = --m_references;
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    virtual ~Counted() = default;
+
+    HRESULT Answer(const IID& iid, void** object, std::initializer_list<IID> offered)
+    {
+        if (!object) return Com::E_POINTER;
+        for (const IID& candidate : offered) {
+            if (iid == candidate) {
+                *object = this;
+                AddRef();
+                return Com::S_OK;
+            }
+        }
+        *object = nullptr;
+        return Com::E_NOINTERFACE;
+    }
+
+private:
+    std::atomic<ULONG> m_references{1};
+};
+
+HRESULT CopyName(const DataObject& object, char* buffer, std::uint32_t* length)
+{
+    if (!length) return Com::E_POINTER;
+    std::uint32_t needed = object.named ? static_cast<std::uint32_t>(object.name.size() + 1) : 0;
+    if (buffer) {
+        if (*length < needed) return DXFILEERR_BADVALUE;
+        if (needed > 0) std::memcpy(buffer, object.name.c_str(), needed);
+        else if (*length > 0) buffer[0] = '\0';
+    }
+    *length = needed;
+    return Com::S_OK;
+}
+
+class FileData final : public Counted<IDirectXFileData> {
+public:
+    FileData(std::shared_ptr<const Document> document, const DataObject& object)
+        : m_document(std::move(document)), m_object(object)
+    {
+    }
+
+    HRESULT QueryInterface(const IID& iid, void** object) override
+    {
+        return Answer(iid, object, {Com::IID_IUnknown, IID_IDirectXFileObject, IID_IDirectXFileData});
+    }
+    HRESULT GetName(char* buffer, std::uint32_t* length) override { return CopyName(m_object, buffer, length); }
+    HRESULT GetId(GUID* id) override
+    {
+        if (!id) return Com::E_POINTER;
+        *id = m_object.id;
+        return Com::S_OK;
+    }
+    HRESULT GetData(const char* member, std::uint32_t* size, void** data) override
+    {
+        if (member) return Com::E_NOTIMPL;
+        if (!size || !data) return Com::E_POINTER;
+        *size = static_cast<std::uint32_t>(m_object.data.size());
+        *data = const_cast<unsigned char*>(m_object.data.data());
+        return Com::S_OK;
+    }
+    HRESULT GetType(const GUID** type) override
+    {
+        if (!type) return Com::E_POINTER;
+        *type = &m_object.type->id;
+        return Com::S_OK;
+    }
+    HRESULT GetNextObject(IDirectXFileObject** child) override;
+
+private:
+    std::shared_ptr<const Document> m_document;
+    const DataObject& m_object;
+    std::size_t m_nextChild = 0;
+};
+
+class FileDataReference final : public Counted<IDirectXFileDataReference> {
+public:
+    FileDataReference(std::shared_ptr<const Document> document, const DataObject& target)
+        : m_document(std::move(document)), m_target(target)
+    {
+    }
+
+    HRESULT QueryInterface(const IID& iid, void** object) override
+    {
+        return Answer(iid, object, {Com::IID_IUnknown, IID_IDirectXFileObject, IID_IDirectXFileDataReference});
+    }
+    HRESULT GetName(char* buffer, std::uint32_t* length) override { return CopyName(m_target, buffer, length); }
+    HRESULT GetId(GUID* id) override
+    {
+        if (!id) return Com::E_POINTER;
+        *id = m_target.id;
+        return Com::S_OK;
+    }
+    HRESULT Resolve(IDirectXFileData** data) override
+    {
+        if (!data) return Com::E_POINTER;
+        *data = new FileData(m_document, m_target);
+        return Com::S_OK;
+    }
+
+private:
+    std::shared_ptr<const Document> m_document;
+    const DataObject& m_target;
+};
+
+HRESULT FileData::GetNextObject(IDirectXFileObject** child)
+{
+    if (!child) return Com::E_POINTER;
+    *child = nullptr;
+    if (m_nextChild >= m_object.children.size()) return DXFILEERR_NOMOREOBJECTS;
+    const Child& next = m_object.children[m_nextChild++];
+    if (next.object) *child = new FileData(m_document, *next.object);
+    else *child = new FileDataReference(m_document, *next.target);
+    return Com::S_OK;
+}
+
+class EnumObject final : public Counted<IDirectXFileEnumObject> {
+public:
+    explicit EnumObject(std::shared_ptr<const Document> document) : m_document(std::move(document)) {}
+
+    HRESULT QueryInterface(const IID& iid, void** object) override
+    {
+        return Answer(iid, object, {Com::IID_IUnknown, IID_IDirectXFileEnumObject});
+    }
+    HRESULT GetNextDataObject(IDirectXFileData** data) override
+    {
+        if (!data) return Com::E_POINTER;
+        *data = nullptr;
+        if (m_next >= m_document->objects.size()) return DXFILEERR_NOMOREOBJECTS;
+        *data = new FileData(m_document, *m_document->objects[m_next++]);
+        return Com::S_OK;
+    }
+
+private:
+    std::shared_ptr<const Document> m_document;
+    std::size_t m_next = 0;
+};
+
+class DirectXFile final : public Counted<IDirectXFile> {
+public:
+    HRESULT QueryInterface(const IID& iid, void** object) override
+    {
+        return Answer(iid, object, {Com::IID_IUnknown, IID_IDirectXFile});
+    }
+
+    HRESULT CreateEnumObject(const void* source, DXFILELOADOPTIONS options, IDirectXFileEnumObject** enumerator) override
+    {
+        if (!source || !enumerator) return Com::E_POINTER;
+        *enumerator = nullptr;
+        if (options != DXFILELOAD_FROMMEMORY) return DXFILEERR_BADVALUE;
+        const auto& memory = *static_cast<const DXFILELOADMEMORY*>(source);
+        if (!memory.lpMemory && memory.dSize > 0) return Com::E_POINTER;
+        // Templates declared inside the file stay with that file.
+        TemplateRegistry local = m_templates;
+        try {
+            std::shared_ptr<const Document> document =
+                ReadXFile({static_cast<const char*>(memory.lpMemory), memory.dSize}, local, false);
+            *enumerator = new EnumObject(document);
+            return Com::S_OK;
+        } catch (const ParseFailure& failure) {
+            return failure.code;
+        }
+    }
+
+    HRESULT RegisterTemplates(const void* data, std::uint32_t size) override
+    {
+        if (!data) return Com::E_POINTER;
+        try {
+            ReadXFile({static_cast<const char*>(data), size}, m_templates, true);
+            return Com::S_OK;
+        } catch (const ParseFailure& failure) {
+            return failure.code;
+        }
+    }
+
+private:
+    TemplateRegistry m_templates;
+};
+
+} // namespace
+
+HRESULT DirectXFileCreate(IDirectXFile** file)
+{
+    if (!file) return Com::E_POINTER;
+    *file = new DirectXFile;
+    return Com::S_OK;
+}
+
+} // namespace XFile

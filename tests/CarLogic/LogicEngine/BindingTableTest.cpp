@@ -1,0 +1,171 @@
+#include "CarLogic/Fakes/FakeWorld.h"
+#include "TermTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace CarLogic::LogicEngine;
+using namespace TermTest;
+
+namespace {
+
+// The sixteen kind pairs and the printed-form equality of constants.
+struct UnifyCase {
+    const char* name;
+    Term left;
+    Term right;
+    bool unifies;
+};
+
+} // namespace
+
+TEST(Unify, EveryPairOfTermKinds)
+{
+    CSharedPtr<Fakes::FakeCar> car(new Fakes::FakeCar);
+    CSharedPtr<Fakes::FakeCar> otherCar(new Fakes::FakeCar);
+    Term carBinder = Binder(car);
+    UnifyCase cases[] = {
+        {"3 = '3.0'", Num(3), Atom("3.0"), true},
+        {"3 = '3'", Num(3), Atom("3"), false},
+        {"0.04 = 0", Num(0.04f), Num(0), true},
+        {"2.04 = 2", Num(2.04f), Num(2), true},
+        {"2.06 = 2", Num(2.06f), Num(2), false},
+        {"a = a", Atom("a"), Atom("a"), true},
+        {"a = b", Atom("a"), Atom("b"), false},
+        {"constant = variable", Atom("a"), Var(), true},
+        {"constant = compound", Atom("f"), Compound("f", {Atom("a")}), false},
+        {"constant = binder", Atom("a"), carBinder, false},
+        {"variable = constant", Var(), Num(1), true},
+        {"variable = variable", Var(), Var(), true},
+        {"variable = compound", Var(), Compound("f", {Atom("a")}), true},
+        {"variable = binder", Var(), carBinder, true},
+        {"compound = constant", Compound("f", {Atom("a")}), Atom("a"), false},
+        {"compound = variable", Compound("f", {Atom("a")}), Var(), true},
+        {"f(a) = f(a)", Compound("f", {Atom("a")}), Compound("f", {Atom("a")}), true},
+        {"f(a) = f(a, b)", Compound("f", {Atom("a")}), Compound("f", {Atom("a"), Atom("b")}), false},
+        {"f(a) = g(a)", Compound("f", {Atom("a")}), Compound("g", {Atom("a")}), false},
+        {"f(1) = f(1.04)", Compound("f", {Num(1)}), Compound("f", {Num(1.04f)}), true},
+        {"compound = binder", Compound("f", {Atom("a")}), carBinder, false},
+        {"binder = constant", carBinder, Num(0), false},
+        {"binder = variable", carBinder, Var(), true},
+        {"binder = compound", carBinder, Compound("f", {Atom("a")}), false},
+        {"same object", carBinder, Binder(car), true},
+        {"other object", carBinder, Binder(otherCar), false},
+    };
+    for (const UnifyCase& c : cases) {
+        CBindingTable bindings;
+        EXPECT_EQ(Unify(c.left, c.right, bindings, bindings), c.unifies) << c.name;
+        EXPECT_EQ(Unify(c.right, c.left, bindings, bindings), c.unifies) << c.name << " (swapped)";
+    }
+}
+
+TEST(Unify, BindsThroughTheTargetTableOnly)
+{
+    CBindingTable lookup;
+    CBindingTable target;
+    Term x = Var();
+    EXPECT_TRUE(Unify(x, Num(1), lookup, target));
+    EXPECT_EQ(lookup.GetSize(), 0u);
+    ASSERT_EQ(target.GetSize(), 1u);
+    EXPECT_EQ(target.GetRecords()[0].variable.Get(), x.Get());
+
+    // A bound variable is compared through the lookup table.
+    lookup.Bind(x, Num(1));
+    CBindingTable target2;
+    EXPECT_FALSE(Unify(x, Num(2), lookup, target2));
+    EXPECT_TRUE(Unify(Num(1), x, lookup, target2));
+    EXPECT_EQ(target2.GetSize(), 0u);
+}
+
+TEST(Unify, HeadIsolationLetsARepeatedVariableMatchTwoValues)
+{
+    // f(X, X) against f(1, 2): the second argument does not see the first's pending binding.
+    CBindingTable bindings;
+    CBindingTable pending;
+    Term x = Var();
+    EXPECT_TRUE(Unify(Compound("f", {x, x}), Compound("f", {Num(1), Num(2)}), bindings, pending));
+    bindings.BindAll(pending);
+    EXPECT_EQ(Text(x, bindings), "1.0");
+}
+
+TEST(Unify, SelfUnificationAddsNoRecord)
+{
+    CBindingTable bindings;
+    Term x = Var();
+    Term f = Compound("f", {x, Atom("a")});
+    EXPECT_TRUE(Unify(f, f, bindings, bindings));
+    EXPECT_TRUE(Unify(x, x, bindings, bindings));
+    EXPECT_EQ(bindings.GetSize(), 0u);
+}
+
+TEST(Unify, AliasedVariablesAddNoLoop)
+{
+    // same(A, A) asked as same(Z, Z): A is bound to Z, then Z would be bound to A.
+    CBindingTable bindings;
+    Term a = Var();
+    Term z = Var();
+    EXPECT_TRUE(Unify(Compound("same", {a, a}), Compound("same", {z, z}), bindings, bindings));
+    EXPECT_EQ(bindings.GetSize(), 1u);
+    EXPECT_EQ(FollowBinding(z.Get(), bindings).Get(), nullptr);
+    EXPECT_EQ(FollowBinding(a.Get(), bindings).Get(), nullptr);
+    // A longer loop: b -> c -> d, then d = b.
+    Term b = Var(), c = Var(), d = Var();
+    bindings.Bind(b, c);
+    bindings.Bind(c, d);
+    std::size_t size = bindings.GetSize();
+    bindings.Bind(d, b);
+    EXPECT_EQ(bindings.GetSize(), size);
+    EXPECT_TRUE(std::string(Text(b, bindings)).rfind("Variable@", 0) == 0);
+}
+
+TEST(BindingTable, ChainsAndLookups)
+{
+    CBindingTable bindings;
+    Term x = Var(), y = Var(), z = Var();
+    bindings.Bind(x, y);
+    // X bound to an unbound Y counts as unbound; the first variable of the chain is returned.
+    EXPECT_EQ(FollowBinding(x.Get(), bindings).Get(), nullptr);
+    EXPECT_EQ(FindUnboundVariable(x, bindings).Get(), x.Get());
+    EXPECT_EQ(Dereference(x, bindings).Get(), nullptr);
+
+    // Binding X again lands on the end of its chain, Y.
+    Term three = Num(3);
+    bindings.Bind(x, three);
+    ASSERT_EQ(bindings.GetSize(), 2u);
+    EXPECT_EQ(bindings.GetRecords()[1].variable.Get(), y.Get());
+    EXPECT_EQ(FollowBinding(x.Get(), bindings).Get(), three.Get());
+    EXPECT_EQ(FindUnboundVariable(x, bindings).Get(), nullptr);
+    EXPECT_EQ(Dereference(x, bindings).Get(), three.Get());
+    EXPECT_EQ(Dereference(three, bindings).Get(), three.Get());
+
+    // A chain that ends at a constant takes a dead record keyed by that constant.
+    bindings.Bind(x, Num(4));
+    EXPECT_EQ(bindings.GetSize(), 3u);
+    EXPECT_EQ(bindings.GetRecords()[2].variable.Get(), three.Get());
+    EXPECT_EQ(Text(x, bindings), "3.0");
+
+    Term f = Compound("f", {Atom("a")});
+    bindings.Bind(z, f);
+    EXPECT_EQ(DereferenceCompound(z, bindings).Get(), f.Get());
+    EXPECT_EQ(DereferenceCompound(f, bindings).Get(), f.Get());
+    EXPECT_EQ(DereferenceCompound(three, bindings).Get(), nullptr);
+    EXPECT_EQ(Dereference(z, bindings).Get(), nullptr);
+    EXPECT_EQ(Dereference(Term(), bindings).Get(), nullptr);
+    EXPECT_EQ(FindUnboundVariable(three, bindings).Get(), nullptr);
+
+    std::size_t snapshot = bindings.GetSize();
+    bindings.Bind(Var(), Atom("later"));
+    bindings.Truncate(snapshot);
+    EXPECT_EQ(bindings.GetSize(), snapshot);
+}
+
+TEST(BindingTable, BindAllKeepsOrder)
+{
+    CBindingTable pending;
+    Term x = Var(), y = Var();
+    pending.Bind(x, Num(1));
+    pending.Bind(y, x);
+    CBindingTable bindings;
+    bindings.BindAll(pending);
+    EXPECT_EQ(Text(y, bindings), "1.0");
+    EXPECT_EQ(bindings.GetSize(), 2u);
+}

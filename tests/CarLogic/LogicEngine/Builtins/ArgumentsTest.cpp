@@ -1,0 +1,184 @@
+#include "BuiltinFixture.h"
+
+#include "CarLogic/LogicEngine/BuiltinArguments.h"
+#include "CarLogic/LogicEngine/TermTestHelpers.h"
+
+using namespace BuiltinTest;
+using namespace TermTest;
+
+namespace {
+
+const CConstant& AsConstantRef(const Term& term)
+{
+    return static_cast<const CConstant&>(*term);
+}
+
+TEST(BuiltinArguments, NumbersAndTextsOfConstants)
+{
+    struct Case {
+        Term constant;
+        float number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Atom("abc"), 0.0f, "abc"},      {Atom("2.5x"), 2.5f, "2.5x"}, {Atom(" -3e1"), -30.0f, " -3e1"},
+        {Atom("0x10"), 0.0f, "0x10"},    {Atom("inf"), 0.0f, "inf"},   {Num(1), 1.0f, "1.0"},
+        {Num(-0.25f), -0.25f, "-0.2"},   {Num(2.06f), 2.06f, "2.1"},
+    };
+    for (const Case& c : cases) {
+        const CConstant& constant = AsConstantRef(c.constant);
+        EXPECT_EQ(NumberOf(constant), c.number) << c.text;
+        EXPECT_EQ(TextOf(constant), c.text);
+    }
+}
+
+TEST(BuiltinArguments, ObjectArgumentsAreCastFromBindersOnly)
+{
+    Fakes::FakeTaxi taxi;
+    Fakes::FakeLane lane(-2, 3, true);
+    CBindingTable bindings;
+    Term unbound = Var();
+    Term boundToTaxi = Var();
+    bindings.Bind(boundToTaxi, Binder(Fakes::Borrow(taxi)));
+    Term chained = Var();
+    bindings.Bind(chained, boundToTaxi);
+    Term boundToNumber = Var();
+    bindings.Bind(boundToNumber, Num(3));
+
+    EXPECT_EQ(CastArgument<CarLogic::ITaxi>(Binder(Fakes::Borrow(taxi)), bindings).Get(), &taxi);
+    EXPECT_EQ(CastArgument<CarLogic::IAmbientCar>(boundToTaxi, bindings).Get(), &taxi);
+    EXPECT_EQ(CastArgument<CarLogic::IDrivableObject>(chained, bindings).Get(), &taxi);
+    EXPECT_TRUE(CastArgument<CarLogic::IBus>(boundToTaxi, bindings).IsNull()); // another interface
+    EXPECT_TRUE(CastArgument<CarLogic::IAmbientObject>(Binder(Fakes::Borrow(lane)), bindings).IsNull());
+    EXPECT_TRUE(CastArgument<CarLogic::IAmbientObject>(unbound, bindings).IsNull());
+    EXPECT_TRUE(CastArgument<CarLogic::IAmbientObject>(boundToNumber, bindings).IsNull());
+    EXPECT_TRUE(CastArgument<CarLogic::IAmbientObject>(Num(3), bindings).IsNull());
+    EXPECT_TRUE(CastArgument<CarLogic::IAmbientObject>(Compound("f", {Binder(Fakes::Borrow(taxi))}), bindings).IsNull());
+}
+
+TEST(BuiltinArguments, CastHandlesShareTheBindersCount)
+{
+    CSharedPtr<CarLogic::IAmbientObject> owned(new Fakes::FakeSignal);
+    CBindingTable bindings;
+    Term binder = Binder(owned);
+    CSharedPtr<CarLogic::ISignal> signal = CastArgument<CarLogic::ISignal>(binder, bindings);
+    EXPECT_EQ(owned.GetCount(), 3);
+    EXPECT_EQ(signal.GetCount(), 3);
+}
+
+TEST(BuiltinArguments, PositionsAreNumbersOrObjectsAlongTheRoad)
+{
+    Fakes::FakeSignal signal;
+    signal.y = 42;
+    Fakes::FakeSidewalk sidewalk(8);
+    CBindingTable bindings;
+    float y = -1;
+    EXPECT_TRUE(PositionArgument(Num(12.5f), bindings, y));
+    EXPECT_EQ(y, 12.5f);
+    EXPECT_TRUE(PositionArgument(Atom("7"), bindings, y));
+    EXPECT_EQ(y, 7.0f);
+    EXPECT_TRUE(PositionArgument(Binder(Fakes::Borrow(signal)), bindings, y));
+    EXPECT_EQ(y, 42.0f);
+    EXPECT_FALSE(PositionArgument(Binder(Fakes::Borrow(sidewalk)), bindings, y));
+    EXPECT_FALSE(PositionArgument(Var(), bindings, y));
+    EXPECT_FALSE(PositionArgument(Compound("f", {Num(1)}), bindings, y));
+}
+
+TEST(BuiltinArguments, CheckedOutputBindsOrComparesWithinATenth)
+{
+    CBindingTable bindings;
+    Term free = Var();
+    EXPECT_TRUE(CheckedOutput(free, 5.0f, bindings));
+    EXPECT_EQ(Text(free, bindings), "5.0");
+    EXPECT_TRUE(CheckedOutput(free, 5.05f, bindings)); // now bound: compared
+    EXPECT_FALSE(CheckedOutput(free, 5.2f, bindings));
+    EXPECT_TRUE(CheckedOutput(Atom("5"), 4.95f, bindings));
+    EXPECT_FALSE(CheckedOutput(Num(5), 4.75f, bindings));
+    EXPECT_FALSE(CheckedOutput(Compound("f", {Num(5)}), 5.0f, bindings));
+}
+
+TEST(BuiltinArguments, AtomTablesBothWays)
+{
+    Term leftTerm = Atom("left"), oneTerm = Num(1), upperTerm = Atom("Left");
+    const CConstant& left = AsConstantRef(leftTerm);
+    const CConstant& one = AsConstantRef(oneTerm);
+    const CConstant& upper = AsConstantRef(upperTerm);
+    EXPECT_EQ(AtomValue(SideAtoms, left), 0);
+    EXPECT_EQ(AtomValue(LaneSideAtoms, left), 1);
+    EXPECT_EQ(AtomValue(LaneSideAtoms, one), -1);
+    EXPECT_EQ(AtomValue(SideAtoms, upper), -1);
+    EXPECT_STREQ(AtomText(DoorStateAtoms, 2), "opening");
+    EXPECT_STREQ(AtomText(DoorStateAtoms, 3), "");
+    EXPECT_STREQ(AtomText(DoorStateAtoms, -1), "");
+    EXPECT_STREQ(AtomText(SignalStateAtoms, 0), "blue");
+}
+
+TEST(BuiltinArguments, WindowsAndSidesFollowTheDirectionOfTravel)
+{
+    EXPECT_EQ(AheadWindow(true, 100, 50).lower, 100);
+    EXPECT_EQ(AheadWindow(true, 100, 50).upper, 150);
+    EXPECT_EQ(AheadWindow(false, 100, 50).lower, 50);
+    EXPECT_EQ(AheadWindow(false, 100, 50).upper, 100);
+    EXPECT_TRUE(AheadWindow(true, 100, -1).IsEmpty());
+    EXPECT_TRUE(AheadWindow(false, 100, -1).IsEmpty());
+    CWindow up = AheadBehindWindow(true, 100, 30, 5);
+    EXPECT_EQ(up.lower, 95);
+    EXPECT_EQ(up.upper, 130);
+    CWindow down = AheadBehindWindow(false, 100, 30, 5);
+    EXPECT_EQ(down.lower, 70);
+    EXPECT_EQ(down.upper, 105);
+
+    Fakes::FakeCar car;
+    Term leftTerm = Atom("left"), rightTerm = Atom("right"), currentTerm = Atom("current"), middleTerm = Atom("middle");
+    const CConstant& left = AsConstantRef(leftTerm);
+    const CConstant& right = AsConstantRef(rightTerm);
+    const CConstant& current = AsConstantRef(currentTerm);
+    const CConstant& middle = AsConstantRef(middleTerm);
+    EXPECT_EQ(SideIndexForDirection(car, left), 1);
+    EXPECT_EQ(SideIndexForDirection(car, right), 2);
+    car.up = false;
+    EXPECT_EQ(SideIndexForDirection(car, left), 2);
+    EXPECT_EQ(SideIndexForDirection(car, right), 1);
+    EXPECT_EQ(SideIndexForDirection(car, current), 0);
+    EXPECT_EQ(SideIndexForDirection(car, middle), -1);
+}
+
+// A rule of a fixed signature that records how it was reached.
+class NamedRule : public IBuiltinRule {
+public:
+    NamedRule(const char* name, int arity, int mark) : name_(name), arity_(arity), mark(mark) {}
+    CBuiltinSignature GetSignature() const override { return {name_, arity_}; }
+    bool Execute(const CSharedPtr<ITerm>&, const CSharedPtr<CLogicContext>&, CBindingTable&) const override
+    {
+        return true;
+    }
+
+private:
+    const char* name_;
+    int arity_;
+
+public:
+    const int mark;
+};
+
+TEST(BuiltinRuleTable, FindsByNameAndArityAndKeepsTheFirstRegistration)
+{
+    CBuiltinRuleTable table;
+    table.Add(new NamedRule("probe", 1, 1));
+    table.Add(new NamedRule("probe", 2, 2));
+    table.Add(new NamedRule("probe", 1, 3)); // same signature: dropped
+    ASSERT_EQ(table.GetRules().size(), 2u);
+
+    auto markOf = [&](const Term& goal) {
+        const IBuiltinRule* rule = table.Find(goal);
+        return rule ? static_cast<const NamedRule*>(rule)->mark : 0;
+    };
+    EXPECT_EQ(markOf(Compound("probe", {Num(1)})), 1);
+    EXPECT_EQ(markOf(Compound("probe", {Num(1), Num(2)})), 2);
+    EXPECT_EQ(markOf(Compound("probe", {Num(1), Num(2), Num(3)})), 0);
+    EXPECT_EQ(markOf(Compound("other", {Num(1)})), 0);
+    EXPECT_EQ(table.Find(Atom("probe")), nullptr);
+    EXPECT_EQ(table.Find(Term()), nullptr);
+}
+
+} // namespace

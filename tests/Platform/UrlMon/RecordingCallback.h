@@ -1,0 +1,56 @@
+#pragma once
+// A bind-status callback that writes down what the binder tells it.
+#include "Platform/UrlMon/UrlMon.h"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+class RecordingCallback final : public UrlMon::IBindStatusCallback {
+public:
+    // A POST callback when body is given.
+    explicit RecordingCallback(const std::string* body = nullptr);
+
+    Com::HRESULT QueryInterface(const Com::IID& iid, void** object) override;
+    Com::ULONG AddRef() override { return ++count_; }
+    Com::ULONG Release() override;
+
+    Com::HRESULT OnStartBinding(UrlMon::DWORD, UrlMon::IBinding* binding) override;
+    Com::HRESULT GetPriority(long*) override { return Com::E_NOTIMPL; }
+    Com::HRESULT OnLowResource(UrlMon::DWORD) override { return Com::E_NOTIMPL; }
+    Com::HRESULT OnProgress(Com::ULONG, Com::ULONG, Com::ULONG, const wchar_t*) override { return Com::E_NOTIMPL; }
+    Com::HRESULT OnStopBinding(Com::HRESULT result, const wchar_t*) override;
+    Com::HRESULT GetBindInfo(UrlMon::DWORD* flags, UrlMon::BINDINFO* info) override;
+    Com::HRESULT OnDataAvailable(UrlMon::DWORD flags, UrlMon::DWORD size, UrlMon::FORMATETC*,
+                                 UrlMon::STGMEDIUM* medium) override;
+    Com::HRESULT OnObjectAvailable(const Com::IID&, Com::IUnknown*) override { return Com::E_NOTIMPL; }
+
+    // Starts a binding to url with this callback; the result of BindToStorage.
+    Com::HRESULT Bind(const std::string& url);
+
+    std::vector<std::string> events;
+    UrlMon::IBinding* binding = nullptr;
+    Com::HRESULT stopResult = Com::S_OK;
+    int statusAtStop = -1;
+    std::string reply;
+    int stops = 0;
+
+private:
+    ~RecordingCallback();
+
+    Com::ULONG count_ = 1;
+    const std::string* body_;
+};
+
+// Pumps until done() or about five seconds have passed; false on the time-out.
+template <typename Done>
+bool PumpUntil(Done done)
+{
+    for (int i = 0; i < 5000; ++i) {
+        UrlMon::PumpBindings();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}

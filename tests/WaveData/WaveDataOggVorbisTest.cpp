@@ -1,0 +1,120 @@
+#include "OggEncoder.h"
+#include "TestStream.h"
+#include "WaveData/CreateWaveData.h"
+#include "WaveData/WaveDataException.h"
+#include "WaveData/WaveDataOggVorbis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct OggCase {
+    int channels;
+    int rate;
+    int frames;
+};
+
+class OggCases : public testing::TestWithParam<OggCase> {};
+
+TEST_P(OggCases, DecodesTheWholeFileTo16BitPcm)
+{
+    const OggCase& c = GetParam();
+    const double amplitude = 0.5;
+    TestStream stream(EncodeOggVorbis(c.channels, c.rate, SineTone(c.channels, c.rate, c.frames, 440, amplitude)));
+    // The probe rewinds a stream that was read before, and keeps it.
+    stream.Seek(0, Com::STREAM_SEEK_END, nullptr);
+    ASSERT_TRUE(WaveData::IsOggVorbisStream(&stream));
+    EXPECT_EQ(stream.References(), 1);
+
+    IWaveData* wave = WaveData::CreateWaveData(&stream);
+    EXPECT_EQ(stream.References(), 0) << "decoded at once; the stream is released";
+    EXPECT_EQ(stream.OverReleases(), 0);
+    ASSERT_TRUE(dynamic_cast<WaveData::CWaveDataOggVorbis*>(wave));
+    EXPECT_TRUE(wave->IsValid());
+
+    const Win32::WAVEFORMATEX* format = wave->GetFormat();
+    EXPECT_EQ(format->wFormatTag, 1);
+    EXPECT_EQ(format->nChannels, c.channels);
+    EXPECT_EQ(format->nSamplesPerSec, static_cast<std::uint32_t>(c.rate));
+    EXPECT_EQ(format->wBitsPerSample, 16);
+    EXPECT_EQ(format->nBlockAlign, c.channels * 2);
+    EXPECT_EQ(format->nAvgBytesPerSec, static_cast<std::uint32_t>(c.channels * 2 * c.rate));
+    EXPECT_EQ(format->cbSize, 0);
+    const int size = wave->GetDataSize();
+    EXPECT_EQ(size, c.frames * c.channels * 2);
+
+    // The tone survives the round trip: its RMS level is amplitude / sqrt(2).
+    std::vector<std::int16_t> pcm(static_cast<std::size_t>(size / 2));
+    ASSERT_TRUE(wave->Read(0, size, pcm.data()));
+    double sum = 0;
+    for (std::int16_t sample : pcm)
+        sum += static_cast<double>(sample) * sample;
+    double rms = std::sqrt(sum / static_cast<double>(pcm.size())) / 32768;
+    EXPECT_NEAR(rms, amplitude / std::sqrt(2.0), 0.03);
+
+    char byte;
+    EXPECT_TRUE(wave->Read(size - 1, 1, &byte));
+    EXPECT_FALSE(wave->Read(size, 1, &byte));
+    EXPECT_FALSE(wave->Read(-1, 1, &byte));
+    wave->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(WaveDataOggVorbis, OggCases,
+                         testing::Values(OggCase{2, 22050, 5512}, OggCase{1, 44100, 11025}),
+                         [](const testing::TestParamInfo<OggCase>& info) {
+                             return std::to_string(info.param.channels) + "ch" + std::to_string(info.param.rate);
+                         });
+
+// Eight seconds: several audio pages.
+std::string LongTone() { return EncodeOggVorbis(2, 22050, SineTone(2, 22050, 8 * 22050, 440, 0.5)); }
+
+// Offset of the n-th page (0 is the identification header).
+std::size_t PageOffset(const std::string& bytes, int n)
+{
+    std::size_t offset = 0;
+    for (int i = 0; i <= n && offset != std::string::npos; ++i)
+        offset = bytes.find("OggS", i ? offset + 4 : 0);
+    return offset;
+}
+
+TEST(WaveDataOggVorbis, ACorruptedBodyThrowsAndReleasesTheStreamOnce)
+{
+    std::string bytes = LongTone();
+    // A byte inside the second audio page breaks its checksum: the decoder meets a hole.
+    std::size_t page = PageOffset(bytes, 3);
+    ASSERT_NE(PageOffset(bytes, 4), std::string::npos);
+    bytes[page + 100] ^= 0x5A;
+    TestStream stream(bytes);
+    ASSERT_TRUE(WaveData::IsOggVorbisStream(&stream));
+    EXPECT_THROW(WaveData::CreateWaveData(&stream), WaveData::CWaveDataException);
+    EXPECT_EQ(stream.References(), 0);
+    EXPECT_EQ(stream.OverReleases(), 0);
+}
+
+TEST(WaveDataOggVorbis, AStreamThatIsNotOggThrowsAndReleasesTheStreamOnce)
+{
+    TestStream stream("RIFF, but not Ogg at all");
+    EXPECT_THROW(WaveData::CWaveDataOggVorbis wave(&stream), WaveData::CWaveDataException);
+    EXPECT_EQ(stream.References(), 0);
+    EXPECT_EQ(stream.OverReleases(), 0);
+}
+
+TEST(WaveDataOggVorbis, AnOggFileWithoutAudioPagesDecodesToNothing)
+{
+    std::string bytes = LongTone();
+    TestStream stream(bytes.substr(0, PageOffset(bytes, 2)));
+    IWaveData* wave = WaveData::CreateWaveData(&stream);
+    EXPECT_EQ(wave->GetDataSize(), 0);
+    char byte;
+    EXPECT_FALSE(wave->Read(0, 1, &byte));
+    wave->Release();
+    EXPECT_EQ(stream.References(), 0);
+    EXPECT_EQ(stream.OverReleases(), 0);
+}
+
+} // namespace
