@@ -2,6 +2,7 @@
 
 #include "Communication/Crypto.h"
 #include "LibTavirno/TextHelpers.h"
+#include "Storage/MemoryBlock.h"
 
 #include <strings.h>
 
@@ -31,9 +32,9 @@ std::string Md5Hex(const void* bytes, std::size_t size)
     return text;
 }
 
-void CDigestList::Add(const std::string& path, const void* bytes, std::size_t size)
+void CDigestList::Add(const std::string& path, const Storage::CMemoryBlock& file)
 {
-    digests_[MakeEntryName(path)] = Md5Hex(bytes, size);
+    digests_[MakeEntryName(path)] = Md5Hex(file.GetData(), file.GetSize());
 }
 
 std::vector<std::string> CDigestList::GetNames() const

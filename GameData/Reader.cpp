@@ -28,11 +28,14 @@ const std::string& CReader::GetFileName() const
 void CReader::SetItemName(const char* key)
 {
     assert(pending_ && "a reader that has thrown must not be used again");
-    pending_->ItemName = key;
+    itemKey_ = key;
+    itemIndex_ = -1;
 }
 
 void CReader::Throw()
 {
+    pending_->ItemName = itemIndex_ == -1 ? std::string(itemKey_)
+                                          : std::string(itemKey_) + "[" + std::to_string(itemIndex_ + 1) + "]";
     throw pending_.release();
 }
 
@@ -49,7 +52,8 @@ template <typename Operation>
 void CReader::Read(const char* key, Operation read)
 {
     assert(pending_ && "a reader that has thrown must not be used again");
-    pending_->ItemName = index_ == -1 ? std::string(key) : std::string(key) + "[" + std::to_string(index_ + 1) + "]";
+    itemKey_ = key;
+    itemIndex_ = index_;
     try {
         read(*reader_);
     } catch (Storage::CStorageException* raw) {

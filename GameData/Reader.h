@@ -19,6 +19,7 @@ public:
     CReader(const CReader&) = delete;
     CReader& operator=(const CReader&) = delete;
 
+    // Keys are literals: they only name the item should the read fail.
     void ReadInt(int& value, const char* key);
     void ReadDouble(double& value, const char* key);
     void ReadString(std::string& value, const char* key);
@@ -47,6 +48,9 @@ private:
     std::unique_ptr<Storage::CReader> reader_;
     std::unique_ptr<CGameDataException> pending_;
     int index_ = -1;
+    // The item of the last read, named only when something is thrown.
+    const char* itemKey_ = "";
+    int itemIndex_ = -1;
 };
 
 } // namespace GameData

@@ -12,6 +12,12 @@
 #include <type_traits>
 #include <utility>
 
+// GCC's optimiser cannot see that the static count never reaches zero and warns of a
+// free of a non-heap object on paths that never run.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+
 template <class T>
 class CSharedPtr {
 public:
@@ -109,3 +115,5 @@ private:
 
     static inline std::int32_t staticCount_ = 1;
 };
+
+#pragma GCC diagnostic pop

@@ -5,20 +5,26 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <unistd.h>
 
 namespace Storage {
 
 namespace {
 
-bool IsDelimiter(unsigned char byte)
-{
-    switch (byte) {
-    case '\t': case '\n': case '\r': case ' ': case '"': case '#': case '(': case ')':
-        return true;
-    default:
-        return false;
+struct DelimiterTable {
+    bool is[256] = {};
+    constexpr DelimiterTable()
+    {
+        for (unsigned char c : {'\t', '\n', '\r', ' ', '"', '#', '(', ')'})
+            is[c] = true;
     }
+};
+constexpr DelimiterTable delimiters;
+
+inline bool IsDelimiter(unsigned char byte)
+{
+    return delimiters.is[byte];
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -27,8 +33,13 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 CReaderImplNoPack::CReaderImplNoPack(int fd, std::string fileName) : fd_(fd), fileName_(std::move(fileName)) {}
 
-CReaderImplNoPack::CReaderImplNoPack(std::string bytes, std::string fileName)
+CReaderImplNoPack::CReaderImplNoPack(std::shared_ptr<const CMemoryBlock> bytes, std::string fileName)
     : memory_(std::move(bytes)), fileName_(std::move(fileName))
+{
+}
+
+CReaderImplNoPack::CReaderImplNoPack(const std::string& bytes, std::string fileName)
+    : CReaderImplNoPack(std::make_shared<CMemoryBlockImpl>(bytes.data(), bytes.size()), std::move(fileName))
 {
 }
 
@@ -43,8 +54,8 @@ bool CReaderImplNoPack::Fill()
     position_ = 0;
     if (fd_ < 0) {
         // An in-memory file is handed out whole, in one fill.
-        data_ = reinterpret_cast<const unsigned char*>(memory_.data());
-        count_ = memoryHandedOut_ ? 0 : memory_.size();
+        data_ = memory_->GetData();
+        count_ = memoryHandedOut_ ? 0 : memory_->GetSize();
         memoryHandedOut_ = true;
         return count_ > 0;
     }
@@ -69,28 +80,51 @@ void CReaderImplNoPack::Fail(int code) const
 }
 
 // Appends bytes to the token up to a delimiter; a "#" runs a comment to the line end.
+// Runs of plain bytes are taken from the buffer in one piece: this is the start-up's hot loop.
 void CReaderImplNoPack::NextToken()
 {
     unsigned char byte;
     for (;;) {
-        if (!GetByte(byte)) {
+        if (position_ == count_ && !Fill()) {
+            endOfData_ = true;
             delimiter_ = NoDelimiter;
             return;
         }
-        if (IsDelimiter(byte))
+        const unsigned char* first = data_ + position_;
+        const unsigned char* last = data_ + count_;
+        const unsigned char* stop = first;
+        while (stop != last && !IsDelimiter(*stop))
+            ++stop;
+        token_.append(reinterpret_cast<const char*>(first), static_cast<std::size_t>(stop - first));
+        position_ = static_cast<std::size_t>(stop - data_);
+        endOfData_ = false;
+        if (stop != last) {
+            byte = *stop;
+            ++position_;
             break;
-        token_.push_back(static_cast<char>(byte));
+        }
     }
     delimiter_ = byte;
     if (byte != '#')
         return;
-    while (GetByte(byte)) {
-        if (byte == '\n' || byte == '\r') {
-            delimiter_ = byte;
+    for (;;) {
+        if (position_ == count_ && !Fill()) {
+            endOfData_ = true;
+            delimiter_ = NoDelimiter;
+            return;
+        }
+        const unsigned char* first = data_ + position_;
+        const unsigned char* last = data_ + count_;
+        const unsigned char* stop = first;
+        while (stop != last && *stop != '\n' && *stop != '\r')
+            ++stop;
+        position_ = static_cast<std::size_t>(stop - data_);
+        if (stop != last) {
+            delimiter_ = *stop;
+            ++position_;
             return;
         }
     }
-    delimiter_ = NoDelimiter;
 }
 
 // Text standing directly in front of the wanted delimiter is dropped.
@@ -123,15 +157,14 @@ int CReaderImplNoPack::ParseTokenInt() const
         negative = *first == '-';
         ++first;
     }
-    for (const char* p = first; p != last; ++p)
+    // A lone sign is 0, as the C runtime's conversion gives; out of range values are clamped.
+    long long magnitude = 0;
+    for (const char* p = first; p != last; ++p) {
         if (!IsDigit(*p))
             Fail(CStorageException::FormatError);
-    if (first == last)
-        return 0;
-    long long magnitude = 0;
-    auto [end, error] = std::from_chars(first, last, magnitude);
-    if (error == std::errc::result_out_of_range)
-        return negative ? INT_MIN : INT_MAX;
+        if (magnitude <= INT_MAX)
+            magnitude = magnitude * 10 + (*p - '0');
+    }
     long long value = negative ? -magnitude : magnitude;
     if (value < INT_MIN)
         return INT_MIN;
@@ -144,22 +177,51 @@ double CReaderImplNoPack::ParseTokenDouble() const
 {
     const char* first = token_.data();
     const char* last = first + token_.size();
-    int points = 0;
-    for (const char* p = first; p != last; ++p) {
-        if (IsDigit(*p))
-            continue;
-        if (*p == '.' && ++points == 1)
-            continue;
-        if ((*p == '+' || *p == '-') && p == first)
-            continue;
-        Fail(CStorageException::FormatError);
-    }
-    if (first != last && *first == '+')
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
         ++first;
-    double value = 0.0;
-    // A lone sign or point converts to 0, as the C runtime's conversion does.
-    std::from_chars(first, last, value);
-    return value;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    bool point = false;
+    bool anyDigit = false;
+    for (const char* p = first; p != last; ++p) {
+        if (IsDigit(*p)) {
+            anyDigit = true;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+            if (mantissa != 0 || digits != 0)
+                ++digits;
+            if (point)
+                ++fractionDigits;
+            if (digits > 18)
+                break;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            Fail(CStorageException::FormatError);
+        }
+    }
+    // Up to 15 digits and a power of ten up to 22 are both exact doubles, so one
+    // division rounds correctly; anything longer goes the general way.
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double value;
+    if (!anyDigit) {
+        // A lone sign or point converts to 0.
+        return 0.0;
+    } else if (digits <= 15 && fractionDigits <= 22) {
+        value = static_cast<double>(mantissa) / powers[fractionDigits];
+    } else {
+        int points = 0;
+        for (const char* p = first; p != last; ++p)
+            if ((!IsDigit(*p) && *p != '.') || (*p == '.' && ++points > 1))
+                Fail(CStorageException::FormatError);
+        value = 0.0;
+        std::from_chars(first, last, value);
+    }
+    return negative ? -value : value;
 }
 
 void CReaderImplNoPack::ReadInt(int& value)

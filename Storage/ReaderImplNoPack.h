@@ -1,5 +1,6 @@
 #pragma once
 // The byte tokenizer over a file or over an in-memory copy of one.
+#include "Storage/MemoryBlock.h"
 #include "Storage/Reader.h"
 
 #include <memory>
@@ -11,8 +12,10 @@ class CReaderImplNoPack final : public CReader {
 public:
     // Takes ownership of the open descriptor.
     CReaderImplNoPack(int fd, std::string fileName);
-    // Reads a copy of the bytes (a cached file).
-    CReaderImplNoPack(std::string bytes, std::string fileName);
+    // Reads a block held in memory (a cached file), which it keeps alive.
+    CReaderImplNoPack(std::shared_ptr<const CMemoryBlock> bytes, std::string fileName);
+    // Reads a copy of the bytes.
+    CReaderImplNoPack(const std::string& bytes, std::string fileName);
     ~CReaderImplNoPack() override;
     CReaderImplNoPack(const CReaderImplNoPack&) = delete;
     CReaderImplNoPack& operator=(const CReaderImplNoPack&) = delete;
@@ -49,7 +52,7 @@ private:
     [[noreturn]] void Fail(int code) const;
 
     int fd_ = -1;
-    std::string memory_;
+    std::shared_ptr<const CMemoryBlock> memory_;
     std::string fileName_;
     std::unique_ptr<unsigned char[]> buffer_;
     const unsigned char* data_ = nullptr;

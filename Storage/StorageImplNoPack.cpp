@@ -46,13 +46,15 @@ std::vector<unsigned char> ReadWholeFile(const std::string& fileName, const std:
     int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         ThrowOpenFailure(errno, reportedName);
-    std::vector<unsigned char> bytes;
     struct stat info;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    unsigned char chunk[65536];
+    std::size_t expected = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    // Read straight into the block; one byte more than the size shows whether the file grew.
+    std::vector<unsigned char> bytes(expected + 1);
+    std::size_t used = 0;
     for (;;) {
-        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -61,9 +63,10 @@ std::vector<unsigned char> ReadWholeFile(const std::string& fileName, const std:
         }
         if (got == 0)
             break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
+        used += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    bytes.resize(used);
     return bytes;
 }
 
@@ -110,18 +113,17 @@ std::unique_ptr<CStorage> ReplaceStorage(std::unique_ptr<CStorage> storage)
 
 CStorageImplNoPack::CStorageImplNoPack(std::string root) : root_(std::move(root)), resolver_(root_) {}
 
-const CMemoryBlock* CStorageImplNoPack::FindCached(const std::string& path) const
+std::shared_ptr<const CMemoryBlock> CStorageImplNoPack::FindCached(const std::string& path) const
 {
     auto found = cache_.find(NormalizeStorageKey(path));
-    return found == cache_.end() ? nullptr : found->second.get();
+    return found == cache_.end() ? nullptr : found->second;
 }
 
 CReader* CStorageImplNoPack::OpenReader(const std::string& path)
 {
     std::string fullName = root_ + path;
-    if (const CMemoryBlock* cached = FindCached(path))
-        return new CReaderImplNoPack(std::string(reinterpret_cast<const char*>(cached->GetData()), cached->GetSize()),
-                                     fullName);
+    if (std::shared_ptr<const CMemoryBlock> cached = FindCached(path))
+        return new CReaderImplNoPack(std::move(cached), fullName);
     std::string resolved = resolver_.Resolve(path);
     if (Observes(path)) {
         CMemoryBlockImplNoPack block(resolved, fullName);
@@ -141,7 +143,7 @@ CWriter* CStorageImplNoPack::OpenWriter()
 CMemoryBlock* CStorageImplNoPack::ReadFile(const std::string& path)
 {
     std::string fullName = root_ + path;
-    if (const CMemoryBlock* cached = FindCached(path)) {
+    if (std::shared_ptr<const CMemoryBlock> cached = FindCached(path)) {
         // An empty file is an error however it is reached.
         if (cached->GetSize() == 0)
             ThrowStorageException(CStorageException::EmptyFile, fullName);
@@ -231,7 +233,7 @@ void CStorageImplNoPack::Enumerate(const std::string& pattern, const CStorageCol
         if (cache_.count(relative))
             continue;
         std::string onDisk = directory + (directory.empty() || directory.back() == '/' ? "" : "/") + name;
-        auto block = std::make_unique<CMemoryBlockImpl>(ReadWholeFile(onDisk, root_ + folder + name));
+        auto block = std::make_shared<CMemoryBlockImpl>(ReadWholeFile(onDisk, root_ + folder + name));
         collector(relative, *block);
         cache_.emplace(relative, std::move(block));
     }

@@ -22,14 +22,15 @@ public:
     void Enumerate(const std::string& pattern, const CStorageCollector& collector) override;
 
 private:
-    const CMemoryBlock* FindCached(const std::string& path) const;
+    std::shared_ptr<const CMemoryBlock> FindCached(const std::string& path) const;
     bool Observes(const std::string& path) const { return observer_ && observer_->IsTarget(path); }
 
     std::string root_;
     CPathResolver resolver_;
     std::string pending_;
     std::shared_ptr<CStorageObserver> observer_;
-    std::map<std::string, std::unique_ptr<CMemoryBlock>> cache_;
+    // Shared so that a reader over a cached file keeps its bytes without a copy.
+    std::map<std::string, std::shared_ptr<const CMemoryBlock>> cache_;
 };
 
 // Cache key of a relative path: "/" separators, no repeats, ASCII letters lower-cased.

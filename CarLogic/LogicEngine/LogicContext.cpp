@@ -15,4 +15,20 @@ void CLogicContext::ClearJudgements()
     speedJudgement = CSharedPtr<ITerm>();
 }
 
+const CSharedPtr<ITerm>& CLogicContext::SelfBinder()
+{
+    // The binder does not own the driven object.
+    if (!selfBinder_)
+        selfBinder_ = CSharedPtr<ITerm>(new CObjectBinder(CSharedPtr<IBindable>(self, false)));
+    return selfBinder_;
+}
+
+const CSharedPtr<ITerm>& CLogicContext::LaneBinder(const CSharedPtr<ILane>& lane)
+{
+    const CObjectBinder* binder = AsObjectBinder(laneBinder_.Get());
+    if (!binder || binder->GetObject().Get() != static_cast<IBindable*>(lane.Get()))
+        laneBinder_ = CSharedPtr<ITerm>(new CObjectBinder(lane));
+    return laneBinder_;
+}
+
 } // namespace CarLogic::LogicEngine

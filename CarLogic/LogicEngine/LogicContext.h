@@ -21,6 +21,11 @@ public:
     CSharedPtr<ITerm> FindMemorized(const CString& key) const;
     void ClearJudgements();
 
+    // Binders that resolution gives Self and CurrentLane, kept between queries: the object
+    // never changes and its lane seldom does.
+    const CSharedPtr<ITerm>& SelfBinder();
+    const CSharedPtr<ITerm>& LaneBinder(const CSharedPtr<ILane>& lane);
+
     IVirtualWorld* world; // not owned
     IDrivableObject* self; // not owned
     CSharedPtr<CRuleSet> ruleSet;
@@ -28,6 +33,10 @@ public:
     CSharedPtr<ITerm> moveJudgement;
     CSharedPtr<ITerm> speedJudgement;
     std::map<std::string, CSharedPtr<ITerm>> memorized; // byte-wise key order
+
+private:
+    CSharedPtr<ITerm> selfBinder_;
+    CSharedPtr<ITerm> laneBinder_;
 };
 
 } // namespace CarLogic::LogicEngine

@@ -24,11 +24,15 @@ public:
     // The clauses whose head has this signature number, in source order; null when none.
     const CClauseList* FindClauses(int signatureId) const;
     const CSharedPtr<ITerm>& GetSpecialVariable(int number) const { return specialVariables_[number]; }
+    // True the first time only: an endless derivation is logged once per rule set, not once
+    // per decision pass.
+    bool FirstDepthLimitReport() const { return !depthLimitReported_ && (depthLimitReported_ = true); }
 
 private:
     // Indexed by signature number: numbers are dense and few, so a lookup is one index.
     std::vector<CClauseList> clauses_;
     CSharedPtr<ITerm> specialVariables_[2];
+    mutable bool depthLimitReported_ = false;
 };
 
 } // namespace CarLogic::LogicEngine

@@ -122,10 +122,11 @@ struct CRankingServer::Impl {
 
     mutable std::mutex mutex;
     std::condition_variable released;
-    bool holding = false;
+    std::set<std::string> held;
     bool stopping = false;
-    std::map<std::string, int> scripted;
+    std::map<std::string, std::pair<int, std::string>> scripted;
     std::map<std::string, int> requestCounts;
+    std::vector<std::string> sessions;
     std::set<std::string> openSessions;
     std::set<std::string> usedSessions;
     std::vector<std::string> forms;
@@ -137,12 +138,12 @@ struct CRankingServer::Impl {
     {
         std::unique_lock lock(mutex);
         ++requestCounts[fileName];
-        released.wait(lock, [this] { return !holding || stopping; });
+        released.wait(lock, [this, &fileName] { return !held.count(fileName) || stopping; });
         auto found = scripted.find(fileName);
         if (found == scripted.end())
             return true;
-        response.status = found->second;
-        response.set_content("scripted", "text/plain");
+        response.status = found->second.first;
+        response.set_content(found->second.second, "text/plain");
         return false;
     }
 
@@ -152,6 +153,7 @@ struct CRankingServer::Impl {
         char id[17];
         std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(random()));
         openSessions.insert(id);
+        sessions.push_back(id);
         return Reply(Success, "session_id", id);
     }
 
@@ -248,23 +250,23 @@ void CRankingServer::Stop()
         impl_->thread.join();
 }
 
-void CRankingServer::ScriptStatus(const std::string& fileName, int status)
+void CRankingServer::Script(const std::string& fileName, int status, const std::string& body)
 {
     std::lock_guard lock(impl_->mutex);
-    impl_->scripted[fileName] = status;
+    impl_->scripted[fileName] = {status, body};
 }
 
-void CRankingServer::Hold()
+void CRankingServer::Hold(const std::string& fileName)
 {
     std::lock_guard lock(impl_->mutex);
-    impl_->holding = true;
+    impl_->held.insert(fileName);
 }
 
 void CRankingServer::Release()
 {
     {
         std::lock_guard lock(impl_->mutex);
-        impl_->holding = false;
+        impl_->held.clear();
     }
     impl_->released.notify_all();
 }
@@ -274,6 +276,12 @@ int CRankingServer::RequestCount(const std::string& fileName) const
     std::lock_guard lock(impl_->mutex);
     auto found = impl_->requestCounts.find(fileName);
     return found == impl_->requestCounts.end() ? 0 : found->second;
+}
+
+std::vector<std::string> CRankingServer::Sessions() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->sessions;
 }
 
 std::vector<std::string> CRankingServer::RecordForms() const

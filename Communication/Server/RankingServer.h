@@ -35,13 +35,15 @@ public:
     // Stops listening, releasing held requests; returns when the thread has ended.
     void Stop();
 
-    // For tests: answer a file name with this HTTP status instead of its reply.
-    void ScriptStatus(const std::string& fileName, int status);
-    // For tests: keep requests waiting until Release or Stop.
-    void Hold();
+    // For tests: answer a file name with this HTTP status and body instead of its reply.
+    void Script(const std::string& fileName, int status, const std::string& body);
+    // For tests: keep requests for a file name waiting until Release or Stop.
+    void Hold(const std::string& fileName);
     void Release();
     // How many requests reached the server (held or not), per file name.
     int RequestCount(const std::string& fileName) const;
+    // The session ids handed out, in order.
+    std::vector<std::string> Sessions() const;
     // The decrypted record forms in the order they arrived.
     std::vector<std::string> RecordForms() const;
     std::vector<Entry> Ranking(int course) const;

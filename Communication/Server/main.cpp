@@ -8,13 +8,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+#include <pthread.h>
 
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void OnSignal(int) { stopRequested = 1; }
 
 int Usage()
 {
@@ -53,6 +49,13 @@ int main(int argc, char** argv)
     std::set<int> courses;
     for (int course = 0; course < 100; ++course)
         courses.insert(course);
+    // The server's threads inherit the mask, so that only sigwait below receives these.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     RankingServer::CRankingServer server(key.str(), courses, DefaultRankingDirectory);
     int bound = server.Start(host, port);
     if (bound < 0) {
@@ -61,10 +64,8 @@ int main(int argc, char** argv)
     }
     std::printf("ranking server on http://%s:%d%s (Ctrl+C ends it)\n", host.c_str(), bound, DefaultRankingDirectory);
     std::fflush(stdout);
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    while (!stopRequested)
-        pause();
+    int received = 0;
+    sigwait(&stopSignals, &received);
     server.Stop();
     return 0;
 }

@@ -2,6 +2,7 @@
 // messages for the window they belong to; posted messages ride on user events.
 #include "Platform/MFC/Message.h"
 #include "Platform/MFC/Window.h"
+#include "Platform/UrlMon/UrlMon.h"
 #include "Platform/Win32/CodePage.h"
 
 #include <SDL.h>
@@ -112,11 +113,14 @@ public:
 
 private:
     // Moves waiting events into the message list; with wait, blocks for one event first.
+    // URL bindings advance here, so their notifications come on this thread, from the loop;
+    // while any run, the wait lasts at most 10 ms so that they keep moving.
     void Fill(bool wait)
     {
+        bool bindings = UrlMon::PumpBindings();
         SDL_Event event;
-        if (wait) {
-            if (SDL_WaitEvent(&event))
+        if (wait && !quit_) {
+            if (bindings ? SDL_WaitEventTimeout(&event, 10) : SDL_WaitEvent(&event))
                 Translate(event);
         }
         while (SDL_PollEvent(&event))

@@ -40,9 +40,13 @@ private:
     CURLM* multi_;
 };
 
+// Made with the first binding: a program that never binds never starts libcurl.
+bool transfersMade = false;
+
 CTransfers& Transfers()
 {
     static CTransfers transfers;
+    transfersMade = true;
     return transfers;
 }
 
@@ -373,6 +377,8 @@ HRESULT CreateAsyncBindCtx(DWORD, IBindStatusCallback* callback, void*, IBindCtx
 
 bool PumpBindings()
 {
+    if (!transfersMade)
+        return false;
     CTransfers& transfers = Transfers();
     if (!transfers.running.empty()) {
         int stillRunning = 0;
@@ -398,6 +404,8 @@ bool PumpBindings()
 
 bool HasActiveBindings()
 {
+    if (!transfersMade)
+        return false;
     CTransfers& transfers = Transfers();
     return !transfers.running.empty() || !transfers.stopped.empty();
 }

@@ -45,6 +45,11 @@ void CXFileWriter::Indent()
     m_out.append(static_cast<std::size_t>(m_depth), ' ');
 }
 
+void CXFileWriter::StartValue()
+{
+    if (m_out.back() == '\n') m_out.append(static_cast<std::size_t>(m_depth), ' ');
+}
+
 void CXFileWriter::Flush()
 {
     if (!m_integers.empty()) {
@@ -120,6 +125,7 @@ void CXFileWriter::Integer(std::uint32_t value, char separator)
         m_integers.push_back(value);
         return;
     }
+    StartValue();
     char digits[16];
     auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     m_out.append(digits, end);
@@ -133,6 +139,7 @@ void CXFileWriter::Float(float value, char separator)
         m_floats.push_back(value);
         return;
     }
+    StartValue();
     char digits[32];
     auto end = std::to_chars(digits, digits + sizeof digits, value).ptr; // shortest text that reads back exactly
     m_out.append(digits, end);
@@ -142,6 +149,7 @@ void CXFileWriter::Float(float value, char separator)
 void CXFileWriter::String(std::string_view text, char separator)
 {
     if (m_encoding == Encoding::Text) {
+        StartValue();
         ((m_out += '"') += text) += '"';
         m_out += separator;
         return;

@@ -33,6 +33,7 @@ private:
     void Dword(std::uint32_t value);
     void Name(std::string_view name);
     void Indent();
+    void StartValue();
 
     Encoding m_encoding;
     bool m_doubles;

@@ -1,4 +1,5 @@
 #include "Communication/DigestList.h"
+#include "Storage/MemoryBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,9 @@ TEST(Md5Hex, WritesBytesAsSignedHex)
 TEST(DigestList, KeepsOneEntryPerNameInBytewiseOrder)
 {
     CDigestList list;
-    list.Add("GameData/b.txt", "abc", 3);
-    list.Add("GameData/B.txt", "", 0);
-    list.Add("GameData/b.txt", "", 0);
+    list.Add("GameData/b.txt", Storage::CMemoryBlockImpl("abc", 3));
+    list.Add("GameData/B.txt", Storage::CMemoryBlockImpl("", 0));
+    list.Add("GameData/b.txt", Storage::CMemoryBlockImpl("", 0));
     EXPECT_EQ(list.GetNames(), (std::vector<std::string>{"B.txt", "b.txt"}));
     EXPECT_EQ(list.Get("b.txt"), Md5Hex("", 0));
 }

@@ -1,5 +1,6 @@
 #include "Communication/Crypto.h"
 #include "Communication/DigestList.h"
+#include "Storage/MemoryBlock.h"
 #include "Communication/ParameterList.h"
 #include "Communication/RecordForm.h"
 #include "Communication/Server/RankingServer.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstring>
 
@@ -53,9 +55,10 @@ TEST(UrlEncode, IgnoresTheLocale)
 {
     const char* previous = std::setlocale(LC_CTYPE, nullptr);
     std::string saved = previous ? previous : "C";
-    // A single-byte locale would call 0xE9 a letter; whichever is installed, it must not matter.
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-    std::setlocale(LC_CTYPE, "en_US.ISO-8859-1");
+    // In a Latin-1 locale the C library calls 0xE9 a letter; the server's form must not change.
+    if (!std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") && !std::setlocale(LC_CTYPE, "de_DE.ISO-8859-1"))
+        GTEST_SKIP() << "no Latin-1 locale installed";
+    EXPECT_TRUE(std::isalnum(0xE9));
     EXPECT_EQ(UrlEncode("\xE9"), "%E9");
     std::setlocale(LC_CTYPE, saved.c_str());
 }
@@ -83,7 +86,7 @@ TEST(RecordForm, SerialisesTheFieldsInNameOrder)
 TEST(RecordForm, EscapesTheDigestFormTwiceAndTheUserNameByteByByte)
 {
     CDigestList digests;
-    digests.Add("GameData/Course/Course01.txt", "abc", 3);
+    digests.Add("GameData/Course/Course01.txt", Storage::CMemoryBlockImpl("abc", 3));
     std::string digest = Md5Hex("abc", 3);
     CParameterList digestForm;
     digestForm.Merge(digests);

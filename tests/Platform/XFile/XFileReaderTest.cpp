@@ -364,3 +364,38 @@ TEST(XModelWriter, WritesTheSameModelInAllThreeEncodings)
     EXPECT_EQ(ValueAt<std::uint32_t>(key.data, 8 + 24), 30u);
     EXPECT_EQ(ValueAt<float>(key.data, 8 + 24 + 8), 0.5f);
 }
+
+TEST(XFileReader, EveryTruncationAndByteChangeIsHandled)
+{
+    // Under the sanitizers a read past the data or a runaway allocation shows here.
+    auto file = StandardFile();
+    auto topLevelCount = [&](const std::string& bytes, Com::HRESULT& hr) {
+        ComPtr<IDirectXFileEnumObject> enumerator;
+        hr = Open(*file, bytes, enumerator);
+        std::size_t count = 0;
+        IDirectXFileData* raw = nullptr;
+        while (enumerator && enumerator->GetNextDataObject(&raw) == Com::S_OK) {
+            raw->Release();
+            ++count;
+        }
+        return count;
+    };
+    for (const std::string& bytes : {TextFixture, BinaryTwin("xof 0302bin 0032", false)}) {
+        Com::HRESULT hr = Com::S_OK;
+        const std::size_t whole = topLevelCount(bytes, hr);
+        for (std::size_t length = 0; length < bytes.size(); ++length) {
+            // A cut between top-level objects leaves a shorter file that is still sound.
+            std::size_t read = topLevelCount(bytes.substr(0, length), hr);
+            if (hr == Com::S_OK && bytes[8] == 'b') {
+                EXPECT_LT(read, whole) << length;
+            }
+        }
+        std::uint32_t seed = 12345;
+        for (int round = 0; round < 3000; ++round) {
+            seed = seed * 1103515245u + 12345u;
+            std::string changed = bytes;
+            changed[16 + (seed >> 8) % (bytes.size() - 16)] = static_cast<char>(seed >> 24);
+            topLevelCount(changed, hr);
+        }
+    }
+}

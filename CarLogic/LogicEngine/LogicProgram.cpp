@@ -1,0 +1,182 @@
+#include "CarLogic/LogicEngine/LogicProgram.h"
+
+#include "CarLogic/LogicEngine/Number.h"
+#include "CarLogic/LogicEngine/RuleFileCache.h"
+#include "CarLogic/LogicEngine/SpecificAction.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace CarLogic::LogicEngine {
+
+// A query term and its answer variables, built once for the whole process.
+struct CLogicProgram::CQuery {
+    CQuery(const char* name, int answers, const char* firstArgument = nullptr)
+    {
+        std::vector<CSharedPtr<ITerm>> args;
+        if (firstArgument)
+            args.emplace_back(new CConstant(firstArgument));
+        for (int i = 0; i < answers; ++i)
+            args.emplace_back(new CVariable);
+        term = CSharedPtr<ITerm>(new CCompoundTerm(name, std::move(args)));
+    }
+
+    const CSharedPtr<ITerm>& Argument(int index) const { return static_cast<const CCompoundTerm&>(*term).GetArg(index); }
+
+    CSharedPtr<ITerm> term;
+};
+
+namespace {
+
+struct CQueries {
+    CQueries()
+        : higherJudgement("higherJudgement", 1), moveJudgement("moveJudgement", 1),
+          speedJudgement("speedJudgement", 1), actionWheel("actionWheel", 2),
+          actionAcceleration("actionAcceleration", 1), actionWinkerLeft("actionWinker", 1, "left"),
+          actionWinkerRight("actionWinker", 1, "right"), actionDoor("actionDoor", 1),
+          actionSpecific("actionSpecific", 1)
+    {
+    }
+
+    CLogicProgram::CQuery higherJudgement, moveJudgement, speedJudgement, actionWheel, actionAcceleration,
+        actionWinkerLeft, actionWinkerRight, actionDoor, actionSpecific;
+};
+
+const CQueries& Queries()
+{
+    static const CQueries queries;
+    return queries;
+}
+
+struct CWord {
+    const char* text;
+    int value;
+};
+
+const CWord SideWords[] = {{"left", 0}, {"right", 1}};
+const CWord WinkerWords[] = {{"on", 1}, {"off", 0}};
+
+// The value of the first row whose text is the constant's printed form.
+template <std::size_t N>
+bool LookUpWord(const CWord (&words)[N], const CConstant& constant, int& value)
+{
+    std::string text = constant.IsNumber() ? FormatNumber(constant.GetNumber()) : constant.GetText();
+    for (const CWord& word : words) {
+        if (text == word.text) {
+            value = word.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A number, or an atom read as a plain decimal; false for a value that is not finite, which
+// would only reach the object's steering and speed as nonsense.
+bool AmountOf(const CConstant& constant, float& amount)
+{
+    amount = constant.IsNumber() ? constant.GetNumber() : ReadDecimalPrefix(constant.GetText());
+    return std::isfinite(amount);
+}
+
+bool PrintsAs(const CConstant& constant, const char* text)
+{
+    return !constant.IsNumber() && std::strcmp(constant.GetText(), text) == 0;
+}
+
+} // namespace
+
+CLogicProgram::CLogicProgram(IVirtualWorld* world, IDrivableObject* self, IDataSourceFactory& factory,
+                             const CString& ruleFile)
+    : ruleSet_(CRuleFileCache::Instance().Get(factory, ruleFile)),
+      context_(new CLogicContext(world, self, ruleSet_))
+{
+}
+
+bool CLogicProgram::Ask(const CQuery& query, const CResolver& resolver)
+{
+    bindings_.Clear();
+    resolver.GetTracer().Begin(*context_);
+    return resolver.Solve(query.term, *ruleSet_, context_, bindings_);
+}
+
+const CConstant* CLogicProgram::AnswerConstant(const CSharedPtr<ITerm>& argument) const
+{
+    return AsConstant(DereferenceRaw(argument.Get(), bindings_));
+}
+
+void CLogicProgram::AskJudgement(const CQuery& query, CSharedPtr<ITerm> CLogicContext::*judgement,
+                                 const CResolver& resolver)
+{
+    if (!Ask(query, resolver))
+        return;
+    const CSharedPtr<ITerm>& answer = query.Argument(0);
+    if (!FindUnboundVariable(answer, bindings_))
+        (*context_).*judgement = answer->Instantiate(bindings_);
+}
+
+void CLogicProgram::Think()
+{
+    Think(GetResolver());
+}
+
+void CLogicProgram::Think(const CResolver& resolver)
+{
+    const CQueries& queries = Queries();
+    IDrivableObject* self = context_->self;
+
+    AskJudgement(queries.higherJudgement, &CLogicContext::higherJudgement, resolver);
+    AskJudgement(queries.moveJudgement, &CLogicContext::moveJudgement, resolver);
+    AskJudgement(queries.speedJudgement, &CLogicContext::speedJudgement, resolver);
+
+    if (Ask(queries.actionWheel, resolver)) {
+        const CConstant* side = AnswerConstant(queries.actionWheel.Argument(0));
+        const CConstant* amount = AnswerConstant(queries.actionWheel.Argument(1));
+        int sideValue;
+        float amountValue;
+        if (side && amount && LookUpWord(SideWords, *side, sideValue) && AmountOf(*amount, amountValue))
+            self->Steer(sideValue, amountValue);
+    }
+
+    if (Ask(queries.actionAcceleration, resolver)) {
+        const CConstant* amount = AnswerConstant(queries.actionAcceleration.Argument(0));
+        float amountValue;
+        if (amount && AmountOf(*amount, amountValue))
+            self->Accelerate(amountValue);
+    }
+
+    if (auto* car = dynamic_cast<IAmbientCar*>(self)) {
+        const CQuery* winkers[] = {&queries.actionWinkerLeft, &queries.actionWinkerRight};
+        for (int side = 0; side < 2; ++side) {
+            if (!Ask(*winkers[side], resolver))
+                continue;
+            const CConstant* state = AnswerConstant(winkers[side]->Argument(1));
+            int on;
+            if (state && LookUpWord(WinkerWords, *state, on))
+                car->SetWinker(side, on != 0);
+        }
+    }
+
+    if (auto* doorCar = dynamic_cast<IAmbientCarWithDoor*>(self)) {
+        if (Ask(queries.actionDoor, resolver)) {
+            const CConstant* door = AnswerConstant(queries.actionDoor.Argument(0));
+            if (door && PrintsAs(*door, "open"))
+                doorCar->OpenDoor();
+            else if (door && PrintsAs(*door, "close"))
+                doorCar->CloseDoor();
+        }
+    }
+
+    if (Ask(queries.actionSpecific, resolver)) {
+        const CConstant* name = AnswerConstant(queries.actionSpecific.Argument(0));
+        if (name) {
+            std::string text = name->IsNumber() ? FormatNumber(name->GetNumber()) : name->GetText();
+            if (const ISpecificAction* action = CSpecificActionTable::Instance().Find(text.c_str()))
+                action->Execute(self);
+        }
+    }
+
+    bindings_.Clear();
+    context_->ClearJudgements();
+}
+
+} // namespace CarLogic::LogicEngine

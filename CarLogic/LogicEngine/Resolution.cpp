@@ -1,0 +1,181 @@
+#include "CarLogic/LogicEngine/Resolution.h"
+
+#include "LibTavirno/Logger.h"
+
+#include <memory>
+#include <vector>
+
+namespace CarLogic::LogicEngine {
+
+namespace {
+
+// The goal nodes of one proof and its table for head unification. Proofs nest (negation asks
+// a new one inside a built-in), so each level keeps its own, reused from query to query.
+struct CProofScratch {
+    CBindingTable pending;
+    std::deque<CGoalNode> nodes; // stable addresses; trimmed back on backtracking
+};
+
+class CScratchLease {
+public:
+    CScratchLease()
+    {
+        if (inUse_ == pool_.size())
+            pool_.push_back(std::make_unique<CProofScratch>());
+        scratch_ = pool_[inUse_++].get();
+    }
+    ~CScratchLease()
+    {
+        scratch_->pending.Clear();
+        scratch_->nodes.clear();
+        --inUse_;
+    }
+    CScratchLease(const CScratchLease&) = delete;
+    CScratchLease& operator=(const CScratchLease&) = delete;
+
+    CProofScratch& operator*() const { return *scratch_; }
+
+private:
+    CProofScratch* scratch_;
+    static thread_local std::vector<std::unique_ptr<CProofScratch>> pool_;
+    static thread_local std::size_t inUse_;
+};
+
+thread_local std::vector<std::unique_ptr<CProofScratch>> CScratchLease::pool_;
+thread_local std::size_t CScratchLease::inUse_ = 0;
+
+} // namespace
+
+class CResolver::CProof {
+public:
+    CProof(const CResolver& resolver, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
+           CBindingTable& bindings, CProofScratch& scratch)
+        : resolver_(resolver), ruleSet_(ruleSet), context_(context), bindings_(bindings),
+          pending_(scratch.pending), nodes_(scratch.nodes)
+    {
+    }
+
+    bool Prove(const CGoalNode* stack, int depth)
+    {
+        if (!stack)
+            return true;
+        if (depth >= resolver_.maxDepth_) {
+            if (ruleSet_.FirstDepthLimitReport()) {
+                Logger::GetInstance().Debug("導出の深さが上限%dに達したため失敗しました：%s", resolver_.maxDepth_,
+                                            (*stack->goal)->ToString(bindings_).GetString());
+            }
+            return false;
+        }
+        ILogicTracer& tracer = resolver_.tracer_;
+        tracer.DerivedClause(*context_, stack, bindings_);
+        const CSharedPtr<ITerm>& goal = *stack->goal;
+        const auto& compound = static_cast<const CCompoundTerm&>(*goal);
+
+        switch (resolver_.builtins_.Run(goal, context_, bindings_, tracer)) {
+        case IBuiltinLookup::Succeeded: {
+            tracer.BuiltinResult(*context_, compound.GetName(), compound.GetArgCount(), true);
+            bool proved = Prove(stack->next, depth + 1);
+            tracer.Leave(*context_);
+            return proved;
+        }
+        case IBuiltinLookup::Failed:
+            // What the built-in bound stays until the enclosing clause restores its snapshot.
+            tracer.BuiltinResult(*context_, compound.GetName(), compound.GetArgCount(), false);
+            tracer.Leave(*context_);
+            return false;
+        case IBuiltinLookup::NoBuiltin:
+            break;
+        }
+
+        const CClauseList* clauses = ruleSet_.FindClauses(compound.GetSignatureId());
+        if (!clauses)
+            return false;
+        for (const CSharedPtr<CClause>& clause : *clauses) {
+            // The head's bindings go to a pending table: the query's table is untouched when
+            // the head does not unify.
+            pending_.Clear();
+            if (!Unify(clause->head, goal, bindings_, pending_)) {
+                tracer.RuleResult(*context_, *clause, false, bindings_);
+                continue;
+            }
+            // The table only grows, so its size is the snapshot; the stack below is shared.
+            const std::size_t snapshot = bindings_.GetSize();
+            const std::size_t nodesBefore = nodes_.size();
+            const CGoalNode* rest = stack->next;
+            for (auto body = clause->body.rbegin(); body != clause->body.rend(); ++body)
+                rest = &nodes_.emplace_back(CGoalNode{&*body, rest});
+            bindings_.BindAll(pending_);
+            tracer.RuleResult(*context_, *clause, true, bindings_);
+            tracer.Enter(*context_);
+            if (Prove(rest, depth + 1)) {
+                tracer.Leave(*context_);
+                return true;
+            }
+            bindings_.Truncate(snapshot);
+            nodes_.resize(nodesBefore);
+            tracer.Leave(*context_);
+        }
+        return false;
+    }
+
+private:
+    const CResolver& resolver_;
+    const CRuleSet& ruleSet_;
+    const CSharedPtr<CLogicContext>& context_;
+    CBindingTable& bindings_;
+    CBindingTable& pending_;
+    std::deque<CGoalNode>& nodes_;
+};
+
+bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,
+                      const CSharedPtr<CLogicContext>& context, CBindingTable& bindings) const
+{
+    const CSharedPtr<ITerm>& self = ruleSet.GetSpecialVariable(CRuleSet::SpecialSelf);
+    if (!bindings.FindRecord(self.Get()))
+        bindings.Bind(self, context->SelfBinder());
+    const CSharedPtr<ITerm>& currentLane = ruleSet.GetSpecialVariable(CRuleSet::SpecialCurrentLane);
+    if (!bindings.FindRecord(currentLane.Get())) {
+        float x = 0, y = 0;
+        context->self->GetPosition(x, y);
+        CSharedPtr<ILane> lane = context->world->GetLane(x, 0);
+        if (lane)
+            bindings.Bind(currentLane, context->LaneBinder(lane));
+    }
+    CGoalNode top{&query, nullptr};
+    CScratchLease scratch;
+    CProof proof(*this, ruleSet, context, bindings, *scratch);
+    return proof.Prove(&top, 0);
+}
+
+} // namespace CarLogic::LogicEngine
+
+namespace CarLogic::LogicEngine {
+
+namespace {
+
+// Until the built-in registry joins, the game proves with rule-file clauses only.
+class CNoBuiltins : public IBuiltinLookup {
+public:
+    EOutcome Run(const CSharedPtr<ITerm>&, const CSharedPtr<CLogicContext>&, CBindingTable&,
+                 ILogicTracer&) const override
+    {
+        return NoBuiltin;
+    }
+};
+
+} // namespace
+
+const CResolver& GetResolver()
+{
+    static const CNoBuiltins builtins;
+    static const CResolver resolver(builtins, GetLogicTracer());
+    return resolver;
+}
+
+bool Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
+           CBindingTable& bindings)
+{
+    return GetResolver().Solve(query, ruleSet, context, bindings);
+}
+
+} // namespace CarLogic::LogicEngine

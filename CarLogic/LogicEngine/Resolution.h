@@ -1,0 +1,57 @@
+#pragma once
+// Depth-first resolution: clauses in source order, built-ins first, the first proof wins.
+// Clause variables are the parsed objects themselves, not renamed per use: a clause used twice
+// in one derivation sees the values its variables got the first time.
+#include "CarLogic/LogicEngine/BindingTable.h"
+#include "CarLogic/LogicEngine/LogicContext.h"
+#include "CarLogic/LogicEngine/LogicTracer.h"
+
+#include <deque>
+
+namespace CarLogic::LogicEngine {
+
+// How resolution reaches the built-in predicates; the game's are the process-wide registry.
+class IBuiltinLookup {
+public:
+    enum EOutcome { NoBuiltin, Failed, Succeeded };
+
+    virtual ~IBuiltinLookup() = default;
+    // Runs goal's built-in once, telling the tracer Enter just before; NoBuiltin when goal
+    // names none.
+    virtual EOutcome Run(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
+                         CBindingTable& bindings, ILogicTracer& tracer) const = 0;
+};
+
+class CResolver {
+public:
+    // Nested goals proved before a derivation is given up as endless.
+    static constexpr int DefaultMaxDepth = 1000;
+
+    CResolver(const IBuiltinLookup& builtins, ILogicTracer& tracer, int maxDepth = DefaultMaxDepth)
+        : builtins_(builtins), tracer_(tracer), maxDepth_(maxDepth)
+    {
+    }
+
+    // Proves query against ruleSet for the context's object; the answer is left in bindings.
+    // Self and CurrentLane are bound first unless bindings already has them.
+    bool Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
+               CBindingTable& bindings) const;
+
+    ILogicTracer& GetTracer() const { return tracer_; }
+
+private:
+    class CProof;
+
+    const IBuiltinLookup& builtins_;
+    ILogicTracer& tracer_;
+    int maxDepth_;
+};
+
+// The resolver of the game: the process-wide built-ins and tracer.
+const CResolver& GetResolver();
+
+// Solve with the game's resolver.
+bool Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
+           CBindingTable& bindings);
+
+} // namespace CarLogic::LogicEngine

@@ -1,0 +1,84 @@
+#include "GameData/CourseData.h"
+
+#include "GameData/Reader.h"
+
+namespace GameData {
+
+int CCourseData::GetMedianStrip(double position) const
+{
+    for (const SPositionValue& strip : MedianStrips)
+        if (strip.Position >= position)
+            return strip.Value;
+    return DefaultMedianStrip;
+}
+
+namespace {
+
+std::vector<SPositionValue> ToPairs(const std::vector<int>& values)
+{
+    std::vector<SPositionValue> pairs;
+    for (std::size_t i = 0; i + 1 < values.size(); i += 2)
+        pairs.push_back({values[i], values[i + 1]});
+    return pairs;
+}
+
+void ReadPlacements(CReader& reader, CAmbientObjectPositionDatas& placements)
+{
+    for (;;) {
+        int number = reader.ReadRequiredIntValue("環境オブジェクト番号");
+        if (number == -1)
+            break;
+        auto placement = std::make_unique<CAmbientObjectPositionData>();
+        placement->ObjectNumber = number;
+        reader.SetIndex(number);
+        reader.ReadDouble(placement->Y, "配置y座標");
+        reader.ReadDouble(placement->X, "配置x座標");
+        placement->Rotation = reader.ReadIntValue("Y軸回転角度") % 360;
+        if (number == CCourseData::ParkedCarObject) {
+            reader.ReadIntList(placement->Extra, "形式、車種コード");
+            reader.ThrowIf(12, placement->Extra.size() != 2);
+        }
+        reader.ClearIndex();
+        placements.Add(std::move(placement));
+    }
+}
+
+void ReadRoadSurfaces(CReader& reader, CRoadSurfInfoList& surfaces)
+{
+    for (;;) {
+        int kind = reader.ReadRequiredIntValue("路面情報/種別");
+        if (kind == -1)
+            break;
+        auto surface = std::make_unique<CRoadSurfInfo>();
+        surface->Kind = kind;
+        reader.ReadInt(surface->Lane, "車線番号");
+        reader.ReadDouble(surface->Start, "開始位置");
+        reader.ReadDouble(surface->End, "終了位置");
+        surfaces.Add(std::move(surface));
+    }
+}
+
+} // namespace
+
+CBuildCourseData::CBuildCourseData(CReader& reader)
+{
+    std::vector<int> medianValues;
+    reader.ReadInt(SpeedLimit, "制限速度");
+    reader.ReadIntList(medianValues, "中央分離帯リスト");
+    reader.ReadIntList(BuildingNumbers, "ビルオブジェクト番号リスト");
+    reader.ReadDoubleList(Coordinates, "コース座標列");
+
+    reader.SetItemName("中央分離帯リスト");
+    reader.ThrowIf(10, medianValues.size() % 2 != 0);
+    MedianStrips = ToPairs(medianValues);
+    reader.SetItemName("コース座標列");
+    reader.ThrowIf(9, Coordinates.size() % 4 != 0);
+    // Buildings are drawn at random from this list: it must not be empty.
+    reader.SetItemName("ビルオブジェクト番号リスト");
+    reader.ThrowIf(2, BuildingNumbers.empty());
+
+    ReadPlacements(reader, Placements);
+    ReadRoadSurfaces(reader, RoadSurfaces);
+}
+
+} // namespace GameData

@@ -1,0 +1,62 @@
+#pragma once
+// A course: the road's speed limit, median strips, buildings, centre-line
+// control points, roadside object placements and road surface sections.
+#include "GameData/GameDataArray.h"
+
+#include <string>
+#include <vector>
+
+namespace GameData {
+
+class CReader;
+
+// A (position, value) pair that applies up to its position.
+struct SPositionValue {
+    int Position;
+    int Value;
+    friend bool operator==(const SPositionValue&, const SPositionValue&) = default;
+};
+
+class CAmbientObjectPositionData {
+public:
+    int ObjectNumber = 0;
+    double X = 0.0;
+    double Y = 0.0;
+    // Degrees, the remainder of division by 360 (negative values stay negative).
+    int Rotation = 0;
+    // Only for the parked car (590): car kind and the index of its specification.
+    std::vector<int> Extra;
+};
+using CAmbientObjectPositionDatas = CGameDataArray<CAmbientObjectPositionData>;
+
+class CRoadSurfInfo {
+public:
+    int Kind = 0;
+    int Lane = 0;
+    double Start = 0.0;
+    double End = 0.0;
+};
+using CRoadSurfInfoList = CGameDataArray<CRoadSurfInfo>;
+
+class CCourseData {
+public:
+    // The median piece of the first strip that reaches the position; 400 beyond the last.
+    int GetMedianStrip(double position) const;
+
+    enum { DefaultMedianStrip = 400, ParkedCarObject = 590 };
+
+    int SpeedLimit = 0;
+    std::vector<SPositionValue> MedianStrips;
+    std::vector<int> BuildingNumbers;
+    // Groups of four: x, y (height), z (position along the road), road part kind.
+    std::vector<double> Coordinates;
+    CAmbientObjectPositionDatas Placements;
+    CRoadSurfInfoList RoadSurfaces;
+};
+
+class CBuildCourseData : public CCourseData {
+public:
+    explicit CBuildCourseData(CReader& reader);
+};
+
+} // namespace GameData

@@ -1,0 +1,240 @@
+#include "Communication/CommunicatorImpl.h"
+#include "Communication/DigestList.h"
+#include "Communication/ParameterList.h"
+#include "ServerFixture.h"
+#include "Storage/MemoryBlock.h"
+
+#include <functional>
+
+namespace {
+
+using namespace Communication;
+
+class RecordingListener : public ICommunicatorListener {
+public:
+    void OnRank(int rank) override { Heard("rank " + std::to_string(rank)); }
+    void OnHttpError(int status) override { Heard("http " + std::to_string(status)); }
+    void OnServerError(int code, const CString& message) override
+    {
+        Heard("server " + std::to_string(code) + " " + message.Std());
+    }
+    void OnFailure(long code) override { Heard("failure " + std::to_string(code)); }
+
+    std::vector<std::string> heard;
+    std::function<void()> onHeard;
+
+private:
+    void Heard(const std::string& what)
+    {
+        heard.push_back(what);
+        if (onHeard)
+            onHeard();
+    }
+};
+
+Com::IStream* StreamOf(const std::string& bytes)
+{
+    Com::IStream* stream = nullptr;
+    Com::CreateStreamOnHGlobal(&stream);
+    stream->Write(bytes.data(), static_cast<Com::ULONG>(bytes.size()), nullptr);
+    stream->Seek(0, Com::STREAM_SEEK_SET, nullptr);
+    return stream;
+}
+
+TEST(ParseReply, SplitsDecodesAndKeepsTheLastValue)
+{
+    const struct {
+        std::string text;
+        Reply reply;
+    } cases[] = {
+        {"status=0&session_id=abc", {{"status", "0"}, {"session_id", "abc"}}},
+        {"a=1&&b=2", {{"a", "1"}, {"b", "2"}}},
+        {"=v", {{"", "v"}}},
+        {"n=", {{"n", ""}}},
+        {"a=b=c&x", {}},
+        {"%41=%42", {{"A", "B"}}},
+        {"a+b=c+d", {{"a+b", "c+d"}}},
+        {"p=%zz&q=%4", {{"p", "%zz"}, {"q", "%4"}}},
+        {"v=x%00y", {{"v", "x"}}},
+        {"rank=7&rank=9", {{"rank", "9"}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        Com::IStream* stream = StreamOf(c.text);
+        EXPECT_EQ(ParseReply(stream), c.reply) << c.text;
+        stream->Release();
+    }
+}
+
+class Communicator : public ServerFixture {
+protected:
+    CRankingRecord Record(int time, const char* userName = "ABC", int course = 3) const
+    {
+        CRankingRecord record;
+        record.course = course;
+        record.bike = 2;
+        record.time = time;
+        record.userName = userName;
+        record.digestList = digests;
+        return record;
+    }
+
+    // Starts one upload and pumps until the listener has heard something.
+    std::vector<std::string> Upload(const CRankingRecord& record)
+    {
+        RecordingListener listener;
+        CSharedPtr<ICommunicator> client = CreateCommunicator();
+        client->Start(Host(), Directory(), record, &listener);
+        EXPECT_TRUE(PumpUntil([&] { return !listener.heard.empty(); }));
+        return listener.heard;
+    }
+
+    CSharedPtr<CDigestList> digests{new CDigestList};
+};
+
+using Heard = std::vector<std::string>;
+
+TEST_F(Communicator, AnUploadRanksAndTheServerReadsTheExactForm)
+{
+    digests->Add("GameData/Course/Course03.txt", Storage::CMemoryBlockImpl("course", 6));
+    digests->Add("GameData/BikeData.txt", Storage::CMemoryBlockImpl("bikes", 5));
+    EXPECT_EQ(Upload(Record(61000, "A B\x83\x5C")), Heard{"rank 1"});
+
+    ASSERT_EQ(server.Sessions().size(), 1u);
+    CParameterList digestForm;
+    digestForm.Merge(*digests);
+    CParameterList expected;
+    expected.SetString("bike", "2");
+    expected.SetString("course", "3");
+    expected.SetString("hashes", digestForm.Serialize());
+    expected.SetString("session_id", server.Sessions()[0]);
+    expected.SetString("time", "61000");
+    expected.SetString("username", "A B\x83\x5C");
+    expected.SetString("version", "20050916");
+    EXPECT_EQ(server.RecordForms(), std::vector<std::string>{expected.Serialize()});
+    EXPECT_NE(expected.Serialize().find("BikeData%252Etxt%3D"), std::string::npos);
+}
+
+TEST_F(Communicator, AFasterTimeRanksFirstAndASlowerThird)
+{
+    EXPECT_EQ(Upload(Record(61000)), Heard{"rank 1"});
+    EXPECT_EQ(Upload(Record(50000)), Heard{"rank 1"});
+    EXPECT_EQ(Upload(Record(70000)), Heard{"rank 3"});
+    EXPECT_EQ(server.Ranking(3).size(), 3u);
+}
+
+TEST_F(Communicator, ServerErrorsOfTheUpload)
+{
+    EXPECT_EQ(Upload(Record(61000, "ABC", 99)), Heard{"server 5 unknown course"});
+    // The session is spent, even by a refused record: sending it again is refused for that.
+    server.Script("start_session.cgi", 200, "status=0&session_id=" + server.Sessions()[0]);
+    EXPECT_EQ(Upload(Record(61000)), Heard{"server 4 used session"});
+    server.Script("start_session.cgi", 200, "status=0&session_id=never%20issued");
+    EXPECT_EQ(Upload(Record(61000)), Heard{"server 4 unknown session"});
+    EXPECT_TRUE(server.Ranking(3).empty());
+}
+
+TEST_F(Communicator, RepliesTheClientCannotUse)
+{
+    const struct {
+        const char* file;
+        const char* reply;
+        const char* heard;
+    } cases[] = {
+        {"start_session.cgi", "status=0", "server 1 "},
+        {"start_session.cgi", "", "server 1 "},
+        {"start_session.cgi", "status=3&message=busy%20now", "server 3 busy now"},
+        {"start_session.cgi", "status=3", "server 3 "},
+        {"send_record.cgi", "status=0", "server 1 "},
+        {"send_record.cgi", "session_id=s&rank=2", "server 1 "},
+        {"send_record.cgi", "status=x&rank=5", "rank 5"},
+        {"send_record.cgi", "status=0&rank=7&rank=9", "rank 9"},
+        {"send_record.cgi", "status=0&rank=%2012x", "rank 12"},
+    };
+    for (const auto& c : cases) {
+        RankingServer::CRankingServer scripted(TestPrivateKey(), {3});
+        int scriptedPort = scripted.Start("127.0.0.1", 0);
+        scripted.Script(c.file, 200, c.reply);
+        RecordingListener listener;
+        CSharedPtr<ICommunicator> client = CreateCommunicator();
+        client->Start(FormatString("127.0.0.1:%d", scriptedPort), Directory(), Record(61000), &listener);
+        EXPECT_TRUE(PumpUntil([&] { return !listener.heard.empty(); }));
+        EXPECT_EQ(listener.heard, Heard{c.heard}) << c.file << " " << c.reply;
+        EXPECT_FALSE(UrlMon::HasActiveBindings());
+    }
+}
+
+TEST_F(Communicator, HttpErrors)
+{
+    server.Script("start_session.cgi", 404, "status=0&session_id=abc");
+    EXPECT_EQ(Upload(Record(61000)), Heard{"http 404"});
+    EXPECT_EQ(server.RequestCount("send_record.cgi"), 0);
+
+    server.Script("send_record.cgi", 500, "status=0&rank=1");
+    server.Script("start_session.cgi", 200, "status=0&session_id=abc");
+    EXPECT_EQ(Upload(Record(61000)), Heard{"http 500"});
+    EXPECT_EQ(server.RequestCount("send_record.cgi"), 1);
+
+    RecordingListener listener;
+    CSharedPtr<ICommunicator> client = CreateCommunicator();
+    client->Start("127.0.0.1:1", Directory(), Record(61000), &listener);
+    EXPECT_TRUE(PumpUntil([&] { return !listener.heard.empty(); }));
+    EXPECT_EQ(listener.heard, Heard{"http 0"});
+}
+
+TEST_F(Communicator, AbortWhileTheServerHoldsTheRequestReportsNothing)
+{
+    for (const char* file : {"start_session.cgi", "send_record.cgi"}) {
+        server.Hold(file);
+        RecordingListener listener;
+        CSharedPtr<ICommunicator> client = CreateCommunicator();
+        int before = server.RequestCount(file);
+        client->Start(Host(), Directory(), Record(61000), &listener);
+        ASSERT_TRUE(PumpUntil([&] { return server.RequestCount(file) == before + 1; })) << file;
+        client->Abort();
+        server.Release();
+        EXPECT_TRUE(PumpUntil([] { return !UrlMon::HasActiveBindings(); }));
+        EXPECT_TRUE(listener.heard.empty()) << file;
+    }
+}
+
+TEST_F(Communicator, ASecondStartSendsNothing)
+{
+    RecordingListener listener;
+    CSharedPtr<ICommunicator> client = CreateCommunicator();
+    server.Hold("start_session.cgi");
+    client->Start(Host(), Directory(), Record(61000), &listener);
+    client->Start(Host(), Directory(), Record(50000), &listener);
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("start_session.cgi") == 1; }));
+    server.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !listener.heard.empty(); }));
+    EXPECT_EQ(listener.heard, Heard{"rank 1"});
+    // The values of the second start are the ones sent.
+    ASSERT_EQ(server.Ranking(3).size(), 1u);
+    EXPECT_EQ(server.Ranking(3)[0].time, 50000);
+    // A finished client sends nothing either.
+    client->Start(Host(), Directory(), Record(40000), &listener);
+    EXPECT_FALSE(UrlMon::HasActiveBindings());
+    EXPECT_EQ(server.RequestCount("start_session.cgi"), 1);
+}
+
+TEST_F(Communicator, TheListenerMayReleaseTheClientFromItsCall)
+{
+    CSharedPtr<ICommunicator> ranked = CreateCommunicator();
+    RecordingListener rankListener;
+    rankListener.onHeard = [&] { ranked = CSharedPtr<ICommunicator>(); };
+    ranked->Start(Host(), Directory(), Record(61000), &rankListener);
+    ASSERT_TRUE(PumpUntil([&] { return !rankListener.heard.empty(); }));
+    EXPECT_EQ(rankListener.heard, Heard{"rank 1"});
+    EXPECT_FALSE(ranked);
+
+    server.Script("start_session.cgi", 404, "");
+    CSharedPtr<ICommunicator> failed = CreateCommunicator();
+    RecordingListener errorListener;
+    errorListener.onHeard = [&] { failed = CSharedPtr<ICommunicator>(); };
+    failed->Start(Host(), Directory(), Record(61000), &errorListener);
+    ASSERT_TRUE(PumpUntil([&] { return !errorListener.heard.empty(); }));
+    EXPECT_EQ(errorListener.heard, Heard{"http 404"});
+}
+
+} // namespace

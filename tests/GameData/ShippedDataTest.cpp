@@ -1,0 +1,75 @@
+// The game's own data tree loads through the builders and holds together.
+#include "GameData/DataLoader.h"
+#include "GameDataTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace GameData;
+
+namespace {
+
+class ShippedData : public ::testing::Test {
+protected:
+    std::unique_ptr<Storage::CStorage> previous =
+        Storage::ReplaceStorage(std::make_unique<Storage::CStorageImplNoPack>(SourceDirectory() + "/data/"));
+    ~ShippedData() override { Storage::ReplaceStorage(std::move(previous)); }
+    CDataLoader loader;
+};
+
+TEST_F(ShippedData, LoadsAndHoldsTogether)
+{
+    std::vector<std::string> collected;
+    loader.CollectDataFiles([&](const std::string& name, const Storage::CMemoryBlock&) { collected.push_back(name); });
+    EXPECT_GE(collected.size(), 13u);
+
+    auto scenarios = loader.LoadScenarioDatas();
+    auto bikes = loader.LoadBikeDatas();
+    auto cars = loader.LoadAmbientCarSpec();
+    auto objects = loader.LoadAmbientObjectSpecDatas();
+    CDataLoader::CheckCrossReferences(*scenarios, *bikes, *cars);
+    ASSERT_GE(scenarios->GetSize(), 3);
+    ASSERT_GE(bikes->GetSize(), 3);
+
+    // Numbers the world always builds.
+    for (int number : {400, 401, 520, 900})
+        EXPECT_NO_THROW(objects->Find(number)) << number;
+    for (const auto& scenario : *scenarios) {
+        const CCourseData& course = *scenario->Course;
+        EXPECT_GE(course.Coordinates.size(), 12u) << scenario->CourseNumber;
+        for (int number : course.BuildingNumbers)
+            EXPECT_NO_THROW(objects->Find(number)) << number;
+        for (const SPositionValue& strip : course.MedianStrips)
+            EXPECT_NO_THROW(objects->Find(strip.Value)) << strip.Value;
+        for (const auto& placement : course.Placements) {
+            EXPECT_NO_THROW(objects->Find(placement->ObjectNumber)) << placement->ObjectNumber;
+            if (placement->ObjectNumber == CCourseData::ParkedCarObject) {
+                EXPECT_LT(placement->Extra[1], cars->GetCount(placement->Extra[0]));
+            }
+        }
+        for (const auto& event : scenario->Events)
+            EXPECT_TRUE(event->EventNumber >= 1 && event->EventNumber <= 3);
+        // The last congestion pair reaches beyond the end of the road.
+        double roadEnd = course.Coordinates[course.Coordinates.size() - 2];
+        EXPECT_GT(scenario->UpCongestion.back().Position, roadEnd);
+        EXPECT_GT(scenario->DownCongestion.back().Position, roadEnd);
+    }
+    // The basic bike comes first and is offered everywhere.
+    for (const auto& scenario : *scenarios)
+        EXPECT_EQ(scenario->SelectableBikes.front(), 0);
+}
+
+TEST_F(ShippedData, SaveDefaultsAndCredits)
+{
+    auto userDatas = loader.LoadUserDatas();
+    auto options = loader.LoadOptionData();
+    EXPECT_EQ(userDatas->GetSize(), 0);
+    EXPECT_EQ(options->DisplayLevel, 9);
+    std::string credits = loader.LoadCreditText();
+    ASSERT_FALSE(credits.empty());
+    EXPECT_EQ(credits.back(), '\n');
+    EXPECT_EQ(credits.find('\r'), std::string::npos);
+}
+
+} // namespace
