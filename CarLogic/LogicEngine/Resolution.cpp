@@ -1,5 +1,7 @@
 #include "CarLogic/LogicEngine/Resolution.h"
 
+#include "CarLogic/LogicEngine/BuiltinRuleTable.h"
+
 #include "LibTavirno/Logger.h"
 
 #include <memory>
@@ -153,13 +155,16 @@ namespace CarLogic::LogicEngine {
 
 namespace {
 
-// Until the built-in registry joins, the game proves with rule-file clauses only.
-class CNoBuiltins : public IBuiltinLookup {
+class CRegistryBuiltins : public IBuiltinLookup {
 public:
-    EOutcome Run(const CSharedPtr<ITerm>&, const CSharedPtr<CLogicContext>&, CBindingTable&,
-                 ILogicTracer&) const override
+    EOutcome Run(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context, CBindingTable& bindings,
+                 ILogicTracer& tracer) const override
     {
-        return NoBuiltin;
+        const IBuiltinRule* rule = CBuiltinRuleTable::Instance().Find(goal);
+        if (!rule)
+            return NoBuiltin;
+        tracer.Enter(*context);
+        return rule->Execute(goal, context, bindings) ? Succeeded : Failed;
     }
 };
 
@@ -167,7 +172,7 @@ public:
 
 const CResolver& GetResolver()
 {
-    static const CNoBuiltins builtins;
+    static const CRegistryBuiltins builtins;
     static const CResolver resolver(builtins, GetLogicTracer());
     return resolver;
 }
