@@ -3,6 +3,7 @@
 #include "Platform/D3D8/GLRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace D3D8 {
 
@@ -97,8 +98,13 @@ HRESULT CDevice::SetCursorProperties(std::uint32_t hotSpotX, std::uint32_t hotSp
     D3DSURFACE_DESC desc;
     if (!image || Com::Failed(image->GetDesc(&desc)) || desc.Format != D3DFMT_A8R8G8B8)
         return D3DERR_INVALIDCALL;
+    const std::vector<std::uint8_t>& bytes = static_cast<CSurface*>(image)->Bytes();
+    cursorImage_.assign(bytes.size() / 4, 0);
+    std::memcpy(cursorImage_.data(), bytes.data(), cursorImage_.size() * 4);
+    cursorHotSpotX_ = hotSpotX;
+    cursorHotSpotY_ = hotSpotY;
     if (renderer_)
-        renderer_->SetCursor(hotSpotX, hotSpotY, static_cast<CSurface*>(image)->Bytes(), desc.Width, desc.Height);
+        renderer_->SetCursor(hotSpotX, hotSpotY, bytes, desc.Width, desc.Height);
     return D3D_OK;
 }
 
