@@ -219,13 +219,16 @@ bool TimeSwi(std::vector<CBenchmark>& benchmarks)
 
 } // namespace
 
-int main()
+// With a name, only that benchmark runs (for profiling one of them).
+int main(int argc, char** argv)
 {
     std::vector<CBenchmark> benchmarks = {
         {"map", mapRules, "colour", 7, false},
         {"query", queryRules, "query", 2, false},
         {"chain", ChainRules(), "chain0", 1, true},
     };
+    if (argc > 1)
+        std::erase_if(benchmarks, [&](const CBenchmark& benchmark) { return argv[1] != std::string(benchmark.name); });
     for (CBenchmark& benchmark : benchmarks) {
         if (!TimeOurs(benchmark)) {
             std::fprintf(stderr, "logic-%s: the engine gave the wrong answer\n", benchmark.name);
