@@ -229,6 +229,7 @@ struct CGLRenderer::Applied {
     D3DMATRIX world{}, view{}, projection{};
     D3DVIEWPORT8 viewport{Unknown, 0, 0, 0, 0, 0};
     std::uint32_t lighting = Unknown, colorMaterial = Unknown, specular = Unknown, ambient = Unknown;
+    std::uint32_t localViewer = Unknown;
     D3DMATERIAL8 material{};
     bool materialKnown = false;
     std::vector<std::pair<std::uint32_t, D3DLIGHT8>> lights;
@@ -239,6 +240,11 @@ struct CGLRenderer::Applied {
     bool unitCombineKnown[MaxStages] = {};
     int activeUnit = -1;
     std::uint32_t texCoordArrays = 0;
+    std::uint32_t texCoordSet[MaxStages] = {Unknown, Unknown, Unknown, Unknown};
+    unsigned arrayBuffer = Unknown;
+    const std::uint8_t* pointerBase = nullptr;
+    std::uint32_t pointerFormat = Unknown, pointerStride = Unknown, pointerBuffer = Unknown;
+    std::uint32_t normalArray = Unknown, colorArray = Unknown;
 };
 
 bool ProbeOpenGL(GLAdapterInfo* info)
@@ -289,7 +295,6 @@ CGLRenderer::CGLRenderer(SDL_Window* window, void* context)
     glDisable(GL_NORMALIZE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
     glEnableClientState(GL_VERTEX_ARRAY);
 }
 
@@ -399,6 +404,8 @@ void CGLRenderer::CreateBuffer(CBufferData& buffer, bool indices)
     GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
     glGenBuffers(1, &buffer.glName);
     glBindBuffer(target, buffer.glName);
+    if (!indices)
+        applied_->arrayBuffer = buffer.glName;
     glBufferData(target, static_cast<GLsizeiptr>(buffer.bytes.size()), nullptr,
                  (buffer.usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 }
@@ -408,9 +415,15 @@ void CGLRenderer::UploadBuffer(CBufferData& buffer, bool indices)
     MakeCurrent();
     GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
     glBindBuffer(target, buffer.glName);
-    if (buffer.discard) {
-        // Orphan the old storage so that a draw still using it does not stall the new contents.
-        glBufferData(target, static_cast<GLsizeiptr>(buffer.bytes.size()), nullptr, GL_DYNAMIC_DRAW);
+    if (!indices)
+        applied_->arrayBuffer = buffer.glName;
+    GLsizeiptr size = static_cast<GLsizeiptr>(buffer.bytes.size());
+    GLenum usage = (buffer.usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+    // A whole buffer (or a discarded one) gets new storage: the driver need not wait for draws
+    // still reading the old contents, nor keep what it knew of them.
+    if (buffer.discard || (buffer.lockOffset == 0 && buffer.lockSize == buffer.bytes.size())) {
+        glBufferData(target, size, buffer.bytes.data(), usage);
+        return;
     }
     glBufferSubData(target, buffer.lockOffset, buffer.lockSize, buffer.bytes.data() + buffer.lockOffset);
 }
@@ -418,6 +431,11 @@ void CGLRenderer::UploadBuffer(CBufferData& buffer, bool indices)
 void CGLRenderer::DeleteBuffer(CBufferData& buffer)
 {
     MakeCurrent();
+    // GL may hand the name out again: arrays pointing into it must be given anew.
+    if (applied_->pointerBuffer == buffer.glName)
+        applied_->pointerBuffer = Unknown;
+    if (applied_->arrayBuffer == buffer.glName)
+        applied_->arrayBuffer = Unknown;
     glDeleteBuffers(1, &buffer.glName);
     buffer.glName = 0;
 }
@@ -586,6 +604,9 @@ void CGLRenderer::ApplyLighting(const DeviceState& state, bool lit, bool colorVe
         }
     }
     bool specularChanged = Changed(a.specular, rs[D3DRS_SPECULARENABLE] != 0 ? 1u : 0u);
+    // The local viewer only shapes highlights; without them it would cost every vertex for nothing.
+    if (Changed(a.localViewer, a.specular && rs[D3DRS_LOCALVIEWER] ? 1u : 0u))
+        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, a.localViewer ? GL_TRUE : GL_FALSE);
     if (trackingChanged || specularChanged || !a.materialKnown ||
         std::memcmp(&a.material, &state.material, sizeof(D3DMATERIAL8)) != 0) {
         a.material = state.material;
@@ -603,23 +624,27 @@ void CGLRenderer::ApplyLighting(const DeviceState& state, bool lit, bool colorVe
         ColorFloats(a.ambient, c);
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, c);
     }
-    std::vector<std::pair<std::uint32_t, D3DLIGHT8>> enabled;
-    for (const auto& [index, slot] : state.lights)
-        if (slot.enabled && enabled.size() < MaxLights)
-            enabled.emplace_back(index, slot.light);
-    if (a.lightsKnown && enabled.size() == a.lights.size() &&
-        std::equal(enabled.begin(), enabled.end(), a.lights.begin(), [](const auto& x, const auto& y) {
-            return x.first == y.first && std::memcmp(&x.second, &y.second, sizeof(D3DLIGHT8)) == 0;
-        }))
+    std::pair<std::uint32_t, D3DLIGHT8> enabled[MaxLights];
+    std::size_t count = 0;
+    bool same = a.lightsKnown;
+    for (const auto& [index, slot] : state.lights) {
+        if (!slot.enabled || count == MaxLights)
+            continue;
+        enabled[count] = {index, slot.light};
+        same = same && count < a.lights.size() && a.lights[count].first == index &&
+               std::memcmp(&a.lights[count].second, &slot.light, sizeof(D3DLIGHT8)) == 0;
+        ++count;
+    }
+    if (same && count == a.lights.size())
         return;
-    a.lights = enabled;
+    a.lights.assign(enabled, enabled + count);
     a.lightsKnown = true;
     // Lights are given in world space: place them with the view alone on the stack.
     glPushMatrix();
     glLoadMatrixf(&state.view.m[0][0]);
     for (int i = 0; i < MaxLights; ++i) {
         GLenum light = GL_LIGHT0 + i;
-        if (i >= static_cast<int>(enabled.size())) {
+        if (i >= static_cast<int>(count)) {
             glDisable(light);
             continue;
         }
@@ -685,7 +710,7 @@ void CGLRenderer::ApplySampler(CTexture& texture, const std::uint32_t* stage)
 }
 
 void CGLRenderer::ApplyStages(const DeviceState& state, const std::uint8_t* vertices, std::uint32_t stride,
-                              std::uint32_t texCoordOffset, std::uint32_t texCoordSets)
+                              std::uint32_t texCoordOffset, std::uint32_t texCoordSets, bool samePointers)
 {
     Applied& a = *applied_;
     std::uint32_t arrays = 0;
@@ -726,9 +751,11 @@ void CGLRenderer::ApplyStages(const DeviceState& state, const std::uint8_t* vert
         }
         std::uint32_t set = stage[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
         if (set < texCoordSets) {
-            glClientActiveTexture(GL_TEXTURE0 + unit);
-            glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(stride), vertices + texCoordOffset + set * 8);
             arrays |= 1u << unit;
+            if (Changed(a.texCoordSet[unit], set) | !samePointers | !(a.texCoordArrays & (1u << unit))) {
+                glClientActiveTexture(GL_TEXTURE0 + unit);
+                glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(stride), vertices + texCoordOffset + set * 8);
+            }
         }
     }
     for (std::uint32_t unit = 0; unit < textureUnits_; ++unit) {
@@ -744,37 +771,55 @@ void CGLRenderer::ApplyStages(const DeviceState& state, const std::uint8_t* vert
 bool CGLRenderer::Prepare(const DeviceState& state, const std::uint8_t* vertices, std::uint32_t stride, bool fromBuffer)
 {
     MakeCurrent();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    Applied& a = *applied_;
+    unsigned buffer = 0;
     if (fromBuffer) {
         if (!state.stream || !state.stream->data.glName)
             return false;
-        glBindBuffer(GL_ARRAY_BUFFER, state.stream->data.glName);
-    } else {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        buffer = state.stream->data.glName;
     }
+    if (Changed(a.arrayBuffer, buffer))
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
     VertexLayout layout = Layout(state.fvf);
     ApplyRasterState(state);
     ApplyTransforms(state, layout.pretransformed);
     bool lit = state.renderStates[D3DRS_LIGHTING] && !layout.pretransformed;
     ApplyLighting(state, lit, layout.diffuse != Unknown);
 
-    glVertexPointer(3, GL_FLOAT, static_cast<GLsizei>(stride), vertices);
-    if (layout.normal != Unknown) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, static_cast<GLsizei>(stride), vertices + layout.normal);
-    } else {
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glNormal3f(0.0f, 0.0f, 0.0f);
-    }
-    if (layout.diffuse != Unknown) {
+    // Pointers into a buffer that is still bound with the same layout need not be given again:
+    // a change of arrays makes the driver revalidate its vertex input.
+    bool samePointers = fromBuffer && a.pointerBase == vertices && a.pointerFormat == state.fvf &&
+                        a.pointerStride == stride && a.pointerBuffer == buffer;
+    a.pointerBase = vertices;
+    a.pointerFormat = state.fvf;
+    a.pointerStride = stride;
+    a.pointerBuffer = buffer;
+    if (!samePointers) {
+        a.pointerBuffer = fromBuffer ? buffer : Unknown;
+        glVertexPointer(3, GL_FLOAT, static_cast<GLsizei>(stride), vertices);
+        if (layout.normal != Unknown)
+            glNormalPointer(GL_FLOAT, static_cast<GLsizei>(stride), vertices + layout.normal);
         // Vertex colours are B, G, R, A in memory.
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride), vertices + layout.diffuse);
-    } else {
-        glDisableClientState(GL_COLOR_ARRAY);
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        if (layout.diffuse != Unknown)
+            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride), vertices + layout.diffuse);
     }
-    ApplyStages(state, vertices, stride, layout.texCoords, layout.texCoordSets);
+    if (Changed(a.normalArray, layout.normal != Unknown ? 1u : 0u)) {
+        if (a.normalArray) {
+            glEnableClientState(GL_NORMAL_ARRAY);
+        } else {
+            glDisableClientState(GL_NORMAL_ARRAY);
+            glNormal3f(0.0f, 0.0f, 0.0f);
+        }
+    }
+    if (Changed(a.colorArray, layout.diffuse != Unknown ? 1u : 0u)) {
+        if (a.colorArray) {
+            glEnableClientState(GL_COLOR_ARRAY);
+        } else {
+            glDisableClientState(GL_COLOR_ARRAY);
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        }
+    }
+    ApplyStages(state, vertices, stride, layout.texCoords, layout.texCoordSets, samePointers);
     return true;
 }
 

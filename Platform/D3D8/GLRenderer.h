@@ -66,7 +66,7 @@ private:
     void ApplyTransforms(const DeviceState& state, bool pretransformed);
     void ApplyLighting(const DeviceState& state, bool lit, bool colorVertex);
     void ApplyStages(const DeviceState& state, const std::uint8_t* vertices, std::uint32_t stride,
-                     std::uint32_t texCoordOffset, std::uint32_t texCoordSets);
+                     std::uint32_t texCoordOffset, std::uint32_t texCoordSets, bool samePointers);
     void ApplySampler(CTexture& texture, const std::uint32_t* stage);
     void RestoreMasks();
 
