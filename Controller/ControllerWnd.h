@@ -3,6 +3,7 @@
 // objects, the sound player and the current game-flow state; the controller every
 // state and screen works through.
 #include "Controller/Controller.h"
+#include "Controller/Screens.h"
 #include "Controller/TextRenderer.h"
 #include "DX8/ExceptionHandler.h"
 #include "Platform/D3D8/D3D8.h"

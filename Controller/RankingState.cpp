@@ -1,5 +1,6 @@
 #include "Controller/RankingState.h"
 
+#include "Communication/DigestList.h"
 #include "Communication/RankingDefaults.h"
 #include "Controller/States.h"
 #include "GameData/BikeData.h"
