@@ -73,7 +73,8 @@ public:
     {
         return new CBlankStartMenu;
     }
-    CEventScreen<Tavirno::EOrderEvent>* CreateOrder(GameData::CScenarioDatas*, int, GameData::CSoundPlayer*) override
+    CEventScreen<Tavirno::EOrderEvent>* CreateOrder(GameData::CScenarioDatas*, GameData::CScenarioData*,
+                                                    GameData::CSoundPlayer*) override
     {
         return new CBlankEventScreen<Tavirno::EOrderEvent>;
     }
@@ -92,7 +93,7 @@ public:
     {
         return new CBlankEventScreen<Tavirno::CBikeSelectEvent>;
     }
-    CEventScreen<Tavirno::EDeliveryResultEvent>* CreateDeliveryResult(int, GameData::CScenarioDatas*, int,
+    CEventScreen<Tavirno::EDeliveryResultEvent>* CreateDeliveryResult(int, GameData::CScenarioDatas*, GameData::CScenarioData*,
                                                                       GameData::CSoundPlayer*) override
     {
         return new CBlankEventScreen<Tavirno::EDeliveryResultEvent>;

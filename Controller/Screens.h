@@ -2,9 +2,10 @@
 // What the states need of their screens and of the game world, and where they get
 // them from. The views and the world implement these through small adapters, so the
 // flow can run (and be tested) with any screens behind it.
-#include "Controller/GameFlowEvents.h"
+#include "Controller/GameEvent.h"
 #include "LibTavirno/Event.h"
 #include "Platform/MFC/String.h"
+#include "View/ViewEvents.h"
 
 #include <string>
 #include <vector>
@@ -111,7 +112,8 @@ class CScreenFactory {
 public:
     virtual ~CScreenFactory() = default;
     virtual CStartMenuScreen* CreateStartMenu(const std::string& notice, CDisplayEnumeration* displays) = 0;
-    virtual CEventScreen<Tavirno::EOrderEvent>* CreateOrder(GameData::CScenarioDatas* scenarios, int currentScenario,
+    virtual CEventScreen<Tavirno::EOrderEvent>* CreateOrder(GameData::CScenarioDatas* scenarios,
+                                                            GameData::CScenarioData* current,
                                                             GameData::CSoundPlayer* sound) = 0;
     virtual CEventScreen<Tavirno::EConfigEvent>* CreateConfig(GameData::COptionData* options,
                                                               GameData::CSoundPlayer* sound) = 0;
@@ -124,7 +126,7 @@ public:
                                                                       GameData::CSoundPlayer* sound) = 0;
     virtual CEventScreen<Tavirno::EDeliveryResultEvent>* CreateDeliveryResult(int resultCode,
                                                                               GameData::CScenarioDatas* scenarios,
-                                                                              int currentScenario,
+                                                                              GameData::CScenarioData* current,
                                                                               GameData::CSoundPlayer* sound) = 0;
     virtual CRankingScreen* CreateRanking(GameData::CBikeData* bike, GameData::CScenarioData* scenario,
                                           int deliveryTime, GameData::CSoundPlayer* sound) = 0;

@@ -57,7 +57,7 @@ void COrderState::Begin()
     if (static_cast<int>(m_controller->GetUserDatas()->CrashedBikes.size()) == m_controller->GetBikeDatas()->GetSize())
         m_controller->ResetUserData();
     ShowWindowForScreen();
-    ShowScreen(Screens().CreateOrder(m_controller->GetScenarioDatas(), m_controller->GetCurrentScenarioIndex(),
+    ShowScreen(Screens().CreateOrder(m_controller->GetScenarioDatas(), m_controller->GetCurrentScenario(),
                                      m_controller->GetSoundPlayer()));
 }
 
@@ -161,8 +161,7 @@ void CDeliveryResultState::Begin()
 {
     ShowWindowForScreen();
     ShowScreen(Screens().CreateDeliveryResult(m_controller->GetDeliveryResultCode(), m_controller->GetScenarioDatas(),
-                                              m_controller->GetCurrentScenarioIndex(),
-                                              m_controller->GetSoundPlayer()));
+                                              m_controller->GetCurrentScenario(), m_controller->GetSoundPlayer()));
 }
 
 void CDeliveryResultState::Update(double clock)

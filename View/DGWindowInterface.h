@@ -1,7 +1,6 @@
 #pragma once
-// The input target: the main window hands its mouse and key messages to whichever
-// screen or world registered itself. Coordinates are client coordinates.
-
+// The input target: the window hands its mouse and key messages to whichever
+// screen (or the game world) is registered. Coordinates are client coordinates.
 namespace View {
 
 class CDGWindowInterface {
@@ -12,7 +11,9 @@ public:
     virtual void OnMouseMove(int x, int y) = 0;
     virtual void OnRButtonDown(int x, int y) = 0;
     virtual void OnRButtonUp(int x, int y) = 0;
+    // key: a virtual-key code.
     virtual void OnKeyDown(unsigned key, unsigned repeat, unsigned flags) = 0;
+    // character: one byte of code page 932 text.
     virtual void OnChar(unsigned character, unsigned repeat, unsigned flags) = 0;
 };
 

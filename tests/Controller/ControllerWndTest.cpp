@@ -143,6 +143,14 @@ private:
     GameData::CCourseData* course_ = nullptr;
 };
 
+int IndexOf(const GameData::CScenarioDatas& scenarios, const GameData::CScenarioData* scenario)
+{
+    for (int i = 0; i < scenarios.GetSize(); ++i)
+        if (scenarios[i] == scenario)
+            return i;
+    return -1;
+}
+
 struct Screens : CScreenFactory {
     Log log;
     void* listener = nullptr;
@@ -161,10 +169,10 @@ struct Screens : CScreenFactory {
         log.push_back(std::string("start menu made") + (notice.empty() || !displays ? " without data" : ""));
         return new FakeStartMenu(*this);
     }
-    CEventScreen<Tavirno::EOrderEvent>* CreateOrder(GameData::CScenarioDatas*, int current,
+    CEventScreen<Tavirno::EOrderEvent>* CreateOrder(GameData::CScenarioDatas* scenarios, GameData::CScenarioData* current,
                                                     GameData::CSoundPlayer* sound) override
     {
-        log.push_back("order of " + std::to_string(current) + (sound ? "" : " without sound"));
+        log.push_back("order of " + std::to_string(IndexOf(*scenarios, current)) + (sound ? "" : " without sound"));
         return new FakeEventScreen<Tavirno::EOrderEvent>(*this, "order");
     }
     CEventScreen<Tavirno::EConfigEvent>* CreateConfig(GameData::COptionData*, GameData::CSoundPlayer*) override
@@ -182,7 +190,7 @@ struct Screens : CScreenFactory {
     {
         return new FakeEventScreen<Tavirno::CBikeSelectEvent>(*this, "bikes");
     }
-    CEventScreen<Tavirno::EDeliveryResultEvent>* CreateDeliveryResult(int code, GameData::CScenarioDatas*, int,
+    CEventScreen<Tavirno::EDeliveryResultEvent>* CreateDeliveryResult(int code, GameData::CScenarioDatas*, GameData::CScenarioData*,
                                                                       GameData::CSoundPlayer*) override
     {
         log.push_back("delivery result " + std::to_string(code));
@@ -509,7 +517,7 @@ TEST_F(ControllerTest, AFailedRunGoesToTheNextGameWithoutRanking)
     window->Frame(0);
     S().Fire(Tavirno::OrderAccept);
     Next();
-    S().Fire(Tavirno::CBikeSelectEvent{});
+    S().Fire(Tavirno::CBikeSelectEvent{Tavirno::CBikeSelectEvent::Select, 0});
     Next();
     S().Fire(Tavirno::GameFailed);
     Next();
@@ -524,7 +532,7 @@ TEST_F(ControllerTest, TheExitQuestionReturnsToTheOrderWithoutSaving)
     StartAtOrder();
     S().Fire(Tavirno::OrderAccept);
     Next();
-    S().Fire(Tavirno::CBikeSelectEvent{});
+    S().Fire(Tavirno::CBikeSelectEvent{Tavirno::CBikeSelectEvent::Select, 0});
     Next();
     S().log.clear();
     S().Fire(Tavirno::GameExit);
@@ -539,7 +547,7 @@ TEST_F(ControllerTest, WithoutAWorldTheRunReturnsToTheOrder)
     StartAtOrder();
     S().Fire(Tavirno::OrderAccept);
     Next();
-    S().Fire(Tavirno::CBikeSelectEvent{});
+    S().Fire(Tavirno::CBikeSelectEvent{Tavirno::CBikeSelectEvent::Select, 0});
     Next();
     window->Frame(0);
     EXPECT_EQ(From("world"), (Log{"world", "order of 0", "order create", "order update"}));
@@ -654,7 +662,7 @@ TEST_F(ControllerTest, TheRunsWorldIsToldOfAReset)
     StartAtOrder();
     S().Fire(Tavirno::OrderAccept);
     Next();
-    S().Fire(Tavirno::CBikeSelectEvent{});
+    S().Fire(Tavirno::CBikeSelectEvent{Tavirno::CBikeSelectEvent::Select, 0});
     Next();
     S().log.clear();
     window->Hooks()->SimulateCooperativeLevel(D3DERR_DEVICENOTRESET);
@@ -733,7 +741,7 @@ protected:
         window->Frame(0);
         S().Fire(Tavirno::OrderAccept);
         Next();
-        S().Fire(Tavirno::CBikeSelectEvent{});
+        S().Fire(Tavirno::CBikeSelectEvent{Tavirno::CBikeSelectEvent::Select, 0});
         Next();
         S().Fire(Tavirno::GameGoal);
         Next();

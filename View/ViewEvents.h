@@ -1,6 +1,5 @@
 #pragma once
-// The single event each screen fires to its state, with the values the screens fire.
-
+// The events the screens fire to their states, one type per screen.
 namespace Tavirno {
 
 enum EStartMenuEvent { StartMenuStart = 0, StartMenuExit = 1, StartMenuOpenSite1 = 2, StartMenuOpenSite2 = 3 };
@@ -10,14 +9,18 @@ enum EResultsEvent { ResultsBack = 0 };
 enum EDeliveryResultEvent { DeliveryResultOk = 0 };
 enum ERankingEvent { RankingSend = 0, RankingClose = 1 };
 enum EEndEvent { EndOk = 0 };
-// The world's event: 0 goal, 1 a failed run, 2 the exit question confirmed.
-enum EGameEvent { GameGoal = 0, GameFailed = 1, GameExit = 2 };
 
-// Bike select carries the chosen bike with its code.
+// The garage's choice: code 0 with the chosen bike's index, or 1 to go back.
 struct CBikeSelectEvent {
     enum { Select = 0, Back = 1 };
-    int Code = Select;
+    int Code = Back;
     int BikeIndex = 0;
 };
 
 } // namespace Tavirno
+
+namespace View {
+
+enum ESoftwareKeyboardEvent { KeyboardEnter = 0, KeyboardCancel = 1 };
+
+} // namespace View
