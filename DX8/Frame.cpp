@@ -61,6 +61,20 @@ CFrame::~CFrame()
     else if (left == 1 && m_id != 0) m_device->ReleaseObject(this);
 }
 
+void CFrame::OnLostDevice()
+{
+    if (m_mesh) m_mesh->OnLostDevice();
+    if (m_next) m_next->OnLostDevice();
+    if (m_child) m_child->OnLostDevice();
+}
+
+void CFrame::OnResetDevice()
+{
+    if (m_mesh) m_mesh->OnResetDevice();
+    if (m_next) m_next->OnResetDevice();
+    if (m_child) m_child->OnResetDevice();
+}
+
 void CFrame::Add(XFile::IDirectXFileData& data)
 {
     const XFile::GUID& type = GetXType(data);

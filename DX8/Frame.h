@@ -23,8 +23,10 @@ public:
     CFrame& operator=(const CFrame&) = delete;
     ~CFrame() override;
 
-    void OnLostDevice() override {}
-    void OnResetDevice() override {}
+    // Passed to the meshes of the tree, whose subset buffers live in the default pool: a device
+    // reset fails while they hold device buffers.
+    void OnLostDevice() override;
+    void OnResetDevice() override;
 
     void Render(const D3DXMATRIX& parent);
     // Searches this frame, then its next siblings (with their children), then its children; no case.

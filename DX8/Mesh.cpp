@@ -104,6 +104,18 @@ CMesh::~CMesh()
     if (--m_record->count == 0) delete m_record;
 }
 
+void CMesh::OnLostDevice()
+{
+    for (const auto& buffer : m_record->buffers)
+        if (buffer) buffer->OnLostDevice();
+}
+
+void CMesh::OnResetDevice()
+{
+    for (const auto& buffer : m_record->buffers)
+        if (buffer) buffer->OnResetDevice();
+}
+
 void CMesh::Render()
 {
     IDirect3DDevice8* device = m_device->GetD3DDevice();

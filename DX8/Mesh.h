@@ -19,8 +19,9 @@ public:
     CMesh& operator=(const CMesh&) = delete;
     ~CMesh() override;
 
-    void OnLostDevice() override {}
-    void OnResetDevice() override {}
+    // Passed to the subset buffers (shared by every copy, so any copy may pass it).
+    void OnLostDevice() override;
+    void OnResetDevice() override;
 
     void Render();
     // Subsets whose texture has this file name (no case) take the new texture, and the

@@ -223,3 +223,21 @@ TEST_F(FrameTest, ReplacingATextureChangesEveryCopyOfTheModel)
     EXPECT_EQ(mesh->GetMaterial(0).Diffuse.b, 0.0f);
     EXPECT_EQ(mesh->GetMaterial(1).Diffuse.b, 1.0f);
 }
+
+TEST_F(FrameTest, AModelLetsGoOfItsDeviceBuffersAroundAReset)
+{
+    files.Add("letters.x", Letters());
+    auto root = Load("letters.x");
+    ASSERT_TRUE(root);
+    EXPECT_GT(Hooks()->LiveDefaultPoolResources(), 0);
+    root->OnLostDevice();
+    EXPECT_EQ(Hooks()->LiveDefaultPoolResources(), 0);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.Windowed = 1;
+    parameters.BackBufferWidth = 640;
+    parameters.BackBufferHeight = 480;
+    EXPECT_EQ(device->Reset(&parameters), D3D_OK);
+    root->OnResetDevice();
+    EXPECT_GT(Hooks()->LiveDefaultPoolResources(), 0);
+    EXPECT_EQ(DrawCalls(*root), 4);
+}
