@@ -47,9 +47,7 @@ XFile::IDirectXFile* CDirect3DDevice::CreateXFileInterface()
     ThrowIfFailed(file->RegisterTemplates(XFile::StandardTemplates.data(),
                                           static_cast<std::uint32_t>(XFile::StandardTemplates.size())));
     ThrowIfFailed(file->RegisterTemplates(XFile::SkinTemplates.data(), static_cast<std::uint32_t>(XFile::SkinTemplates.size())));
-    XFile::IDirectXFile* result = file.Get();
-    result->AddRef();
-    return result;
+    return file.Detach();
 }
 
 } // namespace DX8

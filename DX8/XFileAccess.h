@@ -28,6 +28,7 @@ public:
     T& operator*() const { return *m_object; }
     T* Get() const { return m_object; }
     T** Out() { return &m_object; }
+    T* Detach() { return std::exchange(m_object, nullptr); }
     explicit operator bool() const { return m_object != nullptr; }
 
 private:
