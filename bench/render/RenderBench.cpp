@@ -289,14 +289,20 @@ int main()
     }
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     Scene scene;
-    // Alternate the two to spread the machine's noise over both.
+    // Alternate the two, each going first in turn, to spread the machine's noise over both.
+    constexpr int Rounds = 4;
     double layer = 0, direct = 0;
-    for (int round = 0; round < 3; ++round) {
-        layer += ThroughLayer(scene, window);
-        direct += Direct(scene, window);
+    for (int round = 0; round < Rounds; ++round) {
+        if (round % 2) {
+            direct += Direct(scene, window);
+            layer += ThroughLayer(scene, window);
+        } else {
+            layer += ThroughLayer(scene, window);
+            direct += Direct(scene, window);
+        }
     }
-    std::printf("render: fps = %.1f\n", 3.0 / layer);
-    std::printf("render: direct fps = %.1f\n", 3.0 / direct);
+    std::printf("render: fps = %.1f\n", Rounds / layer);
+    std::printf("render: direct fps = %.1f\n", Rounds / direct);
     std::printf("render: overhead = %.3f\n", layer / direct);
     SDL_DestroyWindow(window);
     SDL_Quit();
