@@ -3,6 +3,8 @@
 #include "Platform/D3DX/D3DXMath.h"
 #include "support/GLTest.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstring>
 #include <vector>
 
@@ -358,6 +360,59 @@ TEST_F(RenderTest, PresentShowsTheBackBufferAndKeepsDrawing)
     Rectangle(10, 0, 20, 10, 0xFF0000FF);
     Frame frame = Finish();
     EXPECT_TRUE(PixelNear(frame, 15, 5, 0x0000FF));
+}
+
+TEST_F(RenderTest, ScreenSpaceLinesAndUntransformedColouredVertices)
+{
+    struct LineVertex {
+        float x, y, z, rhw;
+        D3DCOLOR color;
+    };
+    const LineVertex lines[4] = {{10, 10, 0, 1, 0xFFFF0000}, {60, 10, 0, 1, 0xFFFF0000},
+                                 {10, 20, 0, 1, 0xFF0000FF}, {10, 70, 0, 1, 0xFF0000FF}};
+    device->SetVertexShader(0x44);
+    device->DrawPrimitiveUP(D3DPT_LINELIST, 2, lines, sizeof(LineVertex));
+
+    struct ColouredVertex {
+        float x, y, z;
+        D3DCOLOR color;
+        float u, v;
+    };
+    // With the default identity transforms, clip space is the screen: the upper right quarter.
+    const ColouredVertex quad[4] = {{0, 1, 0.5f, 0xFF00FF00, 0, 0}, {1, 1, 0.5f, 0xFF00FF00, 1, 0},
+                                    {1, 0, 0.5f, 0xFF00FF00, 1, 1}, {0, 0, 0.5f, 0xFF00FF00, 0, 1}};
+    device->SetVertexShader(0x142);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ColouredVertex));
+    Frame frame = Finish();
+    EXPECT_TRUE(PixelNear(frame, 35, 10, 0xFF0000));
+    EXPECT_TRUE(PixelNear(frame, 35, 11, Background));
+    EXPECT_TRUE(PixelNear(frame, 10, 45, 0x0000FF));
+    EXPECT_TRUE(PixelNear(frame, 480, 120, 0x00FF00));
+    EXPECT_TRUE(PixelNear(frame, 160, 360, Background));
+}
+
+TEST(FullScreenTest, FullScreenIsADesktopSizedWindowShowingTheBackBufferScaled)
+{
+    OffscreenDevice gl;
+    ASSERT_TRUE(gl.Ok());
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 640;
+    parameters.BackBufferHeight = 480;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.Windowed = 0;
+    parameters.EnableAutoDepthStencil = 1;
+    parameters.AutoDepthStencilFormat = D3DFMT_D16;
+    ASSERT_EQ(D3D_OK, gl.Device()->Reset(&parameters));
+    EXPECT_TRUE(SDL_GetWindowFlags(gl.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    gl.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    EXPECT_EQ(D3D_OK, gl.Device()->Present(nullptr, nullptr, nullptr, nullptr));
+    Frame frame = gl.ReadBack();
+    EXPECT_EQ(640u, frame.width);
+    EXPECT_TRUE(PixelNear(frame, 639, 479, 0x00FF00));
+
+    parameters.Windowed = 1;
+    ASSERT_EQ(D3D_OK, gl.Device()->Reset(&parameters));
+    EXPECT_FALSE(SDL_GetWindowFlags(gl.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 TEST(AdapterTest, ProbesOpenGLAndDescribesTheAdapter)
