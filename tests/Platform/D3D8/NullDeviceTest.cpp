@@ -119,6 +119,22 @@ TEST_F(NullDeviceTest, StateBlockKeepsItsTextureAlive)
     EXPECT_EQ(0, Hooks()->LiveResources());
 }
 
+TEST_F(NullDeviceTest, ATextureReleasedWhileRecordingIsNotKeptByTheBlock)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture));
+    device->BeginStateBlock();
+    device->SetTexture(0, texture);
+    texture->Release();
+    std::uint32_t token = 0;
+    ASSERT_EQ(D3D_OK, device->EndStateBlock(&token));
+    ASSERT_EQ(D3D_OK, device->ApplyStateBlock(token));
+    IDirect3DBaseTexture8* bound = reinterpret_cast<IDirect3DBaseTexture8*>(1);
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(nullptr, bound);
+    device->DeleteStateBlock(token);
+}
+
 TEST_F(NullDeviceTest, ResetFailsWhileADefaultPoolBufferLives)
 {
     IDirect3DVertexBuffer8* vertices = nullptr;
