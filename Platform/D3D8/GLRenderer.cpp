@@ -810,9 +810,8 @@ bool CGLRenderer::Prepare(const DeviceState& state, const std::uint8_t* vertices
     a.pointerBase = vertices;
     a.pointerFormat = state.fvf;
     a.pointerStride = stride;
-    a.pointerBuffer = buffer;
+    a.pointerBuffer = fromBuffer ? buffer : Unknown; // memory draws always point anew
     if (!samePointers) {
-        a.pointerBuffer = fromBuffer ? buffer : Unknown;
         glVertexPointer(3, GL_FLOAT, static_cast<GLsizei>(stride), vertices);
         if (layout.normal != Unknown)
             glNormalPointer(GL_FLOAT, static_cast<GLsizei>(stride), vertices + layout.normal);

@@ -351,6 +351,37 @@ TEST_F(RenderTest, DrawsFromVertexAndIndexBuffers)
     EXPECT_EQ(D3D_OK, device->Reset(&parameters));
 }
 
+TEST_F(RenderTest, BuffersDrawRightAfterMemoryDrawsAndAfterTheirNamesAreReused)
+{
+    auto buffer = [&](float x, D3DCOLOR color) {
+        TLVertex quad[4] = {{x, 0, 0, 1, color, 0, 0}, {x + 20, 0, 0, 1, color, 0, 0},
+                            {x + 20, 20, 0, 1, color, 0, 0}, {x, 20, 0, 1, color, 0, 0}};
+        IDirect3DVertexBuffer8* vertices = nullptr;
+        EXPECT_EQ(D3D_OK, device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, TLFormat, D3DPOOL_DEFAULT, &vertices));
+        std::uint8_t* data = nullptr;
+        vertices->Lock(0, 0, &data, 0);
+        std::memcpy(data, quad, sizeof quad);
+        vertices->Unlock();
+        return vertices;
+    };
+    device->SetVertexShader(TLFormat);
+    IDirect3DVertexBuffer8* first = buffer(0, 0xFFFF0000);
+    device->SetStreamSource(0, first, sizeof(TLVertex));
+    device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
+    Rectangle(40, 0, 60, 20, 0xFF00FF00);
+    device->SetStreamSource(0, first, sizeof(TLVertex));
+    device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
+    first->Release();
+    IDirect3DVertexBuffer8* second = buffer(80, 0xFF0000FF);
+    device->SetStreamSource(0, second, sizeof(TLVertex));
+    device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
+    Frame frame = Finish();
+    EXPECT_TRUE(PixelNear(frame, 10, 10, 0xFF0000));
+    EXPECT_TRUE(PixelNear(frame, 50, 10, 0x00FF00));
+    EXPECT_TRUE(PixelNear(frame, 90, 10, 0x0000FF));
+    second->Release();
+}
+
 TEST_F(RenderTest, PresentShowsTheBackBufferAndKeepsDrawing)
 {
     Rectangle(0, 0, 10, 10, 0xFFFFFFFF);
