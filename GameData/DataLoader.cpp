@@ -117,15 +117,17 @@ std::unique_ptr<COptionData> CDataLoader::LoadOptionData() const
 void CDataLoader::CheckCrossReferences(const CScenarioDatas& scenarios, const CBikeDatas& bikes,
                                        const CAmbientCarSpec& carSpec)
 {
+    auto fail = [](const char* key, int index) {
+        ThrowGameDataException(2, ScenarioFile, FormatStdString("%s[%d]", key, index + 1).c_str());
+    };
     for (int i = 0; i < scenarios.GetSize(); ++i) {
         const CScenarioData& scenario = *scenarios[i];
-        std::string index = "[" + std::to_string(i + 1) + "]";
         for (int bike : scenario.SelectableBikes)
             if (bike < 0 || bike >= bikes.GetSize())
-                ThrowGameDataException(2, ScenarioFile, ("選択可能バイクリスト" + index).c_str());
-        for (int kind = 0; kind < CAmbientCarSpec::KindCount; ++kind)
-            if (scenario.AppearanceRates[static_cast<std::size_t>(kind)] > 0 && carSpec.GetCount(kind) == 0)
-                ThrowGameDataException(2, ScenarioFile, ("環境車出現率リスト" + index).c_str());
+                fail("選択可能バイクリスト", i);
+        for (std::size_t kind = 0; kind < scenario.AppearanceRates.size(); ++kind)
+            if (scenario.AppearanceRates[kind] > 0 && carSpec.GetCount(static_cast<int>(kind)) == 0)
+                fail("環境車出現率リスト", i);
     }
 }
 

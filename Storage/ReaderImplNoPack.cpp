@@ -79,23 +79,37 @@ void CReaderImplNoPack::Fail(int code) const
     ThrowStorageException(code, fileName_);
 }
 
-// Appends bytes to the token up to a delimiter; a "#" runs a comment to the line end.
-// Runs of plain bytes are taken from the buffer in one piece: this is the start-up's hot loop.
+// Reads the next token up to a delimiter; a "#" runs a comment to the line end.
+// A token normally stays where it lies in the buffer; only one cut by a refill is
+// copied aside. This is the start-up's hot loop.
 void CReaderImplNoPack::NextToken()
 {
     unsigned char byte;
+    bool spilled = false;
+    token_ = {};
     for (;;) {
-        if (position_ == count_ && !Fill()) {
-            endOfData_ = true;
-            delimiter_ = NoDelimiter;
-            return;
+        if (position_ == count_) {
+            if (!token_.empty() && !spilled) {
+                spill_.assign(token_);
+                spilled = true;
+            }
+            if (!Fill()) {
+                endOfData_ = true;
+                delimiter_ = NoDelimiter;
+                if (spilled)
+                    token_ = spill_;
+                return;
+            }
         }
         const unsigned char* first = data_ + position_;
         const unsigned char* last = data_ + count_;
         const unsigned char* stop = first;
         while (stop != last && !IsDelimiter(*stop))
             ++stop;
-        token_.append(reinterpret_cast<const char*>(first), static_cast<std::size_t>(stop - first));
+        if (spilled)
+            spill_.append(reinterpret_cast<const char*>(first), static_cast<std::size_t>(stop - first));
+        else
+            token_ = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(stop - first));
         position_ = static_cast<std::size_t>(stop - data_);
         endOfData_ = false;
         if (stop != last) {
@@ -104,14 +118,24 @@ void CReaderImplNoPack::NextToken()
             break;
         }
     }
+    if (spilled)
+        token_ = spill_;
     delimiter_ = byte;
     if (byte != '#')
         return;
     for (;;) {
-        if (position_ == count_ && !Fill()) {
-            endOfData_ = true;
-            delimiter_ = NoDelimiter;
-            return;
+        if (position_ == count_) {
+            // The refill reuses the buffer the token lies in.
+            if (!spilled) {
+                spill_.assign(token_);
+                token_ = spill_;
+                spilled = true;
+            }
+            if (!Fill()) {
+                endOfData_ = true;
+                delimiter_ = NoDelimiter;
+                return;
+            }
         }
         const unsigned char* first = data_ + position_;
         const unsigned char* last = data_ + count_;
@@ -226,7 +250,7 @@ double CReaderImplNoPack::ParseTokenDouble() const
 
 void CReaderImplNoPack::ReadInt(int& value)
 {
-    token_.clear();
+    token_ = {};
     do {
         NextToken();
         // A parenthesis or quote next to an integer means the file is out of step.
@@ -245,7 +269,7 @@ void CReaderImplNoPack::ReadRequiredInt(int& value)
 
 void CReaderImplNoPack::ReadDouble(double& value)
 {
-    token_.clear();
+    token_ = {};
     do {
         NextToken();
     } while (token_.empty() && !endOfData_);
@@ -256,7 +280,7 @@ void CReaderImplNoPack::ReadDouble(double& value)
 
 void CReaderImplNoPack::ReadString(std::string& value)
 {
-    token_.clear();
+    token_ = {};
     if (!SkipToDelimiter('"'))
         Fail(CStorageException::FormatError);
     if (!ReadQuoted(value))
@@ -265,12 +289,12 @@ void CReaderImplNoPack::ReadString(std::string& value)
 
 void CReaderImplNoPack::ReadIntList(std::vector<int>& values)
 {
-    token_.clear();
+    token_ = {};
     if (!SkipToDelimiter('('))
         Fail(CStorageException::FormatError);
     bool last;
     do {
-        token_.clear();
+        token_ = {};
         NextToken();
         last = delimiter_ == ')' || endOfData_;
         // The token cut by the end of an unclosed list is lost.
@@ -281,12 +305,12 @@ void CReaderImplNoPack::ReadIntList(std::vector<int>& values)
 
 void CReaderImplNoPack::ReadDoubleList(std::vector<double>& values)
 {
-    token_.clear();
+    token_ = {};
     if (!SkipToDelimiter('('))
         Fail(CStorageException::FormatError);
     bool last;
     do {
-        token_.clear();
+        token_ = {};
         NextToken();
         last = delimiter_ == ')' || endOfData_;
         if (!endOfData_ && !token_.empty())
@@ -298,17 +322,17 @@ void CReaderImplNoPack::ReadDoubleList(std::vector<double>& values)
 // between the strings is a separator or becomes a string of its own.
 void CReaderImplNoPack::ReadStringList(std::vector<std::string>& values)
 {
-    token_.clear();
+    token_ = {};
     if (!SkipToDelimiter('('))
         Fail(CStorageException::FormatError);
     bool last;
     do {
-        token_.clear();
+        token_ = {};
         std::string value;
         if (SkipToDelimiter('"'))
             ReadQuoted(value);
         else
-            value = token_;
+            value.assign(token_);
         unsigned char byte = 0;
         if (!GetByte(byte) || byte == ')')
             last = true;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Storage {
 
@@ -61,7 +62,9 @@ private:
     bool endOfData_ = false;
     bool memoryHandedOut_ = false;
     int delimiter_ = NoDelimiter;
-    std::string token_;
+    // Valid until the buffer is next refilled.
+    std::string_view token_;
+    std::string spill_;
 };
 
 } // namespace Storage

@@ -2,6 +2,7 @@
 
 #include "CarLogic/LogicEngine/BuiltinArguments.h"
 #include "CarLogic/LogicEngine/DebugLogFile.h"
+#include "CarLogic/LogicEngine/Resolution.h"
 #include "Platform/Win32/Kernel.h"
 
 #include <cstdint>
@@ -24,6 +25,22 @@ bool UnifyJudgement(const CSharedPtr<ITerm>& judgement, const CSharedPtr<ITerm>&
 }
 
 } // namespace
+
+bool CBuiltinRuleNot::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
+                              CBindingTable& bindings) const
+{
+    CSharedPtr<ITerm> inner = DereferenceCompound(ArgumentOf(goal, 0), bindings);
+    if (!inner)
+        return false;
+    // A failed inner proof may leave what its built-ins bound before failing; those bindings
+    // belong to no proof and must not reach the caller. The table only grows, so its size is
+    // the snapshot.
+    std::size_t before = bindings.GetSize();
+    if (Solve(inner, *context->ruleSet, context, bindings))
+        return false;
+    bindings.Truncate(before);
+    return true;
+}
 
 bool CBuiltinRuleMemorize::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                    CBindingTable& bindings) const

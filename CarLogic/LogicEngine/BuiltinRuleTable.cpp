@@ -49,6 +49,7 @@ CBuiltinRuleTable& CBuiltinRuleTable::Instance()
         made.Add(new CBuiltinRuleNearestSidewalk);
         made.Add(new CBuiltinRuleNearestSignal);
         made.Add(new CBuiltinRuleNeedToTapAsh);
+        made.Add(new CBuiltinRuleNot);
         made.Add(new CBuiltinRuleObjectSize);
         made.Add(new CBuiltinRuleObstacle);
         made.Add(new CBuiltinRulePassengerWhoGetOffExist);

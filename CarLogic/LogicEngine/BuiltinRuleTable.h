@@ -1,13 +1,14 @@
 #pragma once
 // The process-wide registry of built-in predicates, keyed by signature number.
 #include "CarLogic/LogicEngine/BuiltinRule.h"
+#include "CarLogic/LogicEngine/Resolution.h"
 
 #include <memory>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
 
-class CBuiltinRuleTable {
+class CBuiltinRuleTable : public IBuiltinLookup {
 public:
     // An empty table; the game's is Instance().
     CBuiltinRuleTable() = default;
@@ -25,6 +26,16 @@ public:
             return nullptr;
         auto id = static_cast<std::size_t>(compound->GetSignatureId());
         return id < byId_.size() ? byId_[id] : nullptr;
+    }
+    // Resolution's way in: Find, then the tracer's Enter and Execute.
+    EOutcome Run(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context, CBindingTable& bindings,
+                 ILogicTracer& tracer) const override
+    {
+        const IBuiltinRule* rule = Find(goal);
+        if (!rule)
+            return NoBuiltin;
+        tracer.Enter(*context);
+        return rule->Execute(goal, context, bindings) ? Succeeded : Failed;
     }
     // The rules kept, in the order they were added.
     const std::vector<std::unique_ptr<IBuiltinRule>>& GetRules() const { return rules_; }

@@ -1,5 +1,7 @@
 #include "CarLogic/LogicEngine/Resolution.h"
 
+#include "CarLogic/LogicEngine/BuiltinRuleTable.h"
+
 #include "LibTavirno/Logger.h"
 
 #include <memory>
@@ -151,24 +153,9 @@ bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,
 
 namespace CarLogic::LogicEngine {
 
-namespace {
-
-// Until the built-in registry joins, the game proves with rule-file clauses only.
-class CNoBuiltins : public IBuiltinLookup {
-public:
-    EOutcome Run(const CSharedPtr<ITerm>&, const CSharedPtr<CLogicContext>&, CBindingTable&,
-                 ILogicTracer&) const override
-    {
-        return NoBuiltin;
-    }
-};
-
-} // namespace
-
 const CResolver& GetResolver()
 {
-    static const CNoBuiltins builtins;
-    static const CResolver resolver(builtins, GetLogicTracer());
+    static const CResolver resolver(CBuiltinRuleTable::Instance(), GetLogicTracer());
     return resolver;
 }
 

@@ -124,7 +124,7 @@ double LoaderPass(const fs::path& root, std::size_t& digests, Split& split)
     GameData::CDataLoader loader;
     CDigestList digestList;
     loader.CollectDataFiles([&](const std::string& name, const Storage::CMemoryBlock& block) {
-        digestList.Add(name, block.GetData(), block.GetSize());
+        digestList.Add(name, block);
     });
     double digested = Seconds();
     auto userDatas = loader.LoadUserDatas();

@@ -1,54 +1,15 @@
 #include "DX8/SpriteTiles.h"
 
+#include "BmpFixture.h"
+
 #include "Platform/D3DX/ImageDecoder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace {
-
-template <typename T>
-void Put(std::vector<std::uint8_t>& b, std::size_t at, T v)
-{
-    std::memcpy(b.data() + at, &v, sizeof v);
-}
-
-// A BMP of 24 bits (colour(x, y) as 0xRRGGBB) or 8 bits (colour gives the palette index).
-std::vector<std::uint8_t> MakeBmp(int width, int height, int bits, const std::function<std::uint32_t(int, int)>& colour,
-                                  bool topDown = false)
-{
-    std::size_t palette = bits == 8 ? 256 * 4 : 0;
-    std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
-    std::vector<std::uint8_t> b(54 + palette + stride * height, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    Put<std::uint32_t>(b, 2, static_cast<std::uint32_t>(b.size()));
-    Put<std::uint32_t>(b, 10, static_cast<std::uint32_t>(54 + palette));
-    Put<std::uint32_t>(b, 14, 40);
-    Put<std::int32_t>(b, 18, width);
-    Put<std::int32_t>(b, 22, topDown ? -height : height);
-    Put<std::uint16_t>(b, 26, 1);
-    Put<std::uint16_t>(b, 28, static_cast<std::uint16_t>(bits));
-    for (std::size_t i = 0; i < palette / 4; ++i)
-        Put<std::uint32_t>(b, 54 + 4 * i, static_cast<std::uint32_t>(i * 0x010101));
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = b.data() + 54 + palette + stride * static_cast<std::size_t>(topDown ? y : height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t c = colour(x, y);
-            if (bits == 8) {
-                row[x] = static_cast<std::uint8_t>(c);
-            } else {
-                row[3 * x] = static_cast<std::uint8_t>(c);
-                row[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
-                row[3 * x + 2] = static_cast<std::uint8_t>(c >> 16);
-            }
-        }
-    }
-    return b;
-}
 
 std::uint32_t Texel(const D3DX::DecodedImage& image, int x, int y)
 {
@@ -145,13 +106,13 @@ TEST(SpriteTiles, PicturesBelow8BitsAreCutAs24Bit)
     std::vector<std::uint8_t> file(54 + 16 * 4 + 4, 0);
     file[0] = 'B';
     file[1] = 'M';
-    Put<std::uint32_t>(file, 10, 54 + 64);
-    Put<std::uint32_t>(file, 14, 40);
-    Put<std::int32_t>(file, 18, 4);
-    Put<std::int32_t>(file, 22, 1);
-    Put<std::uint16_t>(file, 26, 1);
-    Put<std::uint16_t>(file, 28, 4);
-    Put<std::uint32_t>(file, 58, 0xFF0000);
+    PutBytes<std::uint32_t>(file, 10, 54 + 64);
+    PutBytes<std::uint32_t>(file, 14, 40);
+    PutBytes<std::int32_t>(file, 18, 4);
+    PutBytes<std::int32_t>(file, 22, 1);
+    PutBytes<std::uint16_t>(file, 26, 1);
+    PutBytes<std::uint16_t>(file, 28, 4);
+    PutBytes<std::uint32_t>(file, 58, 0xFF0000);
     file[118] = 0x01;
     file[119] = 0x01;
     auto tiling = DX8::CutIntoTiles(file.data(), file.size(), 256, 256, 0);

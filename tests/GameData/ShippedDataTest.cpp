@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include "Communication/Crypto.h"
+
+#include <cstdio>
+#include <map>
 
 using namespace GameData;
 
@@ -58,6 +61,42 @@ TEST_F(ShippedData, LoadsAndHoldsTogether)
     // The basic bike comes first and is offered everywhere.
     for (const auto& scenario : *scenarios)
         EXPECT_EQ(scenario->SelectableBikes.front(), 0);
+}
+
+// md5sum of each file on disk, keyed by its lower-case path under data/.
+std::map<std::string, std::string> Md5sumOfTree(const std::string& root)
+{
+    std::map<std::string, std::string> sums;
+    std::string command = "cd '" + root + "' && find GameData -name '*.txt' -type f -exec md5sum {} +";
+    FILE* pipe = popen(command.c_str(), "r");
+    char line[1024];
+    while (pipe && std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        std::string path = text.substr(34, text.find('\n') - 34);
+        for (char& c : path)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        sums[path] = text.substr(0, 32);
+    }
+    if (pipe)
+        pclose(pipe);
+    return sums;
+}
+
+TEST_F(ShippedData, CollectedBytesAreTheFilesOnDisk)
+{
+    std::map<std::string, std::string> sums = Md5sumOfTree(SourceDirectory() + "/data");
+    // Every text file of the tree is digested but the credits.
+    sums.erase("gamedata/credit.txt");
+    std::size_t checked = 0;
+    loader.CollectDataFiles([&](const std::string& name, const Storage::CMemoryBlock& block) {
+        std::string digest = Md5(block.GetData(), block.GetSize());
+        char hex[33];
+        for (int i = 0; i < 16; ++i)
+            std::snprintf(hex + 2 * i, 3, "%02x", static_cast<unsigned char>(digest[static_cast<std::size_t>(i)]));
+        EXPECT_EQ(sums[name], hex) << name;
+        ++checked;
+    });
+    EXPECT_EQ(checked, sums.size());
 }
 
 TEST_F(ShippedData, SaveDefaultsAndCredits)

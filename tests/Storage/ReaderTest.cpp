@@ -163,6 +163,16 @@ TEST(Reader, TokensAcrossTheBufferBoundary)
     EXPECT_EQ(RunReads(reader, "isI"), "12345|abc|[1,2]");
 }
 
+TEST(Reader, CommentAcrossTheBufferBoundaryKeepsItsToken)
+{
+    // The token stands in front of a comment that runs past the refill of its buffer.
+    std::string text = "4321#" + std::string(70000, 'c') + "\n7";
+    TempDirectory dir;
+    std::string path = dir.Write("big.txt", text);
+    CReaderImplNoPack reader(::open(path.c_str(), O_RDONLY), path);
+    EXPECT_EQ(RunReads(reader, "ii"), "4321|7");
+}
+
 TEST(Reader, ErrorsNameTheFile)
 {
     CReaderImplNoPack reader(std::string("x"), "data/GameData/BikeData.txt");

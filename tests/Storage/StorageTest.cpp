@@ -57,6 +57,17 @@ TEST_F(StorageTest, MissingFilesNameTheFullPath)
     }
 }
 
+TEST_F(StorageTest, FolderCannotBeOpenedAsAFile)
+{
+    Put("GameData/Course/Course01.txt", "1");
+    StorageFailure failure = CatchStorage([&] { delete storage.ReadFile("GameData/Course"); });
+    EXPECT_EQ(failure.code, 3);
+    EXPECT_EQ(failure.fileName, root + "GameData/Course");
+    // A folder opens for reading but fails at the first read.
+    std::unique_ptr<Storage::CReader> reader(storage.OpenReader("GameData/Course"));
+    EXPECT_EQ(CatchStorage([&] { int v; reader->ReadInt(v); }).code, 6);
+}
+
 TEST_F(StorageTest, EmptyFileIsAnErrorAsABlockButEmptyAsText)
 {
     Put("empty.txt", "");

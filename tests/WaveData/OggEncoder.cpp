@@ -81,3 +81,20 @@ std::vector<float> SineTone(int channels, int rate, int frames, double frequency
     }
     return samples;
 }
+
+std::size_t OggPageOffset(const std::string& bytes, int n)
+{
+    std::size_t offset = 0;
+    for (int i = 0; i <= n && offset != std::string::npos; ++i)
+        offset = bytes.find("OggS", i ? offset + 4 : 0);
+    return offset;
+}
+
+std::string CorruptedOggVorbis()
+{
+    std::string bytes = EncodeOggVorbis(2, 22050, SineTone(2, 22050, 8 * 22050, 440, 0.5));
+    if (OggPageOffset(bytes, 4) == std::string::npos)
+        throw std::runtime_error("too few pages to lose one in the middle");
+    bytes[OggPageOffset(bytes, 3) + 100] ^= 0x5A;
+    return bytes;
+}

@@ -73,23 +73,10 @@ INSTANTIATE_TEST_SUITE_P(WaveDataOggVorbis, OggCases,
 // Eight seconds: several audio pages.
 std::string LongTone() { return EncodeOggVorbis(2, 22050, SineTone(2, 22050, 8 * 22050, 440, 0.5)); }
 
-// Offset of the n-th page (0 is the identification header).
-std::size_t PageOffset(const std::string& bytes, int n)
-{
-    std::size_t offset = 0;
-    for (int i = 0; i <= n && offset != std::string::npos; ++i)
-        offset = bytes.find("OggS", i ? offset + 4 : 0);
-    return offset;
-}
 
 TEST(WaveDataOggVorbis, ACorruptedBodyThrowsAndReleasesTheStreamOnce)
 {
-    std::string bytes = LongTone();
-    // A byte inside the second audio page breaks its checksum: the decoder meets a hole.
-    std::size_t page = PageOffset(bytes, 3);
-    ASSERT_NE(PageOffset(bytes, 4), std::string::npos);
-    bytes[page + 100] ^= 0x5A;
-    TestStream stream(bytes);
+    TestStream stream(CorruptedOggVorbis());
     ASSERT_TRUE(WaveData::IsOggVorbisStream(&stream));
     EXPECT_THROW(WaveData::CreateWaveData(&stream), WaveData::CWaveDataException);
     EXPECT_EQ(stream.References(), 0);
@@ -107,7 +94,7 @@ TEST(WaveDataOggVorbis, AStreamThatIsNotOggThrowsAndReleasesTheStreamOnce)
 TEST(WaveDataOggVorbis, AnOggFileWithoutAudioPagesDecodesToNothing)
 {
     std::string bytes = LongTone();
-    TestStream stream(bytes.substr(0, PageOffset(bytes, 2)));
+    TestStream stream(bytes.substr(0, OggPageOffset(bytes, 2)));
     IWaveData* wave = WaveData::CreateWaveData(&stream);
     EXPECT_EQ(wave->GetDataSize(), 0);
     char byte;

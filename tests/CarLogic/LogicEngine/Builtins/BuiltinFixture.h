@@ -5,6 +5,7 @@
 #include "CarLogic/Fakes/FakeWorld.h"
 #include "CarLogic/LogicEngine/BuiltinRuleTable.h"
 #include "CarLogic/LogicEngine/LogicContext.h"
+#include "CarLogic/LogicEngine/Resolution.h"
 #include "CarLogic/LogicEngine/SignatureTable.h"
 #include "CarLogic/LogicEngine/TextParser.h"
 
@@ -21,12 +22,13 @@ protected:
     Fakes::FakeWorld world;
     Fakes::FakeCar car; // Self unless a test drives another object
     CarLogic::IDrivableObject* self = &car;
+    std::string rules; // clauses parsed with the goals
 
     // Parses goals, a comma-separated list of goals, and binds Self and CurrentLane.
     void Load(const std::string& goals)
     {
         Fakes::FakeDataSourceFactory factory;
-        factory.files["Goals.txt"] = "goals(" + goals + ").";
+        factory.files["Goals.txt"] = rules + "\ngoals(" + goals + ").";
         ruleSet_ = TextParser::ParseRuleFile("Goals.txt", factory);
         // The fact's arity is the number of goals; find the one clause whatever it is.
         head_ = nullptr;
@@ -60,6 +62,16 @@ protected:
             const IBuiltinRule* rule = CBuiltinRuleTable::Instance().Find(head_->GetArg(i));
             EXPECT_NE(rule, nullptr) << "no built-in for goal " << i;
             if (!rule || !rule->Execute(head_->GetArg(i), context_, bindings))
+                return false;
+        }
+        return true;
+    }
+
+    // Solves the loaded goals in order with the game's resolver, clauses of rules included.
+    bool Solve()
+    {
+        for (int i = 0; i < head_->GetArgCount(); ++i) {
+            if (!CarLogic::LogicEngine::Solve(head_->GetArg(i), *ruleSet_, context_, bindings))
                 return false;
         }
         return true;
