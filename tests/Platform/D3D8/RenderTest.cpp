@@ -30,7 +30,7 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gl.Ok());
+        ASSERT_TRUE(gl.Ok()) << gl.Error();
         device = gl.Device();
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
         device->SetRenderState(D3DRS_LIGHTING, 0);
@@ -425,7 +425,7 @@ TEST_F(RenderTest, ScreenSpaceLinesAndUntransformedColouredVertices)
 TEST(FullScreenTest, FullScreenIsADesktopSizedWindowShowingTheBackBufferScaled)
 {
     OffscreenDevice gl;
-    ASSERT_TRUE(gl.Ok());
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
     D3DPRESENT_PARAMETERS parameters{};
     parameters.BackBufferWidth = 640;
     parameters.BackBufferHeight = 480;
