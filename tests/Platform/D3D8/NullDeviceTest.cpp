@@ -226,6 +226,19 @@ TEST_F(NullDeviceTest, BuffersLockRangesAndReleaseWithTheirLastReference)
     EXPECT_EQ(nullptr, Hooks()->State().indices) << "the device does not keep a released buffer bound";
 }
 
+TEST_F(NullDeviceTest, CursorVisibilityAnswersThePreviousState)
+{
+    EXPECT_FALSE(Hooks()->CursorVisible());
+    EXPECT_EQ(0, device->ShowCursor(1));
+    EXPECT_TRUE(Hooks()->CursorVisible());
+    EXPECT_EQ(1, device->ShowCursor(0));
+    EXPECT_FALSE(Hooks()->CursorVisible());
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateImageSurface(2, 2, D3DFMT_R5G6B5, &image));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetCursorProperties(0, 0, image)) << "cursor images are 32-bit ARGB";
+    image->Release();
+}
+
 TEST(NullAdapterTest, OffersTheGamesModeAndDepthFormats)
 {
     IDirect3D8* direct3d = D3D8::CreateNullDirect3D();
