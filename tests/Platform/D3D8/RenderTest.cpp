@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -462,6 +463,16 @@ TEST(AdapterTest, ProbesOpenGLAndDescribesTheAdapter)
     EXPECT_EQ(D3DFMT_X8R8G8B8, desktop.Format);
     EXPECT_EQ(nullptr, Direct3DCreate8(120)) << "only the version the game is built for";
     direct3d->Release();
+}
+
+TEST(AdapterTest, NoAdapterWithoutOpenGL)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        GTEST_SKIP() << "video already started in this process";
+    std::string previous = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1); // a video driver without OpenGL
+    EXPECT_EQ(nullptr, Direct3DCreate8(D3D_SDK_VERSION));
+    SDL_setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
 }
 
 } // namespace
