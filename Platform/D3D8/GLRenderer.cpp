@@ -333,6 +333,11 @@ bool CGLRenderer::Reset(const D3DPRESENT_PARAMETERS& parameters)
     MakeCurrent();
     ApplyWindowMode(parameters.Windowed != 0);
     SDL_GL_SetSwapInterval(parameters.Windowed ? 0 : 1);
+    // Everything is given anew after a reset; the arrays the cache starts from must be off in GL too.
+    for (std::uint32_t unit = 0; unit < textureUnits_; ++unit) {
+        glClientActiveTexture(GL_TEXTURE0 + unit);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
     *applied_ = Applied{};
     return MakeBackBuffer(parameters.BackBufferWidth, parameters.BackBufferHeight);
 }
