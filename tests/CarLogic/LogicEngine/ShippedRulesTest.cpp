@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -374,6 +375,54 @@ TEST_F(ShippedRules, TheBikePullsInAtTheKerbAfterTheGoal)
     std::vector<std::string> atKerb = Pass("BikeLogic_Goal.txt", bike);
     EXPECT_FALSE(Has(atKerb, "Steer("));
     EXPECT_LT(Acceleration(atKerb), 0);
+}
+
+// Drives the car along its lane pass by pass as the world would: every pass adds the answered
+// acceleration to the speed and moves the car for the 0.22 s until the next pass.
+float DriveUntilStill(CLogicProgram& program, Fakes::FakeCar& car, float maxSpeed)
+{
+    for (int pass = 0; pass < 400; ++pass) {
+        car.calls.clear();
+        program.Think();
+        for (const std::string& call : car.CallsOf("Accelerate"))
+            car.velocityY = std::clamp(car.velocityY + std::strtof(call.c_str() + 11, nullptr), 0.0f, maxSpeed);
+        car.y += car.velocityY / 3.6f * 0.22f;
+        if (pass > 10 && car.velocityY == 0)
+            break;
+    }
+    return car.velocityY;
+}
+
+TEST_F(ShippedRules, ACarComesToRestBeforeARedLightAndBehindAStandingCar)
+{
+    car.maxAcceleration = 1.6f; // 8 km/h per second over a 0.2 s interval
+    for (const char* driver : {"CarLogic01.txt", "CarLogic02.txt", "CarLogic03.txt"}) {
+        SCOPED_TRACE(driver);
+        Fakes::FakeSignal light;
+        light.state = 2;
+        light.stopLine = 200;
+        world.objectAhead = Fakes::Borrow(light);
+        Place(car, -5, 100, 50);
+        std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &car, driver, loader);
+        EXPECT_EQ(DriveUntilStill(*program, car, 60), 0);
+        float nose = car.y + 2;
+        EXPECT_LE(nose, 200.5f);
+        EXPECT_GE(nose, 194);
+
+        world.objectAhead = CSharedPtr<CarLogic::IAmbientObject>();
+        Fakes::FakeCar standing;
+        Place(standing, -5, 200, 0);
+        world.lanes[0]->found = Fakes::Borrow(standing);
+        car.neighbour = Fakes::Borrow(standing); // no room to overtake
+        Place(car, -5, 100, 50);
+        std::unique_ptr<CLogicProgram> following = CLogicProgram::Load(&world, &car, driver, loader);
+        EXPECT_EQ(DriveUntilStill(*following, car, 60), 0);
+        float gap = 200 - car.y - 4;
+        EXPECT_GE(gap, 2);
+        EXPECT_LE(gap, 10);
+        world.lanes[0]->found = CSharedPtr<CarLogic::IAmbientObject>();
+        car.neighbour = CSharedPtr<CarLogic::IAmbientObject>();
+    }
 }
 
 } // namespace
