@@ -22,7 +22,7 @@ namespace Controller {
 
 class CControllerWnd : public CWnd, public CController, public CTextRenderer, public DX8::CExceptionHandler {
 public:
-    // Without screens the flow runs on blank ones.
+    // Without screens the flow runs on the game's own.
     explicit CControllerWnd(std::unique_ptr<CScreenFactory> screens = nullptr);
     ~CControllerWnd() override;
 

@@ -830,3 +830,28 @@ TEST_F(FrameRateTest, IsMeasuredOnceASecondWithTheTextOnOrOff)
 }
 
 } // namespace
+
+namespace {
+
+class GameScreensWnd : public CControllerWnd {
+protected:
+    IDirect3D8* CreateDirect3DObject() override { return D3D8::CreateNullDirect3D(); }
+};
+
+TEST_F(ControllerTest, TheGamesOwnOrderSheetRunsOnTheDevice)
+{
+    fs::copy(fs::path(SourceDirectory()) / "data" / "GameData" / "Bitmap",
+             fs::path(temp.Path()) / "data" / "GameData" / "Bitmap",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    GameScreensWnd game;
+    game.Init(true);
+    game.Frame(0);
+    EXPECT_TRUE(game.Frame(0));
+    EXPECT_NE(dynamic_cast<COrderState*>(game.GetCurrentState()), nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(game.Frame(frame * 0.1));
+    game.WindowProc(Win32::WM_CLOSE, 0, 0);
+    EXPECT_EQ(game.GetDevice(), nullptr);
+}
+
+} // namespace
