@@ -104,8 +104,8 @@ std::size_t CBindingTable::LastVariableLink(const ITerm* term) const
     // Chains never loop (Bind refuses the closing record), so no walk is longer than the
     // table; the bound only guards against a table broken from outside.
     const std::size_t first = FindIndex(term);
-    if (first == NoRecord)
-        return NoRecord;
+    if (first == NoRecord || !IsVariable(records_[first].value.Get()))
+        return first; // most records hold a value that is no variable
     std::size_t last = first;
     for (std::size_t steps = 0; steps <= records_.size(); ++steps) {
         const CBinding& record = records_[last];
