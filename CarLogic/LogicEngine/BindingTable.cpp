@@ -91,12 +91,10 @@ CSharedPtr<ITerm> CBindingTable::Find(const ITerm* term) const
     return record ? record->value : CSharedPtr<ITerm>();
 }
 
-void CBindingTable::Truncate(std::size_t size)
+void CBindingTable::Remove(std::size_t size)
 {
-    if (size < records_.size()) {
-        records_.resize(size);
-        ++generation_;
-    }
+    records_.resize(size);
+    ++generation_;
 }
 
 std::size_t CBindingTable::LastVariableLink(const ITerm* term) const

@@ -48,7 +48,11 @@ public:
     std::size_t GetSize() const { return records_.size(); }
     // Records are only ever appended, so a size taken earlier is a snapshot: truncating to it
     // restores the table as it was.
-    void Truncate(std::size_t size);
+    void Truncate(std::size_t size)
+    {
+        if (size < records_.size())
+            Remove(size);
+    }
     void Clear() { Truncate(0); }
 
 private:
@@ -64,6 +68,8 @@ private:
     // The term the chain from term ends at.
     const ITerm* ChainEnd(const ITerm* term) const;
     void Append(CBinding record);
+    // Drops the records from index size on.
+    void Remove(std::size_t size);
     // Points the keys' hints at this table after its records were replaced.
     void Rehint();
 

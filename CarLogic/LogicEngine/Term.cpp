@@ -49,21 +49,6 @@ CCompoundTerm::CCompoundTerm(const CString& name, std::vector<CSharedPtr<ITerm>>
 {
 }
 
-const CConstant* AsConstant(const ITerm* term)
-{
-    return term && term->kind == TermConstant ? static_cast<const CConstant*>(term) : nullptr;
-}
-
-const CCompoundTerm* AsCompound(const ITerm* term)
-{
-    return term && term->kind == TermCompound ? static_cast<const CCompoundTerm*>(term) : nullptr;
-}
-
-const CObjectBinder* AsObjectBinder(const ITerm* term)
-{
-    return term && term->kind == TermObjectBinder ? static_cast<const CObjectBinder*>(term) : nullptr;
-}
-
 namespace {
 
 // Addresses print as eight or more upper-case hex digits, without a "0x" of their own.

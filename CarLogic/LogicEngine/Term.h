@@ -99,9 +99,18 @@ private:
 };
 
 // Checked views of a term of a known kind; null for another kind or a null pointer.
-const CConstant* AsConstant(const ITerm* term);
-const CCompoundTerm* AsCompound(const ITerm* term);
-const CObjectBinder* AsObjectBinder(const ITerm* term);
+inline const CConstant* AsConstant(const ITerm* term)
+{
+    return term && term->kind == TermConstant ? static_cast<const CConstant*>(term) : nullptr;
+}
+inline const CCompoundTerm* AsCompound(const ITerm* term)
+{
+    return term && term->kind == TermCompound ? static_cast<const CCompoundTerm*>(term) : nullptr;
+}
+inline const CObjectBinder* AsObjectBinder(const ITerm* term)
+{
+    return term && term->kind == TermObjectBinder ? static_cast<const CObjectBinder*>(term) : nullptr;
+}
 inline bool IsVariable(const ITerm* term) { return term && term->kind == TermVariable; }
 
 } // namespace CarLogic::LogicEngine
