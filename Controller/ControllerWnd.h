@@ -85,7 +85,7 @@ public:
         ~CSoundPlayerImpl() override = default;
     };
 
-    // What is on screen now, for the whole-game view of the flow.
+    // The state that runs now and the device in use.
     CState* GetCurrentState() const { return m_currentState; }
     const std::string& GetDeviceDescription() const { return m_deviceDescription; }
 

@@ -6,7 +6,7 @@ set -u
 game="$1"
 if [ "${2:-}" != "--on-display" ]; then
     unset SDL_VIDEODRIVER
-    exec timeout 170 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1024x768x24" "$0" "$game" --on-display
+    exec timeout 240 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1024x768x24" "$0" "$game" --on-display
 fi
 
 work=$(mktemp -d)
@@ -17,7 +17,8 @@ cd "$work"
 "$game" &
 pid=$!
 window=""
-for _ in $(seq 1 400); do
+# Start-up digests the whole data tree: give a sanitizer build on a busy machine time.
+for _ in $(seq 1 600); do
     window=$(xdotool search --onlyvisible --name '^Pavek$' 2>/dev/null) && break
     sleep 0.1
 done

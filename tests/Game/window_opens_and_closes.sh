@@ -9,7 +9,7 @@ if [ "${2:-}" != "--on-display" ]; then
     unset SDL_VIDEODRIVER
     # Other programs on the machine start virtual displays too: begin the search for a
     # free display number somewhere else than everybody's first choice.
-    exec timeout 170 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1024x768x24" "$0" "$game" --on-display
+    exec timeout 240 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1024x768x24" "$0" "$game" --on-display
 fi
 
 # The game writes its save data into the data tree: run on a copy.
@@ -21,8 +21,8 @@ cd "$work"
 for arguments in "" "/skipmenu"; do
     "$game" $arguments &
     pid=$!
-    # A loaded machine may take a while to start a sanitized build.
-    for _ in $(seq 1 400); do
+    # Start-up digests the whole data tree: give a sanitizer build on a busy machine time.
+    for _ in $(seq 1 600); do
         xdotool search --onlyvisible --name '^Pavek$' >/dev/null 2>&1 && break
         sleep 0.1
     done
