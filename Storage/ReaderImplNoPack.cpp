@@ -313,7 +313,7 @@ double CReaderImplNoPack::ParseTokenDouble() const
 // parenthesis, a quote, a long number, the end of the buffer) is left to the
 // general way, which gives the same value for this case.
 template <typename Value>
-bool CReaderImplNoPack::ReadPlainNumber(Value& value)
+[[gnu::always_inline]] inline bool CReaderImplNoPack::ReadPlainNumber(Value& value)
 {
     const unsigned char* last = data_ + count_;
     const unsigned char* first = data_ + position_;
