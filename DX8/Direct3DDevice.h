@@ -14,6 +14,11 @@
 class IDirectXFile;
 class IDirectXFileData;
 
+namespace Win32 {
+struct IconObject;
+using HICON = IconObject*;
+} // namespace Win32
+
 namespace DX8 {
 
 class CTexture;
@@ -111,6 +116,10 @@ public:
     HRESULT BeginScene();
     DrawStatistics GetDrawStatistics() const { return m_statistics; }
     DrawStatistics* GetStatistics() { return &m_statistics; }
+
+    // Makes the device cursor from an icon: masked pixels transparent, the others opaque in the icon's
+    // colour (a monochrome icon's second mask half). 0, the device's failure, or E_FAIL for a GDI step.
+    HRESULT SetCursorFromIcon(Win32::HICON icon);
 
     std::uint32_t GetBackBufferWidth() const { return m_backBuffer.Width; }
     std::uint32_t GetBackBufferHeight() const { return m_backBuffer.Height; }

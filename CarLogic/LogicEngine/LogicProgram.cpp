@@ -3,6 +3,7 @@
 #include "CarLogic/LogicEngine/Number.h"
 #include "CarLogic/LogicEngine/RuleFileCache.h"
 #include "CarLogic/LogicEngine/SpecificAction.h"
+#include "GameData/DataSourceImpl.h"
 
 #include <cmath>
 #include <cstring>
@@ -90,6 +91,13 @@ CLogicProgram::CLogicProgram(IVirtualWorld* world, IDrivableObject* self, IDataS
     : ruleSet_(CRuleFileCache::Instance().Get(factory, ruleFile)),
       context_(new CLogicContext(world, self, ruleSet_))
 {
+}
+
+std::unique_ptr<CLogicProgram> CLogicProgram::Load(IVirtualWorld* world, IDrivableObject* self, const CString& ruleFile,
+                                                  const GameData::CDataLoader& loader)
+{
+    GameData::CDataSourceFactoryImpl factory(loader);
+    return std::make_unique<CLogicProgram>(world, self, factory, ruleFile);
 }
 
 bool CLogicProgram::Ask(const CQuery& query, const CResolver& resolver)

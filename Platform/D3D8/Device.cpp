@@ -3,6 +3,7 @@
 #include "Platform/D3D8/GLRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace D3D8 {
 
@@ -55,10 +56,13 @@ void CDevice::OnResourceDestroyed(Com::IUnknown* resource, D3DPOOL pool)
     --liveResources_;
     if (pool == D3DPOOL_DEFAULT)
         --liveDefaultPool_;
-    // The device does not keep its bindings alive: a resource that goes is unbound.
+    // The device does not keep its bindings alive: a resource that goes is unbound. Ended state
+    // blocks hold references; the one being recorded does not yet.
     for (auto& texture : state_.textures)
         if (texture && static_cast<Com::IUnknown*>(texture) == resource)
             texture = nullptr;
+    if (recording_)
+        recording_->Forget(resource);
     if (state_.stream && static_cast<Com::IUnknown*>(static_cast<IDirect3DVertexBuffer8*>(state_.stream)) == resource)
         state_.stream = nullptr;
     if (state_.indices && static_cast<Com::IUnknown*>(static_cast<IDirect3DIndexBuffer8*>(state_.indices)) == resource)
@@ -97,8 +101,13 @@ HRESULT CDevice::SetCursorProperties(std::uint32_t hotSpotX, std::uint32_t hotSp
     D3DSURFACE_DESC desc;
     if (!image || Com::Failed(image->GetDesc(&desc)) || desc.Format != D3DFMT_A8R8G8B8)
         return D3DERR_INVALIDCALL;
+    const std::vector<std::uint8_t>& bytes = static_cast<CSurface*>(image)->Bytes();
+    cursorImage_.assign(bytes.size() / 4, 0);
+    std::memcpy(cursorImage_.data(), bytes.data(), cursorImage_.size() * 4);
+    cursorHotSpotX_ = hotSpotX;
+    cursorHotSpotY_ = hotSpotY;
     if (renderer_)
-        renderer_->SetCursor(hotSpotX, hotSpotY, static_cast<CSurface*>(image)->Bytes(), desc.Width, desc.Height);
+        renderer_->SetCursor(hotSpotX, hotSpotY, bytes, desc.Width, desc.Height);
     return D3D_OK;
 }
 

@@ -33,6 +33,10 @@ public:
     int DrawCallCount() const { return drawCalls_; }
     bool IsNull() const { return !renderer_; }
     bool CursorVisible() const { return cursorVisible_; }
+    // The last cursor image given (0xAARRGGBB, rows from the top) and its hot spot.
+    const std::vector<std::uint32_t>& CursorImage() const { return cursorImage_; }
+    std::uint32_t CursorHotSpotX() const { return cursorHotSpotX_; }
+    std::uint32_t CursorHotSpotY() const { return cursorHotSpotY_; }
     // The back buffer as 0xAARRGGBB, rows from the top; empty on the null device.
     std::vector<std::uint32_t> ReadBackBuffer() const;
     std::uint32_t BackBufferWidth() const { return parameters_.BackBufferWidth; }
@@ -122,6 +126,8 @@ private:
     HRESULT failures_[static_cast<int>(Call::Count)] = {};
     bool inScene_ = false;
     bool cursorVisible_ = false;
+    std::vector<std::uint32_t> cursorImage_;
+    std::uint32_t cursorHotSpotX_ = 0, cursorHotSpotY_ = 0;
     int liveResources_ = 0;
     int liveDefaultPool_ = 0;
     int drawCalls_ = 0;

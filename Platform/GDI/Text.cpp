@@ -85,6 +85,34 @@ int CellHeight(IGlyphSource& source)
     return m.ascent + m.descent;
 }
 
+// Wraps one line at the last blank that fits, or between characters when no blank does.
+void WrapLine(IGlyphSource& source, std::string_view line, int width, std::vector<std::string>& lines)
+{
+    while (Layout(source, line).width > width) {
+        std::size_t fit = 0;
+        std::size_t lastBlank = std::string_view::npos;
+        int used = 0;
+        for (std::size_t pos = 0; pos < line.size();) {
+            std::size_t length = Cp932CharLength(line, pos);
+            used += Layout(source, line.substr(pos, length)).width;
+            if (used > width)
+                break;
+            if (line[pos] == ' ')
+                lastBlank = pos;
+            pos += length;
+            fit = pos;
+        }
+        std::size_t cut = lastBlank != std::string_view::npos && lastBlank > 0 ? lastBlank
+                          : fit > 0                                           ? fit
+                                                                              : Cp932CharLength(line, 0);
+        lines.emplace_back(line.substr(0, cut));
+        line.remove_prefix(cut);
+        while (!line.empty() && line.front() == ' ')
+            line.remove_prefix(1);
+    }
+    lines.emplace_back(line);
+}
+
 // The lines DrawText shows: line feeds split, word breaks wrap at the rectangle's width.
 std::vector<std::string> SplitLines(IGlyphSource& source, const std::string& text, UINT format, int width)
 {
@@ -97,41 +125,20 @@ std::vector<std::string> SplitLines(IGlyphSource& source, const std::string& tex
         lines.push_back(line);
         return lines;
     }
-    std::string current;
     std::size_t lineStart = 0;
     for (std::size_t pos = 0; pos <= text.size();) {
-        if (pos == text.size() || text[pos] == '\n') {
-            std::string line = text.substr(lineStart, pos - lineStart);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!(format & DT_WORDBREAK)) {
-                lines.push_back(line);
-            } else {
-                // Wrap at the last blank that fits, or between characters when there is none.
-                std::string rest = line;
-                while (Layout(source, rest).width > width && !rest.empty()) {
-                    std::size_t fit = 0;
-                    std::size_t lastBlank = std::string::npos;
-                    ForEachCp932Char(rest, [&](std::size_t p, std::size_t n) {
-                        if (fit == p && Layout(source, std::string_view(rest).substr(0, p + n)).width <= width) {
-                            fit = p + n;
-                            if (rest[p] == ' ')
-                                lastBlank = p;
-                        }
-                    });
-                    std::size_t cut = lastBlank != std::string::npos && lastBlank > 0 ? lastBlank : std::max<std::size_t>(fit, Cp932CharLength(rest, 0));
-                    lines.push_back(rest.substr(0, cut));
-                    rest = rest.substr(cut);
-                    while (!rest.empty() && rest[0] == ' ')
-                        rest.erase(0, 1);
-                }
-                lines.push_back(rest);
-            }
-            lineStart = pos + 1;
-            ++pos;
-        } else {
+        if (pos < text.size() && text[pos] != '\n') {
             pos += Cp932CharLength(text, pos);
+            continue;
         }
+        std::string_view line = std::string_view(text).substr(lineStart, pos - lineStart);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (format & DT_WORDBREAK)
+            WrapLine(source, line, width, lines);
+        else
+            lines.emplace_back(line);
+        lineStart = ++pos;
     }
     return lines;
 }

@@ -7,6 +7,59 @@
 #include <cstdint>
 #include <string_view>
 
+// The interfaces live at global scope, as the device wrapper declares them.
+class IDirectXFileData;
+
+class IDirectXFileObject : public Com::IUnknown {
+public:
+    // With no buffer, *length receives the size the name needs (terminator included, 0 when unnamed).
+    virtual Com::HRESULT GetName(char* buffer, std::uint32_t* length) = 0;
+    virtual Com::HRESULT GetId(Com::GUID* id) = 0;
+
+protected:
+    ~IDirectXFileObject() = default;
+};
+
+class IDirectXFileData : public IDirectXFileObject {
+public:
+    // The members in template order, packed, arrays inline; strings as pointers to
+    // terminated text that lives as long as the object. Only the whole object (member null) is offered.
+    virtual Com::HRESULT GetData(const char* member, std::uint32_t* size, void** data) = 0;
+    virtual Com::HRESULT GetType(const Com::GUID** type) = 0;
+    // Children in file order: data objects and references; DXFILEERR_NOMOREOBJECTS at the end.
+    virtual Com::HRESULT GetNextObject(IDirectXFileObject** child) = 0;
+
+protected:
+    ~IDirectXFileData() = default;
+};
+
+class IDirectXFileDataReference : public IDirectXFileObject {
+public:
+    virtual Com::HRESULT Resolve(IDirectXFileData** data) = 0;
+
+protected:
+    ~IDirectXFileDataReference() = default;
+};
+
+class IDirectXFileEnumObject : public Com::IUnknown {
+public:
+    virtual Com::HRESULT GetNextDataObject(IDirectXFileData** data) = 0;
+
+protected:
+    ~IDirectXFileEnumObject() = default;
+};
+
+class IDirectXFile : public Com::IUnknown {
+public:
+    // Reads the whole file at once: a damaged file fails here, never later.
+    virtual Com::HRESULT CreateEnumObject(const void* source, std::uint32_t options, IDirectXFileEnumObject** enumerator) = 0;
+    virtual Com::HRESULT RegisterTemplates(const void* data, std::uint32_t size) = 0;
+
+protected:
+    ~IDirectXFile() = default;
+};
+
+
 namespace XFile {
 
 using Com::GUID;
@@ -64,56 +117,11 @@ constexpr GUID TID_D3DRMAnimationKey{0x10dd46a8, 0x775b, 0x11cf, {0x8f, 0x52, 0x
 extern const std::string_view StandardTemplates;
 extern const std::string_view SkinTemplates;
 
-class IDirectXFileData;
-
-class IDirectXFileObject : public Com::IUnknown {
-public:
-    // With no buffer, *length receives the size the name needs (terminator included, 0 when unnamed).
-    virtual HRESULT GetName(char* buffer, std::uint32_t* length) = 0;
-    virtual HRESULT GetId(GUID* id) = 0;
-
-protected:
-    ~IDirectXFileObject() = default;
-};
-
-class IDirectXFileData : public IDirectXFileObject {
-public:
-    // The members in template order, packed, arrays inline; strings as pointers to
-    // terminated text that lives as long as the object. Only the whole object (member null) is offered.
-    virtual HRESULT GetData(const char* member, std::uint32_t* size, void** data) = 0;
-    virtual HRESULT GetType(const GUID** type) = 0;
-    // Children in file order: data objects and references; DXFILEERR_NOMOREOBJECTS at the end.
-    virtual HRESULT GetNextObject(IDirectXFileObject** child) = 0;
-
-protected:
-    ~IDirectXFileData() = default;
-};
-
-class IDirectXFileDataReference : public IDirectXFileObject {
-public:
-    virtual HRESULT Resolve(IDirectXFileData** data) = 0;
-
-protected:
-    ~IDirectXFileDataReference() = default;
-};
-
-class IDirectXFileEnumObject : public Com::IUnknown {
-public:
-    virtual HRESULT GetNextDataObject(IDirectXFileData** data) = 0;
-
-protected:
-    ~IDirectXFileEnumObject() = default;
-};
-
-class IDirectXFile : public Com::IUnknown {
-public:
-    // Reads the whole file at once: a damaged file fails here, never later.
-    virtual HRESULT CreateEnumObject(const void* source, DXFILELOADOPTIONS options, IDirectXFileEnumObject** enumerator) = 0;
-    virtual HRESULT RegisterTemplates(const void* data, std::uint32_t size) = 0;
-
-protected:
-    ~IDirectXFile() = default;
-};
+using ::IDirectXFile;
+using ::IDirectXFileData;
+using ::IDirectXFileDataReference;
+using ::IDirectXFileEnumObject;
+using ::IDirectXFileObject;
 
 HRESULT DirectXFileCreate(IDirectXFile** file);
 

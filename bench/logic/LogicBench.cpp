@@ -1,8 +1,7 @@
 // Decision passes of ambient cars: the nine queries of a pass over a rule file in the style of
-// the game's, with judgements that backtrack through several clauses and arithmetic built-ins.
+// the game's, with judgements that backtrack through several clauses and the game's built-ins.
 #include "CarLogic/Fakes/FakeWorld.h"
 #include "CarLogic/LogicEngine/LogicProgram.h"
-#include "CarLogic/LogicEngine/Number.h"
 
 #include <cstdio>
 #include <memory>
@@ -31,7 +30,7 @@ lead(40).
 moveJudgement(keep) :- myHigher(cruise).
 moveJudgement(keep) :- myHigher(follow).
 moveJudgement(stay).
-myHigher(X) :- judged(X).
+myHigher(X) :- myHigherJudgement(X).
 speedJudgement(S) :- limit(L), plus(L, 0, S).
 limit(40).
 % actions
@@ -48,48 +47,6 @@ actionDoor(close).
 actionSpecific(tapAsh) :- ash(yes).
 ash(no).
 )";
-
-float NumberOf(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings, bool& ok)
-{
-    const CConstant* constant = AsConstant(DereferenceRaw(argument.Get(), bindings));
-    ok = constant != nullptr;
-    return !constant ? 0 : constant->IsNumber() ? constant->GetNumber() : ReadDecimalPrefix(constant->GetText());
-}
-
-// less/2, plus/3, multiply/3 and judged/1 with the game's argument conventions.
-class CBenchBuiltins : public IBuiltinLookup {
-public:
-    EOutcome Run(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context, CBindingTable& bindings,
-                 ILogicTracer& tracer) const override
-    {
-        const auto& compound = static_cast<const CCompoundTerm&>(*goal);
-        const std::string& name = compound.GetName().Std();
-        bool ok = true;
-        if (name == "less") {
-            tracer.Enter(*context);
-            float a = NumberOf(compound.GetArg(0), bindings, ok);
-            float b = ok ? NumberOf(compound.GetArg(1), bindings, ok) : 0;
-            return ok && a < b ? Succeeded : Failed;
-        }
-        if (name == "plus" || name == "multiply") {
-            tracer.Enter(*context);
-            float a = NumberOf(compound.GetArg(0), bindings, ok);
-            float b = ok ? NumberOf(compound.GetArg(1), bindings, ok) : 0;
-            CSharedPtr<ITerm> output = FindUnboundVariable(compound.GetArg(2), bindings);
-            if (!ok || !output)
-                return Failed;
-            bindings.Bind(output, CSharedPtr<ITerm>(new CConstant(name == "plus" ? a + b : a * b)));
-            return Succeeded;
-        }
-        if (name == "judged") {
-            tracer.Enter(*context);
-            return context->higherJudgement && Unify(compound.GetArg(0), context->higherJudgement, bindings, bindings)
-                       ? Succeeded
-                       : Failed;
-        }
-        return NoBuiltin;
-    }
-};
 
 // A taxi that answers without keeping a record of its calls, so that the figures are the
 // engine's own.
@@ -155,9 +112,6 @@ int main()
         cars.push_back(std::make_unique<CQuietTaxi>(static_cast<float>(i * 10)));
         programs.push_back(std::make_unique<CLogicProgram>(&world, cars.back().get(), factory, "BenchCar.txt"));
     }
-    CBenchBuiltins builtins;
-    NullLogicTracer tracer;
-    CResolver resolver(builtins, tracer);
 
     const int rounds = 200;
     double best = 1e9;
@@ -165,7 +119,7 @@ int main()
         double start = Seconds();
         for (int round = 0; round < rounds; ++round) {
             for (auto& program : programs)
-                program->Think(resolver);
+                program->Think();
         }
         best = std::min(best, Seconds() - start);
     }

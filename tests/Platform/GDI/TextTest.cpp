@@ -241,6 +241,12 @@ TEST(DrawText, WordBreakWrapsAtTheRectangleWidth)
     GetTextMetricsA(canvas.Dc(), &metrics);
     EXPECT_EQ(height, 2 * metrics.tmHeight);
     EXPECT_EQ(measured.right, 40);
+
+    // Without blanks the text breaks between characters: two kanji of 16 fit in 40.
+    RECT kanji{0, 0, 40, 0};
+    height = DrawTextA(canvas.Dc(), "漢字漢字漢", -1, &kanji, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(height, 3 * metrics.tmHeight);
+    EXPECT_EQ(kanji.right, 32);
 }
 
 // A glyph source of fixed shapes lets a test drive a font without a face.
