@@ -95,7 +95,7 @@ TEST(DisplayChoiceTest, AnotherAdapterBringsItsOwnDefaults)
 
 class StartMenuTest : public ::testing::Test {
 protected:
-    StartMenuTest() : enumeration(&direct3d), view("お知らせ\n二行目\n", &enumeration)
+    StartMenuTest() : directory(SourceDirectory()), enumeration(&direct3d), view("お知らせ\n二行目\n", &enumeration)
     {
         KeepMesaMapped();
         view.SetListener(&listener);
@@ -106,6 +106,7 @@ protected:
         view.WindowProc(WM_LBUTTONUP, 0, MakeLParam(x, y));
     }
 
+    ScopedCurrentDirectory directory;
     TwoAdapters direct3d;
     CDisplayEnumeration enumeration;
     CStartMenuView view;
@@ -162,8 +163,8 @@ TEST_F(StartMenuTest, DrawsItsFaceThroughItsOwnDevice)
     view.GetScreen()->Update();
     d3d->EndScene();
     Frame frame{CStartMenuView::Width, CStartMenuView::Height, D3D8::AsDevice(d3d)->ReadBackBuffer()};
-    if (std::getenv("PAVEK_SAVE_FRAMES"))
-        frame.WritePng("StartMenu.png");
+    if (const char* folder = std::getenv("PAVEK_SAVE_FRAMES"))
+        frame.WritePng(std::string(folder) + "/StartMenu.png");
     EXPECT_TRUE(PixelNear(frame, 5, 5, 0xD4D0C8)) << "the dialog's face";
     EXPECT_TRUE(PixelNear(frame, 15, 10, 0x28468C, 40)) << "the title picture's corner";
     EXPECT_TRUE(PixelNear(frame, 310, 362, 0xFFFFFF)) << "the white box of the adapter list";
