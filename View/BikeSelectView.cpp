@@ -237,4 +237,20 @@ void CBikeSelectView::Draw3D()
     }
 }
 
+void CBikeSelectView::OnLostDevice()
+{
+    CViewBaseDGW::OnLostDevice();
+    for (Bike& bike : bikes_)
+        if (bike.model)
+            bike.model->OnLostDevice();
+}
+
+void CBikeSelectView::OnResetDevice()
+{
+    CViewBaseDGW::OnResetDevice();
+    for (Bike& bike : bikes_)
+        if (bike.model)
+            bike.model->OnResetDevice();
+}
+
 } // namespace View

@@ -43,6 +43,9 @@ public:
     void OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override;
     void DrawOverlay() override;
     void Draw3D() override;
+    // The models' buffers live in the default pool and must go before a reset.
+    void OnLostDevice() override;
+    void OnResetDevice() override;
     bool FireEvent() override;
 
     Availability GetAvailability(int bikeIndex) const;

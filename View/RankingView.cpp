@@ -202,4 +202,18 @@ void CRankingView::Draw3D()
     model_->Render(scale * turn * tilt * move);
 }
 
+void CRankingView::OnLostDevice()
+{
+    CViewBaseDGW::OnLostDevice();
+    if (model_)
+        model_->OnLostDevice();
+}
+
+void CRankingView::OnResetDevice()
+{
+    CViewBaseDGW::OnResetDevice();
+    if (model_)
+        model_->OnResetDevice();
+}
+
 } // namespace View

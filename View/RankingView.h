@@ -42,6 +42,9 @@ public:
     void OnLButtonUp(int x, int y) override;
     void DrawOverlay() override;
     void Draw3D() override;
+    // The models' buffers live in the default pool and must go before a reset.
+    void OnLostDevice() override;
+    void OnResetDevice() override;
     void OnEvent(ESoftwareKeyboardEvent event) override;
 
     // The displays the ranking state switches between.

@@ -142,6 +142,24 @@ TEST_F(GarageTest, RightButtonAndEscapeGoBack)
     }
 }
 
+TEST_F(GarageTest, TheModelsLetTheDeviceBeReset)
+{
+    MakeBikes(2);
+    scenario.SelectableBikes = {0, 1};
+    CBikeSelectView view(&bikes, crashed, &scenario, &player);
+    Open(view);
+    ASSERT_GT(Hooks()->LiveDefaultPoolResources(), 0) << "the models hold device buffers";
+    view.OnLostDevice();
+    EXPECT_EQ(Hooks()->LiveDefaultPoolResources(), 0);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 640;
+    parameters.BackBufferHeight = 480;
+    EXPECT_EQ(device->Reset(&parameters), D3D_OK);
+    view.OnResetDevice();
+    view.Update();
+    EXPECT_TRUE(handler.errors.empty());
+}
+
 class RankingTest : public ViewTest {
 protected:
     RankingTest() : view(&bike, &scenario, 83456, &player)
@@ -239,6 +257,15 @@ TEST_F(RankingTest, SendStaysOpenAndTheDisplaysSwitchTheButtons)
     ClickControl(view, CRankingView::OkCode);
     Close(view);
     EXPECT_EQ(listener.events, (std::vector<Tavirno::ERankingEvent>{Tavirno::RankingSend, Tavirno::RankingClose}));
+}
+
+TEST_F(RankingTest, TheModelLetsTheDeviceBeReset)
+{
+    view.OnLostDevice();
+    EXPECT_EQ(Hooks()->LiveDefaultPoolResources(), 0);
+    view.OnResetDevice();
+    view.Update();
+    EXPECT_GT(Hooks()->LiveDefaultPoolResources(), 0);
 }
 
 TEST_F(RankingTest, SkipCloses)
