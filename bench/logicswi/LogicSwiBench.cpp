@@ -2,7 +2,8 @@
 // exhaustive map colouring, the query database benchmark with cross-multiplication instead of
 // division, and a chain of 500 deterministic predicates. SWI-Prolog gets the engine's
 // arithmetic built-ins from a small prelude. Both run every benchmark many times in one
-// process, here and in one swipl process started by this run, and the best batch counts.
+// process, here and in one swipl process started by this run; each side's CPU time of its best
+// batch counts.
 #include "CarLogic/Fakes/FakeWorld.h"
 #include "CarLogic/LogicEngine/BuiltinRuleTable.h"
 #include "CarLogic/LogicEngine/Resolution.h"
@@ -80,10 +81,11 @@ struct CBenchmark {
 constexpr int batches = 5;
 constexpr double batchSeconds = 0.1;
 
+// CPU time of this thread: the machine is shared, and both sides are single-threaded.
 double Seconds()
 {
     timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
@@ -140,9 +142,9 @@ std::string SwiDriver(const std::vector<CBenchmark>& benchmarks)
         text += ":- consult('" + std::string(benchmark.name) + ".pl').\n";
     text += R"(
 run_batch(Goal, Runs, Seconds) :-
-    get_time(T0),
+    statistics(cputime, T0),
     ( between(1, Runs, _), ( call(Goal) -> true ; true ), fail ; true ),
-    get_time(T1),
+    statistics(cputime, T1),
     Seconds is (T1 - T0) / Runs.
 bench(Name, Goal, Expected, Runs) :-
     ( ( call(Goal) -> Answer = true ; Answer = false ), Answer == Expected

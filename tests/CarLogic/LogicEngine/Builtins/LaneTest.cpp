@@ -10,6 +10,12 @@ protected:
     {
         // Lanes at x -5, -2 (up) and 2, 5 (down); sidewalks at -8 and 8.
         world.BuildTwoLaneRoad();
+        DriveUp();
+    }
+    // Self as an up-lane object in the lane at x -2.
+    void DriveUp()
+    {
+        car.up = true;
         car.x = -2;
         car.y = 100;
     }
@@ -21,11 +27,7 @@ protected:
     }
     const IBindable* LaneAt(int index) const { return world.lanes[static_cast<std::size_t>(index)].Get(); }
     const IBindable* SidewalkAt(int side) const { return world.sidewalks[side].Get(); }
-    // The world's calls of one operation since the last Load.
-    std::vector<std::string> WorldCalls(const char* operation)
-    {
-        return world.CallsOf(operation);
-    }
+    // Loads goal and forgets the calls that binding Self and CurrentLane made.
     void LoadClean(const char* goal)
     {
         Load(goal);
@@ -55,15 +57,15 @@ TEST_F(LaneBuiltins, LanesAndSidewalksOnTheDriversSides)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.goal);
-        if (!c.up)
+        if (c.up)
+            DriveUp();
+        else
             DriveDown();
         LoadClean(c.goal);
         ASSERT_TRUE(Run());
         EXPECT_EQ(world.calls, std::vector<std::string>{c.asked});
         bool isLane = c.goal[0] == 'l';
         EXPECT_EQ(ObjectOf(0, 2), isLane ? LaneAt(c.found) : SidewalkAt(c.found));
-        SetUp();
-        car.up = true;
     }
 }
 
@@ -119,16 +121,17 @@ TEST_F(LaneBuiltins, WhereThingsLieAsSeenBySelf)
         {false, "sameDirection(Self, L)", 3, true},
     };
     for (const auto& c : cases) {
-        if (!c.up)
+        if (c.up)
+            DriveUp();
+        else
             DriveDown();
         Load(c.goal);
         // The strip is sameDirection's second argument, locateOn's first.
         if (c.lane >= 0)
             BindObject(0, c.goal[0] == 's' ? 1 : 0, world.lanes[static_cast<std::size_t>(c.lane)]);
         EXPECT_EQ(Run(), c.proved) << c.goal << " lane " << c.lane << (c.up ? " up" : " down");
-        SetUp();
-        car.up = true;
     }
+    DriveUp();
     Fakes::FakeSignal signal;
     signal.y = 130;
     Load("locateOnY(Self, G, W)");

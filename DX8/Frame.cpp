@@ -1,0 +1,150 @@
+#include "DX8/Frame.h"
+
+#include "DX8/Mesh.h"
+#include "DX8/XFileAccess.h"
+#include "Platform/Win32/CodePage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace DX8 {
+
+CFrame::CFrame(CDirect3DDevice* device, const char* fileName, int id)
+    : CD3DObject(device, id), m_fileName(new FileNameRecord{1, fileName})
+{
+    D3DXMatrixIdentity(&m_animation);
+    D3DXMatrixIdentity(&m_transform);
+    try {
+        XFileReader reader(*device, fileName);
+        while (XFilePtr<XFile::IDirectXFileData> object = reader.Next()) Add(*object);
+        ComputeRootExtent();
+    } catch (...) {
+        delete m_fileName;
+        throw;
+    }
+}
+
+CFrame::CFrame(CDirect3DDevice* device, XFile::IDirectXFileData& data) : CD3DObject(device, 0)
+{
+    D3DXMatrixIdentity(&m_animation);
+    D3DXMatrixIdentity(&m_transform);
+    m_name = GetXName(data);
+    while (XFilePtr<XFile::IDirectXFileObject> child = NextXChild(data)) {
+        XFilePtr<XFile::IDirectXFileData> object = AsXData(*child);
+        // A reference inside a frame is refused, as the query failure it is.
+        if (!object) throw static_cast<long>(Com::E_NOINTERFACE);
+        Add(*object);
+    }
+    if (m_mesh) m_extent = m_mesh->GetExtent();
+}
+
+CFrame::CFrame(const CFrame& other)
+    : CD3DObject(other), m_fileName(other.m_fileName), m_extent(other.m_extent), m_name(other.m_name),
+      m_visible(other.m_visible), m_transform(other.m_transform)
+{
+    if (m_fileName) ++m_fileName->count;
+    D3DXMatrixIdentity(&m_animation);
+    if (other.m_mesh) m_mesh = std::make_unique<CMesh>(*other.m_mesh);
+    if (other.m_next) m_next = std::make_unique<CFrame>(*other.m_next);
+    if (other.m_child) m_child = std::make_unique<CFrame>(*other.m_child);
+}
+
+CFrame::~CFrame()
+{
+    m_mesh.reset();
+    m_next.reset();
+    m_child.reset();
+    if (!m_fileName) return;
+    int left = --m_fileName->count;
+    if (left == 0) delete m_fileName;
+    // Only the listed tree remains: the device deletes it (and with it the record).
+    else if (left == 1 && m_id != 0) m_device->ReleaseObject(this);
+}
+
+void CFrame::OnLostDevice()
+{
+    if (m_mesh) m_mesh->OnLostDevice();
+    if (m_next) m_next->OnLostDevice();
+    if (m_child) m_child->OnLostDevice();
+}
+
+void CFrame::OnResetDevice()
+{
+    if (m_mesh) m_mesh->OnResetDevice();
+    if (m_next) m_next->OnResetDevice();
+    if (m_child) m_child->OnResetDevice();
+}
+
+void CFrame::Add(XFile::IDirectXFileData& data)
+{
+    const XFile::GUID& type = GetXType(data);
+    if (type == XFile::TID_D3DRMMesh) {
+        if (!m_mesh) m_mesh.reset(m_device->CreateMesh(&data));
+    } else if (type == XFile::TID_D3DRMFrameTransformMatrix) {
+        void* values = nullptr;
+        std::uint32_t size = 0;
+        ThrowIfFailed(data.GetData(nullptr, &size, &values));
+        if (size < sizeof(float) * 16) throw static_cast<long>(Com::E_FAIL);
+        std::memcpy(m_transform.m, values, sizeof(float) * 16);
+    } else if (type == XFile::TID_D3DRMFrame) {
+        // New children go first: the list ends up in reverse file order.
+        auto child = std::make_unique<CFrame>(m_device, data);
+        child->m_next = std::move(m_child);
+        m_child = std::move(child);
+    }
+}
+
+// The sizes as the game has always measured them: the root's own transform counts twice, and
+// siblings and children are visited with the parent's matrix rather than their own product.
+void CFrame::ComputeRootExtent()
+{
+    D3DXVECTOR3 extent{0, 0, 0};
+    VisitExtent(m_transform, extent);
+    m_extent = extent;
+}
+
+void CFrame::VisitExtent(const D3DXMATRIX& parent, D3DXVECTOR3& extent) const
+{
+    D3DXMATRIX world;
+    D3DXMatrixMultiply(&world, &parent, &m_transform);
+    if (m_next) m_next->VisitExtent(parent, extent);
+    if (m_child) m_child->VisitExtent(parent, extent);
+    if (m_mesh) {
+        D3DXVECTOR3 corner;
+        D3DXVECTOR3 size = m_mesh->GetExtent();
+        D3DXVec3TransformCoord(&corner, &size, &world);
+        extent.x = std::max(extent.x, corner.x);
+        extent.y = std::max(extent.y, corner.y);
+        extent.z = std::max(extent.z, corner.z);
+    }
+}
+
+void CFrame::Render(const D3DXMATRIX& parent)
+{
+    D3DXMATRIX local, world;
+    D3DXMatrixMultiply(&local, &m_animation, &m_transform);
+    D3DXMatrixMultiply(&world, &local, &parent);
+    if (m_mesh && m_visible) {
+        m_device->SetTransform(D3DTS_WORLD, world);
+        m_mesh->Render();
+    }
+    if (m_next) m_next->Render(parent);
+    if (m_child && m_visible) m_child->Render(world);
+}
+
+CFrame* CFrame::FindFrame(const char* name)
+{
+    if (!m_name.empty() && Win32::Cp932EqualNoCase(m_name, name)) return this;
+    if (m_next)
+        if (CFrame* found = m_next->FindFrame(name)) return found;
+    return m_child ? m_child->FindFrame(name) : nullptr;
+}
+
+void CFrame::ReplaceTexture(const char* textureFile, const char* newFile, const D3DMATERIAL8* material)
+{
+    if (m_mesh) m_mesh->ReplaceTexture(textureFile, newFile, material);
+    if (m_next) m_next->ReplaceTexture(textureFile, newFile, material);
+    if (m_child) m_child->ReplaceTexture(textureFile, newFile, material);
+}
+
+} // namespace DX8

@@ -1,0 +1,70 @@
+#pragma once
+// A node of a model's frame tree: name, visibility, the transform read from the X file and
+// the animation matrix written by animation, at most one mesh, first child and next sibling.
+#include "DX8/Direct3DDevice.h"
+#include "Platform/D3DX/D3DXMath.h"
+#include "Platform/XFile/XFile.h"
+
+#include <memory>
+#include <string>
+
+namespace DX8 {
+
+class CMesh;
+
+class CFrame : public CD3DObject {
+public:
+    // The root of the tree of an X file under "GameData/Object/binary/"; throws a failing result as a long.
+    CFrame(CDirect3DDevice* device, const char* fileName, int id);
+    // A frame made from a Frame data object.
+    CFrame(CDirect3DDevice* device, XFile::IDirectXFileData& data);
+    // Copies this frame, its following siblings and its children; meshes and the file name are shared.
+    CFrame(const CFrame& other);
+    CFrame& operator=(const CFrame&) = delete;
+    ~CFrame() override;
+
+    // Passed to the meshes of the tree, whose subset buffers live in the default pool: a device
+    // reset fails while they hold device buffers.
+    void OnLostDevice() override;
+    void OnResetDevice() override;
+
+    void Render(const D3DXMATRIX& parent);
+    // Searches this frame, then its next siblings (with their children), then its children; no case.
+    CFrame* FindFrame(const char* name);
+    void ReplaceTexture(const char* textureFile, const char* newFile, const D3DMATERIAL8* material);
+
+    const std::string& GetName() const { return m_name; }
+    bool IsVisible() const { return m_visible != 0; }
+    void SetVisible(bool visible) { m_visible = visible ? 1 : 0; }
+    const D3DXMATRIX& GetAnimationMatrix() const { return m_animation; }
+    void SetAnimationMatrix(const D3DXMATRIX& matrix) { m_animation = matrix; }
+    const D3DXMATRIX& GetTransformMatrix() const { return m_transform; }
+    void SetTransformMatrix(const D3DXMATRIX& matrix) { m_transform = matrix; }
+    // Root: the size of the whole model (see ComputeRootExtent); other frames: their mesh's.
+    const D3DXVECTOR3& GetExtent() const { return m_extent; }
+    CMesh* GetMesh() const { return m_mesh.get(); }
+    CFrame* GetNext() const { return m_next.get(); }
+    CFrame* GetChild() const { return m_child.get(); }
+
+private:
+    struct FileNameRecord {
+        int count;
+        std::string fileName;
+    };
+
+    void Add(XFile::IDirectXFileData& data);
+    void ComputeRootExtent();
+    void VisitExtent(const D3DXMATRIX& parent, D3DXVECTOR3& extent) const;
+
+    FileNameRecord* m_fileName = nullptr; // roots only
+    D3DXVECTOR3 m_extent{0, 0, 0};
+    std::string m_name;
+    int m_visible = 1;
+    D3DXMATRIX m_animation;
+    D3DXMATRIX m_transform;
+    std::unique_ptr<CMesh> m_mesh;
+    std::unique_ptr<CFrame> m_next;
+    std::unique_ptr<CFrame> m_child;
+};
+
+} // namespace DX8

@@ -1,0 +1,32 @@
+#pragma once
+// The cars of one direction of traffic, held by counted handles.
+#include "Engine/Car.h"
+#include "LibTavirno/SharedPtr.h"
+
+#include <vector>
+
+namespace Engine {
+
+class CCarList {
+public:
+    int GetSize() const { return static_cast<int>(cars_.size()); }
+    // A counted copy of the handle.
+    CSharedPtr<CCar> GetAt(int index) const { return cars_.at(static_cast<std::size_t>(index)); }
+    void Add(const CSharedPtr<CCar>& car) { cars_.push_back(car); }
+    void RemoveAt(int index) { cars_.erase(cars_.begin() + index); }
+    // Drops every entry that holds the car.
+    void Remove(const CCar* car);
+    void RemoveAll() { cars_.clear(); }
+
+    // Each car's step, through a counted copy so that a car may leave the list meanwhile.
+    void UpdateAll();
+    void ReleaseDeviceObjects();
+    void RestoreDeviceObjects();
+    // By road position: ascending, or descending when asked (not stable).
+    void Sort(bool descending);
+
+private:
+    std::vector<CSharedPtr<CCar>> cars_;
+};
+
+} // namespace Engine

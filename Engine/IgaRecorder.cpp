@@ -1,0 +1,105 @@
+#include "Engine/IgaRecorder.h"
+
+#include "Platform/MFC/Exception.h"
+
+#include <bit>
+#include <cstdio>
+#include <memory>
+
+namespace Engine {
+
+namespace {
+
+using CFilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The archive writes its integers little-endian whatever the machine.
+void PutLittle(std::vector<unsigned char>& out, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+std::uint64_t GetLittle(const unsigned char* in, int bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<std::uint64_t>(in[i]) << (8 * i);
+    return value;
+}
+
+} // namespace
+
+std::size_t CIgaRecorder::IndexAt(double time) const
+{
+    double index = time / interval_;
+    return index > 0.0 ? static_cast<std::size_t>(index) : 0;
+}
+
+void CIgaRecorder::Record(double time, double x, double y, int buttons)
+{
+    std::size_t index = IndexAt(time);
+    if (records_.size() <= index)
+        records_.resize(index + 1);
+    SRecord& record = records_[index];
+    record.x = x;
+    record.y = y;
+    record.buttons = buttons;
+}
+
+CIgaRecorder::SRecord CIgaRecorder::Playback(double time) const
+{
+    std::size_t index = IndexAt(time);
+    return index < records_.size() ? records_[index] : SRecord{};
+}
+
+void CIgaRecorder::Save() const
+{
+    std::vector<unsigned char> data;
+    PutLittle(data, static_cast<std::uint32_t>(seed_), 4);
+    std::uint64_t count = records_.size();
+    if (count < 0xFFFF) {
+        PutLittle(data, count, 2);
+    } else {
+        PutLittle(data, 0xFFFF, 2);
+        PutLittle(data, count, 4);
+    }
+    for (const SRecord& record : records_) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+        data.insert(data.end(), bytes, bytes + sizeof(SRecord));
+    }
+    CFilePtr file(std::fopen(fileName_.c_str(), "wb"), std::fclose);
+    if (!file || std::fwrite(data.data(), 1, data.size(), file.get()) != data.size())
+        throw new CFileException(fileName_.c_str());
+}
+
+void CIgaRecorder::Load()
+{
+    CFilePtr file(std::fopen(fileName_.c_str(), "rb"), std::fclose);
+    if (!file)
+        throw new CFileException(fileName_.c_str());
+    auto read = [&](void* buffer, std::size_t size) {
+        if (std::fread(buffer, 1, size, file.get()) != size)
+            throw new CFileException(fileName_.c_str());
+    };
+    unsigned char header[4];
+    read(header, 4);
+    std::int32_t seed = static_cast<std::int32_t>(GetLittle(header, 4));
+    read(header, 2);
+    std::uint64_t count = GetLittle(header, 2);
+    if (count == 0xFFFF) {
+        read(header, 4);
+        count = GetLittle(header, 4);
+    }
+    std::vector<SRecord> records(count);
+    for (SRecord& record : records) {
+        unsigned char bytes[sizeof(SRecord)];
+        read(bytes, sizeof bytes);
+        record.x = std::bit_cast<double>(GetLittle(bytes, 8));
+        record.y = std::bit_cast<double>(GetLittle(bytes + 8, 8));
+        record.buttons = static_cast<std::int32_t>(GetLittle(bytes + 16, 4));
+    }
+    seed_ = seed;
+    records_ = std::move(records);
+}
+
+} // namespace Engine

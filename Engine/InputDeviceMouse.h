@@ -1,0 +1,34 @@
+#pragma once
+// The mouse as the input device: the cursor's offset from the centre of the window's
+// client area, normalised by a range of pixels to -1..1 (up positive), and the buttons.
+#include "Engine/InputDevice.h"
+
+namespace Engine {
+
+// The window's side of the mouse, in client coordinates.
+class IMousePort {
+public:
+    virtual ~IMousePort() = default;
+    virtual void GetClientSize(int& width, int& height) = 0;
+    virtual void GetCursorPos(int& x, int& y) = 0;
+    virtual void SetCursorPos(int x, int y) = 0;
+    // Virtual-key code of a mouse button.
+    virtual bool IsButtonDown(unsigned key) = 0;
+};
+
+class CInputDeviceMouse : public CInputDevice {
+public:
+    // The port must outlive the device: the polling thread reads it.
+    CInputDeviceMouse(IMousePort* port, int rangeX, int rangeY);
+    ~CInputDeviceMouse() override;
+
+    void Recenter(double x, double y) override;
+    void Read(SState& state) override;
+
+private:
+    IMousePort* port_;
+    int rangeX_;
+    int rangeY_;
+};
+
+} // namespace Engine

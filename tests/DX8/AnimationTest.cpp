@@ -1,0 +1,217 @@
+#include "DeviceFixture.h"
+#include "XModelFixture.h"
+
+#include "DX8/AnimationSet.h"
+#include "DX8/AnimationSetD3D.h"
+#include "DX8/Frame.h"
+
+#include <cmath>
+#include <memory>
+
+using namespace DX8;
+using XFile::XAnimation;
+using XFile::XAnimationKeys;
+using XFile::XFrame;
+using XFile::XModel;
+
+namespace {
+
+constexpr float Pi = 3.14159265f;
+
+std::vector<float> YawKey(float angle) { return {std::cos(angle / 2), 0, std::sin(angle / 2), 0}; } // w, x, y, z
+
+// Frames "Arm" and "Leg" with animation "Swing" on the arm: position keys at 0 and 100,
+// rotation keys about y at 0 (none) and 100 (90 degrees).
+XModel Walker()
+{
+    XModel model;
+    model.frames = {XFrame{"Body", std::nullopt, {}, {XFrame{"Arm", Translation(7, 7, 7), {}, {}}, XFrame{"Leg", std::nullopt, {}, {}}}}};
+    XAnimation swing{"Swing", "Arm", {}};
+    swing.keys.push_back(XAnimationKeys{2, {{0, {0, 0, 0}}, {100, {10, 20, 30}}}});
+    swing.keys.push_back(XAnimationKeys{0, {{0, YawKey(0)}, {100, YawKey(Pi / 2)}}});
+    XAnimation turn{"Turn", "Leg", {}};
+    turn.keys.push_back(XAnimationKeys{0, {{0, YawKey(0)}, {50, YawKey(Pi / 2)}, {50, YawKey(2 * Pi / 3)}}});
+    turn.keys.push_back(XAnimationKeys{1, {{0, {2, 2, 2}}}});
+    model.animationSets = {{"Walk", {swing, turn}}};
+    return model;
+}
+
+void ExpectNear(const D3DXMATRIX& actual, const D3DXMATRIX& expected)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5f) << r << "," << c;
+}
+
+D3DXMATRIX YawMatrix(float angle)
+{
+    D3DXMATRIX m;
+    D3DXMatrixRotationY(&m, angle);
+    return m;
+}
+
+class AnimationTest : public NullWrapperTest {
+protected:
+    AnimationTest() { wrapper->SetFileLoader(&files); }
+    MemoryFileLoader files;
+};
+
+} // namespace
+
+TEST_F(AnimationTest, KeysAreInterpolatedAndWrittenToTheSetsOwnFrames)
+{
+    files.Add("walk.x", Walker());
+    std::unique_ptr<CAnimationSetD3D> set(wrapper->CreateAnimationSetD3D("walk.x"));
+    std::unique_ptr<CAnimationSetD3D> other(wrapper->CreateAnimationSetD3D("walk.x"));
+    ASSERT_TRUE(set && other);
+    ASSERT_EQ(set->GetAnimationCount(), 2u);
+    const CAnimationD3D& swing = set->GetAnimation(0);
+    EXPECT_EQ(swing.GetName(), "Swing");
+    EXPECT_EQ(swing.GetFrameName(), "Arm");
+    // Stored w, x, y, z; kept x, y, z, w.
+    EXPECT_NEAR(swing.GetRotationKeys()[1].rotation.y, std::sin(Pi / 4), 1e-6f);
+    EXPECT_NEAR(swing.GetRotationKeys()[1].rotation.w, std::cos(Pi / 4), 1e-6f);
+    // An equal time replaces the earlier key.
+    ASSERT_EQ(set->GetAnimation(1).GetRotationKeys().size(), 2u);
+
+    CFrame* arm = set->GetFrame()->FindFrame("Arm");
+    CFrame* otherArm = other->GetFrame()->FindFrame("Arm");
+    ASSERT_TRUE(arm && otherArm && arm != otherArm);
+    struct Case {
+        float time;
+        float position;  // share of (10, 20, 30)
+        float angle;     // about y
+    };
+    const Case cases[] = {
+        {-5, 0, 0}, {0, 0, 0}, {50, 0.5f, Pi / 4}, {100, 1, Pi / 2}, {150, 0.5f, Pi / 4}, {225, 0.25f, Pi / 8},
+    };
+    for (const Case& c : cases) {
+        set->SetTime(c.time);
+        D3DXMATRIX translation;
+        D3DXMatrixTranslation(&translation, 10 * c.position, 20 * c.position, 30 * c.position);
+        ExpectNear(arm->GetTransformMatrix(), translation);
+        ExpectNear(arm->GetAnimationMatrix(), YawMatrix(c.angle));
+    }
+    // The other copy's frames stay as loaded.
+    EXPECT_EQ(otherArm->GetTransformMatrix()._41, 7.0f);
+    EXPECT_TRUE(D3DXMatrixIsIdentity(&otherArm->GetAnimationMatrix()));
+
+    // Only rotation and scale keys: the transform becomes identity, the animation R x S.
+    set->SetTime(25);
+    CFrame* leg = set->GetFrame()->FindFrame("Leg");
+    EXPECT_TRUE(D3DXMatrixIsIdentity(&leg->GetTransformMatrix()));
+    D3DXMATRIX scale, expected;
+    D3DXMatrixScaling(&scale, 2, 2, 2);
+    // Halfway to the key at 50, which the 120-degree key replaced.
+    D3DXMATRIX sixth = YawMatrix(Pi / 3);
+    D3DXMatrixMultiply(&expected, &sixth, &scale);
+    ExpectNear(leg->GetAnimationMatrix(), expected);
+}
+
+TEST_F(AnimationTest, AnAnimationOfAMissingFrameIsUnbound)
+{
+    // The reference resolves in the file, but to a material: no frame of the tree has that name.
+    XModel model = Walker();
+    model.animationSets[0].animations[0].frameName = "Ghost";
+    files.Add("lost.x", model, XFile::CXFileWriter::Encoding::Text);
+    files.files["lost.x"] += "Material Ghost { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n";
+    std::unique_ptr<CAnimationSetD3D> set(wrapper->CreateAnimationSetD3D("lost.x"));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->GetAnimation(0).GetFrame(), nullptr);
+    set->SetTime(50); // nothing to move, nothing to break
+    EXPECT_EQ(set->GetFrame()->FindFrame("Arm")->GetTransformMatrix()._41, 7.0f);
+}
+
+namespace {
+
+// n keys of each type for animation "Walk": rotation about y by i degrees, scale 1, translation (i, 0, 0).
+XModel Baked(int keyCount, std::uint32_t extraKeyType = 0xFFFFFFFF)
+{
+    XAnimation walk{"Walk", "Body", {}};
+    XAnimationKeys rotation{0, {}}, translation{2, {}};
+    for (int i = 0; i < keyCount; ++i) {
+        rotation.keys.push_back({std::uint32_t(i * 160), YawKey(i * Pi / 180)});
+        translation.keys.push_back({std::uint32_t(i), {float(i), 0, 0}});
+    }
+    walk.keys = {rotation, translation};
+    if (extraKeyType != 0xFFFFFFFF) walk.keys.push_back(XAnimationKeys{extraKeyType, {{0, {1, 2, 3}}}});
+    XModel model;
+    model.frames = {XFrame{"Body", std::nullopt, {}, {}}};
+    XAnimation again{"Walk", "Body", {rotation}};
+    model.animationSets = {{"Set", {walk, again, XAnimation{"Empty", "", {}}}}};
+    return model;
+}
+
+} // namespace
+
+TEST_F(AnimationTest, BakedAnimationsIndexFramesByTime)
+{
+    files.Add("baked.x", Baked(30));
+    std::unique_ptr<CAnimationSet> set(wrapper->CreateAnimationSet("baked.x", 30));
+    ASSERT_TRUE(set);
+    CAnimation* walk = set->FindAnimation("Walk");
+    ASSERT_TRUE(walk);
+    EXPECT_EQ(set->FindAnimation("walk"), nullptr);
+    // The repeated name kept the first animation (with its translations).
+    EXPECT_EQ(walk->GetFrameCount(), 30u);
+    EXPECT_FLOAT_EQ(walk->GetDuration(), 1.0f);
+    struct Case {
+        bool loop;
+        float time;
+        int frame;
+    };
+    const Case cases[] = {{false, 0.5f, 14}, {false, 0, 0}, {false, 1.0f, 29}, {false, 7.0f, 29},
+                          {true, 1.0f, 0},   {true, 0.5f, 14}, {true, 1.5f, 14}, {true, -0.5f, 0}};
+    for (const Case& c : cases) {
+        walk->SetLoop(c.loop);
+        EXPECT_EQ(walk->GetFrameIndex(c.time), c.frame) << c.loop << " " << c.time;
+    }
+    // Frame i: rotation i degrees, then translation (i, 0, 0); key times play no part.
+    walk->SetLoop(false);
+    D3DXMATRIX translation, expected;
+    D3DXMatrixTranslation(&translation, 14, 0, 0);
+    D3DXMATRIX rotation = YawMatrix(14 * Pi / 180);
+    D3DXMatrixMultiply(&expected, &rotation, &translation);
+    ExpectNear(walk->GetMatrix(0.5f), expected);
+
+    // No keys: no frames, no duration, and the identity rather than a division by zero.
+    CAnimation* empty = set->FindAnimation("Empty");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->GetFrameCount(), 0u);
+    D3DXMATRIX none = empty->GetMatrix(0.5f);
+    EXPECT_TRUE(D3DXMatrixIsIdentity(&none));
+}
+
+TEST_F(AnimationTest, BadKeysFailTheLoad)
+{
+    files.Add("type3.x", Baked(2, 3));
+    EXPECT_EQ(std::unique_ptr<CAnimationSet>(wrapper->CreateAnimationSet("type3.x", 30)), nullptr);
+    ASSERT_EQ(handler.errors.size(), 1u);
+    EXPECT_EQ(static_cast<std::uint32_t>(handler.errors[0].code), 0x80004005u);
+    EXPECT_EQ(handler.errors[0].text, "type3.x");
+
+    // A scale key with one value: the fixed-size keys run past the data.
+    XModel shortKeys = Baked(0);
+    shortKeys.animationSets[0].animations[0].keys = {XAnimationKeys{1, {{0, {1}}, {1, {1}}, {2, {1}}}}};
+    files.Add("short.x", shortKeys);
+    handler.errors.clear();
+    EXPECT_EQ(std::unique_ptr<CAnimationSet>(wrapper->CreateAnimationSet("short.x", 30)), nullptr);
+    ASSERT_EQ(handler.errors.size(), 1u);
+    EXPECT_EQ(static_cast<std::uint32_t>(handler.errors[0].code), 0x80004005u);
+}
+
+TEST_F(AnimationTest, PlaybackStopsAtTheEndEvenWhenLooping)
+{
+    files.Add("baked.x", Baked(30));
+    std::unique_ptr<CAnimationSet> set(wrapper->CreateAnimationSet("baked.x", 30));
+    ASSERT_TRUE(set);
+    for (int loop : {0, 1}) {
+        CAnimationPlayback playback;
+        playback.Init(set->FindAnimation("Walk"), false);
+        playback.SetLoop(loop);
+        playback.Advance(0.5f);
+        EXPECT_FALSE(playback.IsFinished());
+        playback.Advance(0.75f);
+        EXPECT_TRUE(playback.IsFinished());
+        EXPECT_FLOAT_EQ(playback.GetTime(), 1.0f);
+    }
+}

@@ -1,0 +1,99 @@
+#include "Engine/2DObject.h"
+
+#include <gtest/gtest.h>
+
+using Engine::C2DObject;
+using Engine::C2DPoint;
+
+namespace {
+
+C2DObject Box(double x, double y, double width, double length)
+{
+    C2DObject box;
+    box.SetSize(width, length, 1.0);
+    box.SetPosition({x, y});
+    return box;
+}
+
+} // namespace
+
+TEST(FootprintTest, CornersAndDistanceFollowTheCentreAndSize)
+{
+    const C2DObject box = Box(1.0, 10.0, 2.0, 4.0);
+    EXPECT_DOUBLE_EQ(box.GetFrontLeft().x, 0.0);
+    EXPECT_DOUBLE_EQ(box.GetFrontLeft().y, 12.0);
+    EXPECT_DOUBLE_EQ(box.GetRearRight().x, 2.0);
+    EXPECT_DOUBLE_EQ(box.GetRearRight().y, 8.0);
+    EXPECT_DOUBLE_EQ(box.GetDistance(Box(4.0, 14.0, 1, 1)), 5.0);
+}
+
+TEST(FootprintTest, TouchingBoxesDoNotOverlapButAMarginMakesThemSo)
+{
+    const C2DObject a = Box(0.0, 0.0, 2.0, 4.0);
+    EXPECT_FALSE(a.Overlaps(Box(2.0, 0.0, 2.0, 4.0)));
+    EXPECT_FALSE(a.Overlaps(Box(0.0, 4.0, 2.0, 4.0)));
+    EXPECT_TRUE(a.Overlaps(Box(1.9, 3.9, 2.0, 4.0)));
+    EXPECT_TRUE(a.OverlapsWithMargin(Box(0.0, 20.0, 2.0, 4.0), 16.5));
+    EXPECT_FALSE(a.OverlapsWithMargin(Box(0.0, 20.0, 2.0, 4.0), 16.0));
+}
+
+TEST(FootprintTest, ChildPositionIsAnOffsetFromItsParentAndSharesItsSpeed)
+{
+    C2DObject parent = Box(3.0, 50.0, 2.0, 4.0);
+    Engine::CChild2DObject child(&parent);
+    child.SetPosition({-1.0, 0.5});
+    EXPECT_DOUBLE_EQ(child.GetPosition().x, 2.0);
+    EXPECT_DOUBLE_EQ(child.GetPosition().y, 50.5);
+    child.SetSpeed(30.0);
+    EXPECT_DOUBLE_EQ(parent.GetSpeed(), 30.0);
+}
+
+struct ClipCase {
+    const char* name;
+    double moverX, moverY, obstacleX, obstacleY;
+    C2DPoint move;
+    C2DPoint expected;
+};
+
+class ClipMoveTest : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(ClipMoveTest, ClipsAsExpected)
+{
+    const ClipCase& c = GetParam();
+    const C2DObject mover = Box(c.moverX, c.moverY, 2.0, 4.0);
+    const C2DObject obstacle = Box(c.obstacleX, c.obstacleY, 2.0, 4.0);
+    const C2DPoint result = mover.ClipMove(c.move, obstacle);
+    EXPECT_NEAR(result.x, c.expected.x, 1e-9) << c.name;
+    EXPECT_NEAR(result.y, c.expected.y, 1e-9) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClipMoveTest,
+    ::testing::Values(
+        // Zero movement stays zero even inside another box.
+        ClipCase{"zero", 0, 0, 0.5, 0.5, {0, 0}, {0, 0}},
+        // Stopping exactly at the gap is not clipped.
+        ClipCase{"exactGap", 0, 0, 0, 10, {0, 6}, {0, 6}},
+        // Behind a slower car: stopped 0.001 short, lateral part kept.
+        ClipCase{"behind", 0, 0, 0, 10, {0.5, 8}, {0.5, 5.999}},
+        // Side by side: lateral movement stops short.
+        ClipCase{"sideBySide", 0, 0, 3, 1, {2, 0.5}, {0.999, 0.5}},
+        // Diagonal approach scales both components.
+        ClipCase{"diagonal", 0, 0, 4, 6, {4, 4}, {2, 2}},
+        // Overlapping boxes are pushed out along the smaller penetration, away from the obstacle.
+        ClipCase{"pushOutX", 0, 0, 1.5, 0.5, {0.2, 0.3}, {-0.5, 0.3}},
+        ClipCase{"pushOutY", 0, 0, 0.2, -3.5, {0.2, 0.3}, {0.2, 0.5}},
+        // A step much longer than the obstacle is still caught.
+        ClipCase{"longStep", 0, 0, 0, 50, {0, 200}, {0, 45.999}},
+        // A miss passes.
+        ClipCase{"miss", 0, 0, 10, 10, {0, 20}, {0, 20}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FootprintTest, PassThroughObstacleNeverClips)
+{
+    const C2DObject mover = Box(0, 0, 2, 4);
+    C2DObject sign = Box(0, 10, 2, 4);
+    sign.SetPassThrough(true);
+    const C2DPoint result = mover.ClipMove({0, 8}, sign);
+    EXPECT_DOUBLE_EQ(result.y, 8.0);
+}
