@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -423,6 +424,51 @@ TEST_F(ShippedRules, ACarComesToRestBeforeARedLightAndBehindAStandingCar)
         world.lanes[0]->found = CSharedPtr<CarLogic::IAmbientObject>();
         car.neighbour = CSharedPtr<CarLogic::IAmbientObject>();
     }
+}
+
+TEST_F(ShippedRules, ACarOvertakesAParkedCarAndGoesBackToTheLeftLane)
+{
+    // The world's searches, by position: the parked car is seen in its lane ahead and, by the
+    // car's side probe, beside it.
+    car.maxAcceleration = 1.6f;
+    Fakes::FakeCar parked;
+    Place(parked, -5, 150, 0);
+    Place(car, -5, 60, 40);
+    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &car, "CarLogic02.txt", loader);
+    float leftLaneAt = 0, slowest = 40;
+    for (int pass = 0; pass < 200 && car.y < 260; ++pass) {
+        bool sameLane = std::fabs(car.x - parked.x) < 1.5f;
+        bool ahead = parked.y > car.y && parked.y - car.y < 72;
+        world.lanes[0]->found = CSharedPtr<CarLogic::IAmbientObject>();
+        if (sameLane && ahead)
+            world.lanes[0]->found = Fakes::Borrow(parked);
+        car.neighbour = CSharedPtr<CarLogic::IAmbientObject>();
+        if (!sameLane && std::fabs(parked.y - car.y) < 45)
+            car.neighbour = Fakes::Borrow(parked);
+        car.winkerTime[0] = car.winkerOn[0] ? car.winkerTime[0] + 220 : 0;
+        car.winkerTime[1] = car.winkerOn[1] ? car.winkerTime[1] + 220 : 0;
+        std::vector<std::string> actions = Think(*program, car);
+        float speed = car.velocityY;
+        for (const std::string& call : car.CallsOf("Accelerate"))
+            speed = std::clamp(speed + std::strtof(call.c_str() + 11, nullptr), 0.0f, 60.0f);
+        float lateral = 0;
+        for (const std::string& call : car.CallsOf("Steer")) {
+            float amount = std::strtof(call.c_str() + 9, nullptr);
+            float ratio = speed > 0 ? std::min(amount / (speed * 0.2f), 1.0f) : 0;
+            lateral = (call[6] == '1' ? 1 : -1) * ratio * speed;
+        }
+        car.velocityY = speed;
+        car.x += lateral / 3.6f * 0.22f;
+        car.y += speed / 3.6f * 0.22f;
+        ASSERT_FALSE(std::fabs(car.x - parked.x) < 1.7f && std::fabs(car.y - parked.y) < 4) << "ran into it";
+        slowest = std::min(slowest, speed);
+        if (car.y > parked.y && leftLaneAt == 0)
+            leftLaneAt = car.x;
+    }
+    EXPECT_GT(car.y, 250) << "it got past";
+    EXPECT_GT(leftLaneAt, -3.5f) << "it passed in the right lane";
+    EXPECT_GT(slowest, 3) << "it never stood";
+    EXPECT_NEAR(car.x, -5, 0.5f) << "and went back to the left lane";
 }
 
 } // namespace
