@@ -378,16 +378,33 @@ TEST_F(ShippedRules, TheBikePullsInAtTheKerbAfterTheGoal)
     EXPECT_LT(Acceleration(atKerb), 0);
 }
 
-// Drives the car along its lane pass by pass as the world would: every pass adds the answered
-// acceleration to the speed and moves the car for the 0.22 s until the next pass.
+// Moves an up-lane object as the world would after a pass: the answered acceleration is added
+// to its speed, the steering turns its heading, and it runs for the 0.22 s until the next pass.
+template <class T>
+void Move(T& self, float maxSpeed)
+{
+    float speed = self.velocityY;
+    for (const std::string& call : self.CallsOf("Accelerate"))
+        speed = std::clamp(speed + std::strtof(call.c_str() + 11, nullptr), 0.0f, maxSpeed);
+    float lateral = 0;
+    for (const std::string& call : self.CallsOf("Steer")) {
+        float amount = std::strtof(call.c_str() + 9, nullptr);
+        float ratio = speed > 0 ? std::min(amount / (speed * 0.2f), 1.0f) : 0;
+        lateral = (call[6] == '1' ? 1 : -1) * ratio * speed;
+    }
+    self.velocityY = speed;
+    self.x += lateral / 3.6f * 0.22f;
+    self.y += speed / 3.6f * 0.22f;
+    for (int side : {0, 1})
+        self.winkerTime[side] = self.winkerOn[side] ? self.winkerTime[side] + 220 : 0;
+}
+
 float DriveUntilStill(CLogicProgram& program, Fakes::FakeCar& car, float maxSpeed)
 {
     for (int pass = 0; pass < 400; ++pass) {
         car.calls.clear();
         program.Think();
-        for (const std::string& call : car.CallsOf("Accelerate"))
-            car.velocityY = std::clamp(car.velocityY + std::strtof(call.c_str() + 11, nullptr), 0.0f, maxSpeed);
-        car.y += car.velocityY / 3.6f * 0.22f;
+        Move(car, maxSpeed);
         if (pass > 10 && car.velocityY == 0)
             break;
     }
@@ -445,21 +462,9 @@ TEST_F(ShippedRules, ACarOvertakesAParkedCarAndGoesBackToTheLeftLane)
         car.neighbour = CSharedPtr<CarLogic::IAmbientObject>();
         if (!sameLane && std::fabs(parked.y - car.y) < 45)
             car.neighbour = Fakes::Borrow(parked);
-        car.winkerTime[0] = car.winkerOn[0] ? car.winkerTime[0] + 220 : 0;
-        car.winkerTime[1] = car.winkerOn[1] ? car.winkerTime[1] + 220 : 0;
-        std::vector<std::string> actions = Think(*program, car);
+        Think(*program, car);
+        Move(car, 60);
         float speed = car.velocityY;
-        for (const std::string& call : car.CallsOf("Accelerate"))
-            speed = std::clamp(speed + std::strtof(call.c_str() + 11, nullptr), 0.0f, 60.0f);
-        float lateral = 0;
-        for (const std::string& call : car.CallsOf("Steer")) {
-            float amount = std::strtof(call.c_str() + 9, nullptr);
-            float ratio = speed > 0 ? std::min(amount / (speed * 0.2f), 1.0f) : 0;
-            lateral = (call[6] == '1' ? 1 : -1) * ratio * speed;
-        }
-        car.velocityY = speed;
-        car.x += lateral / 3.6f * 0.22f;
-        car.y += speed / 3.6f * 0.22f;
         ASSERT_FALSE(std::fabs(car.x - parked.x) < 1.7f && std::fabs(car.y - parked.y) < 4) << "ran into it";
         slowest = std::min(slowest, speed);
         if (car.y > parked.y && leftLaneAt == 0)
@@ -469,6 +474,29 @@ TEST_F(ShippedRules, ACarOvertakesAParkedCarAndGoesBackToTheLeftLane)
     EXPECT_GT(leftLaneAt, -3.5f) << "it passed in the right lane";
     EXPECT_GT(slowest, 3) << "it never stood";
     EXPECT_NEAR(car.x, -5, 0.5f) << "and went back to the left lane";
+}
+
+TEST_F(ShippedRules, ATaxiDrivesToThePassengerStopsBesideHimAndOpens)
+{
+    Fakes::FakeTaxi taxi;
+    taxi.maxAcceleration = 1.6f;
+    Fakes::FakeObject passenger;
+    Place(passenger, -7, 200, 0);
+    world.taxiVisitor = Fakes::Borrow(passenger);
+    Place(taxi, -2, 60, 40); // in the inner lane
+    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &taxi, "TaxiLogic.txt", loader);
+    int pass = 0;
+    for (; pass < 300; ++pass) {
+        Think(*program, taxi);
+        if (!taxi.CallsOf("OpenDoor").empty())
+            break;
+        Move(taxi, 60);
+    }
+    ASSERT_LT(pass, 300) << "the door opened";
+    EXPECT_LT(taxi.velocityY, 0.5f) << "at a standstill";
+    EXPECT_NEAR(taxi.y, 200, 3) << "beside the passenger";
+    EXPECT_LT(taxi.x, -5) << "in the curb lane, towards the kerb";
+    EXPECT_GT(taxi.x, -6.5f) << "and still in it";
 }
 
 } // namespace
