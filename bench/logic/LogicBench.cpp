@@ -1,9 +1,13 @@
-// Decision passes of ambient cars: the nine queries of a pass over a rule file in the style of
-// the game's, with judgements that backtrack through several clauses and the game's built-ins.
+// Decision passes of ambient cars: the nine queries of a pass over a rule file whose judgements
+// backtrack through several clauses, then over the game's own rules for an ordinary car, with
+// the game's built-ins in a quiet world that answers without keeping records.
 #include "CarLogic/Fakes/FakeWorld.h"
 #include "CarLogic/LogicEngine/LogicProgram.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <time.h>
 #include <vector>
@@ -87,7 +91,7 @@ public:
     {
         return laneChoice == 0 ? lane_ : CSharedPtr<CarLogic::ILane>();
     }
-    CSharedPtr<CarLogic::ISidewalk> GetSidewalk(int) override { return {}; }
+    CSharedPtr<CarLogic::ISidewalk> GetSidewalk(int side) override { return sidewalks_[side & 1]; }
     CSharedPtr<CarLogic::IAmbientObject> FindTaxiVisitor(float, float, bool) override { return {}; }
     int GetSpeedLimit(float) override { return 40; }
     double GetLogicInterval() override { return 0.2; }
@@ -97,7 +101,41 @@ public:
 
 private:
     CSharedPtr<CarLogic::ILane> lane_{new Fakes::FakeLane(-2, 3, true)};
+    CSharedPtr<CarLogic::ISidewalk> sidewalks_[2] = {CSharedPtr<CarLogic::ISidewalk>(new Fakes::FakeSidewalk(-8)),
+                                                     CSharedPtr<CarLogic::ISidewalk>(new Fakes::FakeSidewalk(8))};
 };
+
+// The game's rule files, by their names under "GameData/CarLogic/"; tools/bench runs from the
+// project root.
+void AddShippedRuleFiles(Fakes::FakeDataSourceFactory& factory)
+{
+    const std::filesystem::path folder = "data/GameData/CarLogic";
+    if (!std::filesystem::exists(folder))
+        return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        factory.files[entry.path().lexically_relative(folder).generic_string()] = text;
+    }
+}
+
+// The best time of one pass of every program, in seconds.
+double TimePasses(std::vector<std::unique_ptr<CLogicProgram>>& programs)
+{
+    const int rounds = 200;
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        double start = Seconds();
+        for (int round = 0; round < rounds; ++round) {
+            for (auto& program : programs)
+                program->Think();
+        }
+        best = std::min(best, Seconds() - start);
+    }
+    return best / (rounds * static_cast<double>(programs.size()));
+}
 
 } // namespace
 
@@ -113,18 +151,17 @@ int main()
         programs.push_back(std::make_unique<CLogicProgram>(&world, cars.back().get(), factory, "BenchCar.txt"));
     }
 
-    const int rounds = 200;
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        double start = Seconds();
-        for (int round = 0; round < rounds; ++round) {
-            for (auto& program : programs)
-                program->Think();
-        }
-        best = std::min(best, Seconds() - start);
+    double pass = TimePasses(programs);
+    std::printf("logic: decision_pass_us = %.2f\n", pass * 1e6);
+    std::printf("logic: passes_per_second = %.0f\n", 1 / pass);
+
+    // The same with the game's own rules for an ordinary car.
+    AddShippedRuleFiles(factory);
+    if (factory.files.count("CarLogic01.txt")) {
+        std::vector<std::unique_ptr<CLogicProgram>> shipped;
+        for (auto& car : cars)
+            shipped.push_back(std::make_unique<CLogicProgram>(&world, car.get(), factory, "CarLogic01.txt"));
+        std::printf("logic: shipped_car_pass_us = %.2f\n", TimePasses(shipped) * 1e6);
     }
-    double passes = rounds * static_cast<double>(programs.size());
-    std::printf("logic: decision_pass_us = %.2f\n", best / passes * 1e6);
-    std::printf("logic: passes_per_second = %.0f\n", passes / best);
     return cars.front()->steered > 0 ? 0 : 1; // the rules did steer
 }
