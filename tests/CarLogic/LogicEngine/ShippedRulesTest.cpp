@@ -239,6 +239,17 @@ TEST_F(ShippedRules, DriversSignalBeforeTheyOvertakeAndCruiseByTemperament)
     EXPECT_FALSE(Has(hasty, "SetWinker(0, on)"));
 }
 
+TEST_F(ShippedRules, AtTheGoalTheBikesSideSlowsDownAndLeavesTheCurbLane)
+{
+    Place(car, -5, 100, 40);
+    std::vector<std::string> actions = Pass("CarLogic_Direction.txt", car);
+    EXPECT_TRUE(Has(actions, "SetWinker(1, on)"));
+    EXPECT_LT(Acceleration(actions), 0);
+    Place(car, -2, 100, 20);
+    std::vector<std::string> outside = Pass("CarLogic_Direction.txt", car);
+    EXPECT_FALSE(Has(outside, "SetWinker(0, on)") || Has(outside, "SetWinker(1, on)")) << "already out of it";
+}
+
 TEST_F(ShippedRules, SmokersTapTheirAsh)
 {
     car.needToTapAsh = true;
