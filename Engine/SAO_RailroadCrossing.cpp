@@ -2,6 +2,7 @@
 
 #include "Engine/Bike.h"
 #include "Engine/Road.h"
+#include "Engine/SAO_Scenery.h"
 #include "Engine/VirtualWorld.h"
 #include "Engine/WorldRandom.h"
 #include "GameData/AmbientObjectSpec.h"
@@ -14,8 +15,6 @@ namespace Engine {
 
 namespace {
 constexpr double SoundRange = 80.0;
-constexpr double WallWidth = 0.2;
-constexpr double WallHeight = 2.0;
 } // namespace
 
 CSAO_RailroadCrossing::CSAO_RailroadCrossing(DX8::CDirect3DDevice* device,
@@ -45,15 +44,7 @@ CSAO_RailroadCrossing::CSAO_RailroadCrossing(DX8::CDirect3DDevice* device,
     }
     if (road) {
         road->AddRailroadCrossing(y);
-        // Walls along the line beyond each road edge keep traffic off the tracks.
-        const double length = road->GetHalfWidth() * 2.0 + 100.0;
-        for (int side = 0; side < 2; ++side) {
-            const double x = (side == 0 ? -1.0 : 1.0) * (road->GetHalfWidth() + length * 0.5);
-            walls_[side] = CSharedPtr<CTransparentWall>(new CTransparentWall(x, y, length, WallWidth, WallHeight));
-            if (world_) {
-                world_->AddObject(CSharedPtr<CAmbientObject>(walls_[side]));
-            }
-        }
+        AddSideStreetWalls(*road, world_, y, walls_);
     }
 }
 

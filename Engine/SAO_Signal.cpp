@@ -56,7 +56,8 @@ CSAO_TrafficLight::CSAO_TrafficLight(DX8::CDirect3DDevice* device, const GameDat
 
 int CSAO_TrafficLight::GetState()
 {
-    if (phase_ != Red) {
+    // Without cross-street timings the red is plain red.
+    if (phase_ != Red || (allRed_ == 0.0 && crossBlueEnd_ == crossYellowEnd_)) {
         return phase_;
     }
     if (time_ < allRed_) {

@@ -6,10 +6,12 @@
 #include "Engine/Taxi.h"
 #include "Engine/VirtualWorld.h"
 #include "GameData/AmbientCarSpec.h"
+#include "GameData/CourseData.h"
 #include "GameData/DataLoader.h"
 #include "GameData/Reader.h"
 #include "support/TempDirectory.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,14 +31,15 @@ public:
     float GetGoalPosition() override { return 750.0f; }
 
     CSharedPtr<Engine::CTaxi> FindEmptyTaxi(Engine::C2DObject*) override { return {}; }
-    Engine::CBike* GetBike() override { return nullptr; }
+    Engine::CBike* GetBike() override { return bike; }
     Engine::CCarList* GetCarList(bool up) override { return up ? &upCars : &downCars; }
     Engine::CAmbientObjectVector& GetBusStops() override { return busStops; }
     void AddObject(CSharedPtr<Engine::CAmbientObject> object) override { added.push_back(object); }
-    CSharedPtr<Engine::CAmbientObject> CreateAmbientObject(int type, double x, double y, double) override
+    // Made by the test's maker when it has one.
+    CSharedPtr<Engine::CAmbientObject> CreateAmbientObject(int type, double x, double y, double parameter) override
     {
-        created.push_back({type, x, y});
-        return {};
+        created.push_back({type, x, y, parameter});
+        return make ? make(type, x, y, parameter) : CSharedPtr<Engine::CAmbientObject>();
     }
     void RemoveObject(Engine::CAmbientObject* object) override { removed.push_back(object); }
     CSharedPtr<Engine::CAmbientObject> GetTaxiPassenger(Engine::CAmbientObject*) override { return passenger; }
@@ -57,9 +60,11 @@ public:
     };
     struct Creation {
         int type;
-        double x, y;
+        double x, y, parameter;
     };
+    std::function<CSharedPtr<Engine::CAmbientObject>(int, double, double, double)> make;
 
+    Engine::CBike* bike = nullptr;
     int speedLimit = 40;
     bool directionActive = false;
     CSharedPtr<CarLogic::IAmbientObject> signal;
@@ -103,6 +108,17 @@ private:
     ScopedCurrentDirectory current_;
     GameData::CDataLoader loader_;
 };
+
+// A roadside placement.
+inline GameData::CAmbientObjectPositionData Placement(int number, double x, double y, int rotation = 0)
+{
+    GameData::CAmbientObjectPositionData placement;
+    placement.ObjectNumber = number;
+    placement.X = x;
+    placement.Y = y;
+    placement.Rotation = rotation;
+    return placement;
+}
 
 // A car specification without models: sizes and performance only.
 inline GameData::CCarSpec CarSpec(double width, double length, double topSpeed, double topAcceleration)
