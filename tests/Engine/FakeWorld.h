@@ -30,7 +30,7 @@ public:
     CSharedPtr<CarLogic::IAmbientObject> FindObjectAhead(float, float, float, bool) override { return signal; }
     float GetGoalPosition() override { return 750.0f; }
 
-    CSharedPtr<Engine::CTaxi> FindEmptyTaxi(Engine::C2DObject*) override { return {}; }
+    CSharedPtr<Engine::CTaxi> FindEmptyTaxi(Engine::C2DObject*) override { return emptyTaxi; }
     Engine::CBike* GetBike() override { return bike; }
     Engine::CCarList* GetCarList(bool up) override { return up ? &upCars : &downCars; }
     Engine::CAmbientObjectVector& GetBusStops() override { return busStops; }
@@ -65,6 +65,7 @@ public:
     std::function<CSharedPtr<Engine::CAmbientObject>(int, double, double, double)> make;
 
     Engine::CBike* bike = nullptr;
+    CSharedPtr<Engine::CTaxi> emptyTaxi;
     int speedLimit = 40;
     bool directionActive = false;
     CSharedPtr<CarLogic::IAmbientObject> signal;
