@@ -56,10 +56,13 @@ void CDevice::OnResourceDestroyed(Com::IUnknown* resource, D3DPOOL pool)
     --liveResources_;
     if (pool == D3DPOOL_DEFAULT)
         --liveDefaultPool_;
-    // The device does not keep its bindings alive: a resource that goes is unbound.
+    // The device does not keep its bindings alive: a resource that goes is unbound. Ended state
+    // blocks hold references; the one being recorded does not yet.
     for (auto& texture : state_.textures)
         if (texture && static_cast<Com::IUnknown*>(texture) == resource)
             texture = nullptr;
+    if (recording_)
+        recording_->Forget(resource);
     if (state_.stream && static_cast<Com::IUnknown*>(static_cast<IDirect3DVertexBuffer8*>(state_.stream)) == resource)
         state_.stream = nullptr;
     if (state_.indices && static_cast<Com::IUnknown*>(static_cast<IDirect3DIndexBuffer8*>(state_.indices)) == resource)

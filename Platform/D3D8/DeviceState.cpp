@@ -116,10 +116,10 @@ void StateBlock::Capture(DeviceState& state)
         fvf = state.fvf;
 }
 
-void StateBlock::Forget(IDirect3DBaseTexture8* texture)
+void StateBlock::Forget(Com::IUnknown* resource)
 {
     for (auto& [stage, recorded] : textures)
-        if (recorded == texture)
+        if (recorded && static_cast<Com::IUnknown*>(recorded) == resource)
             recorded = nullptr;
 }
 

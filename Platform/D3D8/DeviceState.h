@@ -53,7 +53,7 @@ struct StateBlock {
     // Refreshes every recorded value from the current state.
     void Capture(DeviceState& state);
     // Forgets a texture that is going away.
-    void Forget(IDirect3DBaseTexture8* texture);
+    void Forget(Com::IUnknown* resource);
 };
 
 } // namespace D3D8

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -182,6 +183,13 @@ void SetCombiner(std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2, bool 
     }
 }
 
+// The stage states a texture object keeps as its own parameters.
+std::array<std::uint32_t, 5> SamplerKey(const std::uint32_t* stage)
+{
+    return {stage[D3DTSS_MAGFILTER], stage[D3DTSS_MINFILTER], stage[D3DTSS_MIPFILTER], stage[D3DTSS_ADDRESSU],
+            stage[D3DTSS_ADDRESSV]};
+}
+
 struct VertexLayout {
     bool pretransformed = false;
     std::uint32_t normal = Unknown;
@@ -241,7 +249,7 @@ struct CGLRenderer::Applied {
     int activeUnit = -1;
     std::uint32_t texCoordArrays = 0;
     std::uint32_t texCoordSet[MaxStages] = {Unknown, Unknown, Unknown, Unknown};
-    unsigned arrayBuffer = Unknown;
+    unsigned arrayBuffer = Unknown, elementBuffer = Unknown;
     const std::uint8_t* pointerBase = nullptr;
     std::uint32_t pointerFormat = Unknown, pointerStride = Unknown, pointerBuffer = Unknown;
     std::uint32_t normalArray = Unknown, colorArray = Unknown;
@@ -325,6 +333,11 @@ bool CGLRenderer::Reset(const D3DPRESENT_PARAMETERS& parameters)
     MakeCurrent();
     ApplyWindowMode(parameters.Windowed != 0);
     SDL_GL_SetSwapInterval(parameters.Windowed ? 0 : 1);
+    // Everything is given anew after a reset; the arrays the cache starts from must be off in GL too.
+    for (std::uint32_t unit = 0; unit < textureUnits_; ++unit) {
+        glClientActiveTexture(GL_TEXTURE0 + unit);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
     *applied_ = Applied{};
     return MakeBackBuffer(parameters.BackBufferWidth, parameters.BackBufferHeight);
 }
@@ -404,8 +417,7 @@ void CGLRenderer::CreateBuffer(CBufferData& buffer, bool indices)
     GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
     glGenBuffers(1, &buffer.glName);
     glBindBuffer(target, buffer.glName);
-    if (!indices)
-        applied_->arrayBuffer = buffer.glName;
+    (indices ? applied_->elementBuffer : applied_->arrayBuffer) = buffer.glName;
     glBufferData(target, static_cast<GLsizeiptr>(buffer.bytes.size()), nullptr,
                  (buffer.usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 }
@@ -415,8 +427,7 @@ void CGLRenderer::UploadBuffer(CBufferData& buffer, bool indices)
     MakeCurrent();
     GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
     glBindBuffer(target, buffer.glName);
-    if (!indices)
-        applied_->arrayBuffer = buffer.glName;
+    (indices ? applied_->elementBuffer : applied_->arrayBuffer) = buffer.glName;
     GLsizeiptr size = static_cast<GLsizeiptr>(buffer.bytes.size());
     GLenum usage = (buffer.usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     // A whole buffer (or a discarded one) gets new storage: the driver need not wait for draws
@@ -436,6 +447,8 @@ void CGLRenderer::DeleteBuffer(CBufferData& buffer)
         applied_->pointerBuffer = Unknown;
     if (applied_->arrayBuffer == buffer.glName)
         applied_->arrayBuffer = Unknown;
+    if (applied_->elementBuffer == buffer.glName)
+        applied_->elementBuffer = Unknown;
     glDeleteBuffers(1, &buffer.glName);
     buffer.glName = 0;
 }
@@ -681,11 +694,8 @@ void CGLRenderer::ApplyLighting(const DeviceState& state, bool lit, bool colorVe
 
 void CGLRenderer::ApplySampler(CTexture& texture, const std::uint32_t* stage)
 {
-    std::uint32_t wanted[5] = {stage[D3DTSS_MAGFILTER], stage[D3DTSS_MINFILTER], stage[D3DTSS_MIPFILTER],
-                               stage[D3DTSS_ADDRESSU], stage[D3DTSS_ADDRESSV]};
-    if (std::equal(std::begin(wanted), std::end(wanted), texture.appliedSampler))
-        return;
-    std::copy(std::begin(wanted), std::end(wanted), texture.appliedSampler);
+    std::array<std::uint32_t, 5> wanted = SamplerKey(stage);
+    std::copy(wanted.begin(), wanted.end(), texture.appliedSampler);
     auto linear = [](std::uint32_t filter) { return filter >= D3DTEXF_LINEAR; };
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear(wanted[0]) ? GL_LINEAR : GL_NEAREST);
     GLint min;
@@ -721,21 +731,33 @@ void CGLRenderer::ApplyStages(const DeviceState& state, const std::uint8_t* vert
         auto* texture = static_cast<CTexture*>(state.textures[unit]);
         // A stage without a texture passes the colour of the stage before it through.
         bool enable = !disabled && texture && texture->glName;
-        if (a.activeUnit != static_cast<int>(unit)) {
-            glActiveTexture(GL_TEXTURE0 + unit);
-            a.activeUnit = static_cast<int>(unit);
-        }
-        if (Changed(a.unitEnabled[unit], enable ? 1u : 0u))
+        // Switching units makes the driver revalidate all texture state: only for a change on the unit.
+        auto select = [&] {
+            if (a.activeUnit != static_cast<int>(unit)) {
+                glActiveTexture(GL_TEXTURE0 + unit);
+                a.activeUnit = static_cast<int>(unit);
+            }
+        };
+        if (Changed(a.unitEnabled[unit], enable ? 1u : 0u)) {
+            select();
             enable ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+        }
         if (!enable)
             continue;
-        if (Changed(a.unitTexture[unit], texture->glName))
+        if (Changed(a.unitTexture[unit], texture->glName)) {
+            select();
             glBindTexture(GL_TEXTURE_2D, texture->glName);
-        ApplySampler(*texture, stage);
+        }
+        if (!std::equal(std::begin(texture->appliedSampler), std::end(texture->appliedSampler),
+                        SamplerKey(stage).begin())) {
+            select();
+            ApplySampler(*texture, stage);
+        }
         std::uint32_t combine[7] = {stage[D3DTSS_COLOROP], stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2],
                                     stage[D3DTSS_ALPHAOP], stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2],
                                     state.renderStates[D3DRS_TEXTUREFACTOR]};
         if (!a.unitCombineKnown[unit] || !std::equal(std::begin(combine), std::end(combine), a.unitCombine[unit])) {
+            select();
             std::copy(std::begin(combine), std::end(combine), a.unitCombine[unit]);
             a.unitCombineKnown[unit] = true;
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -793,9 +815,8 @@ bool CGLRenderer::Prepare(const DeviceState& state, const std::uint8_t* vertices
     a.pointerBase = vertices;
     a.pointerFormat = state.fvf;
     a.pointerStride = stride;
-    a.pointerBuffer = buffer;
+    a.pointerBuffer = fromBuffer ? buffer : Unknown; // memory draws always point anew
     if (!samePointers) {
-        a.pointerBuffer = fromBuffer ? buffer : Unknown;
         glVertexPointer(3, GL_FLOAT, static_cast<GLsizei>(stride), vertices);
         if (layout.normal != Unknown)
             glNormalPointer(GL_FLOAT, static_cast<GLsizei>(stride), vertices + layout.normal);
@@ -841,10 +862,15 @@ void CGLRenderer::DrawIndexedPrimitive(const DeviceState& state, D3DPRIMITIVETYP
     GLsizei indices;
     GLenum mode = PrimitiveMode(type, count, &indices);
     bool wide = state.indices->Format() == D3DFMT_INDEX32;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indices->data.glName);
-    glDrawElementsBaseVertex(mode, indices, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(static_cast<std::uintptr_t>(startIndex) * (wide ? 4 : 2)),
-                             static_cast<GLint>(state.baseVertexIndex));
+    if (Changed(applied_->elementBuffer, state.indices->data.glName))
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indices->data.glName);
+    GLenum indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const void* offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(startIndex) * (wide ? 4 : 2));
+    // The plain call where it serves: the driver's fastest index path knows no base vertex.
+    if (state.baseVertexIndex == 0)
+        glDrawElements(mode, indices, indexType, offset);
+    else
+        glDrawElementsBaseVertex(mode, indices, indexType, offset, static_cast<GLint>(state.baseVertexIndex));
 }
 
 void CGLRenderer::DrawPrimitiveUP(const DeviceState& state, D3DPRIMITIVETYPE type, std::uint32_t count,

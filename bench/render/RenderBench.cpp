@@ -1,5 +1,5 @@
 // Frames per second of a scene drawn through the device layer, and the layer's cost against
-// the same draws issued directly in OpenGL in the same run.
+// the same draws issued directly in OpenGL in the same run (a ratio of process CPU time).
 #define GL_GLEXT_PROTOTYPES
 #include "Platform/D3D8/D3D8.h"
 #include "Platform/D3DX/D3DXMath.h"
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -59,6 +60,26 @@ D3DXMATRIX MeshWorld(int m)
 
 double Seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
+// CPU time of every thread of the process (the rasteriser's too): steadier than the wall
+// clock on a shared machine.
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+    Timing& operator+=(const Timing& t)
+    {
+        wall += t.wall;
+        cpu += t.cpu;
+        return *this;
+    }
+};
+
 struct Scene {
     std::vector<MeshVertex> vertices;
     std::vector<std::uint16_t> indices;
@@ -83,8 +104,8 @@ struct Scene {
     }
 };
 
-// The scene through the device layer; returns seconds per frame.
-double ThroughLayer(const Scene& scene, SDL_Window* window)
+// The scene through the device layer; returns the time per frame.
+Timing ThroughLayer(const Scene& scene, SDL_Window* window)
 {
     IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS parameters{};
@@ -128,10 +149,12 @@ double ThroughLayer(const Scene& scene, SDL_Window* window)
     D3DMATERIAL8 material{};
     material.Diffuse = material.Ambient = {1, 1, 1, 1};
 
-    double start = 0;
+    double start = 0, cpuStart = 0;
     for (int frame = -2; frame < Frames; ++frame) {
-        if (frame == 0)
+        if (frame == 0) {
             start = Seconds();
+            cpuStart = CpuSeconds();
+        }
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         device->BeginScene();
         device->SetTransform(D3DTS_VIEW, &scene.view);
@@ -169,7 +192,7 @@ double ThroughLayer(const Scene& scene, SDL_Window* window)
         device->EndScene();
         glFinish();
     }
-    double perFrame = (Seconds() - start) / Frames;
+    Timing perFrame{(Seconds() - start) / Frames, (CpuSeconds() - cpuStart) / Frames};
     texture->Release();
     ib->Release();
     vb->Release();
@@ -179,7 +202,7 @@ double ThroughLayer(const Scene& scene, SDL_Window* window)
 }
 
 // The same draws straight in OpenGL, with the state set once where the layer would find it unchanged.
-double Direct(const Scene& scene, SDL_Window* window)
+Timing Direct(const Scene& scene, SDL_Window* window)
 {
     SDL_GLContext context = SDL_GL_CreateContext(window);
     GLuint framebuffer, buffers[2], renderbuffers[2], texture, vb, ib;
@@ -223,10 +246,12 @@ double Direct(const Scene& scene, SDL_Window* window)
     const D3DXMATRIX projection = scene.projection * depthFix;
     const float w = Width, h = Height;
     const float ortho[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 2, 0, 1 / w - 1, 1 - 1 / h, -1, 1};
-    double start = 0;
+    double start = 0, cpuStart = 0;
     for (int frame = -2; frame < Frames; ++frame) {
-        if (frame == 0)
+        if (frame == 0) {
             start = Seconds();
+            cpuStart = CpuSeconds();
+        }
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
@@ -268,7 +293,7 @@ double Direct(const Scene& scene, SDL_Window* window)
         glDisableClientState(GL_COLOR_ARRAY);
         glFinish();
     }
-    double perFrame = (Seconds() - start) / Frames;
+    Timing perFrame{(Seconds() - start) / Frames, (CpuSeconds() - cpuStart) / Frames};
     glDeleteTextures(1, &texture);
     glDeleteBuffers(2, buffers);
     glDeleteRenderbuffers(2, renderbuffers);
@@ -289,15 +314,21 @@ int main()
     }
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     Scene scene;
-    // Alternate the two to spread the machine's noise over both.
-    double layer = 0, direct = 0;
-    for (int round = 0; round < 3; ++round) {
-        layer += ThroughLayer(scene, window);
-        direct += Direct(scene, window);
+    // Alternate the two, each going first in turn, to spread the machine's noise over both.
+    constexpr int Rounds = 4;
+    Timing layer, direct;
+    for (int round = 0; round < Rounds; ++round) {
+        if (round % 2) {
+            direct += Direct(scene, window);
+            layer += ThroughLayer(scene, window);
+        } else {
+            layer += ThroughLayer(scene, window);
+            direct += Direct(scene, window);
+        }
     }
-    std::printf("render: fps = %.1f\n", 3.0 / layer);
-    std::printf("render: direct fps = %.1f\n", 3.0 / direct);
-    std::printf("render: overhead = %.3f\n", layer / direct);
+    std::printf("render: fps = %.1f\n", Rounds / layer.wall);
+    std::printf("render: direct fps = %.1f\n", Rounds / direct.wall);
+    std::printf("render: overhead = %.3f\n", layer.cpu / direct.cpu);
     SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;

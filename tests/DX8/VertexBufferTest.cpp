@@ -127,7 +127,7 @@ TEST_F(NullWrapperTest, AFailedDeviceBufferIsReportedAsIndexedVertexBuffer)
 TEST(VertexBufferDrawTest, BuffersDrawTheSamePixelsAfterALostAndResetDevice)
 {
     OffscreenDevice gl;
-    ASSERT_TRUE(gl.Ok());
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
     RecordingHandler handler;
     auto wrapper = std::make_unique<DX8::CDirect3DDevice>(gl.Direct3D(), gl.Device(), &handler);
     IDirect3DDevice8* device = gl.Device();

@@ -78,13 +78,21 @@ bool Frame::WritePng(const std::string& path) const
 OffscreenDevice::OffscreenDevice(std::uint32_t width, std::uint32_t height)
 {
     KeepMesaMapped();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = std::string("video: ") + SDL_GetError();
         return;
+    }
     window_ = SDL_CreateWindow("test", 0, 0, static_cast<int>(width), static_cast<int>(height),
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    direct3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-    if (!window_ || !direct3d_)
+    if (!window_) {
+        error_ = std::string("window: ") + SDL_GetError();
         return;
+    }
+    direct3d_ = Direct3DCreate8(D3D_SDK_VERSION);
+    if (!direct3d_) {
+        error_ = std::string("no OpenGL adapter: ") + SDL_GetError();
+        return;
+    }
     D3DPRESENT_PARAMETERS parameters{};
     parameters.BackBufferWidth = width;
     parameters.BackBufferHeight = height;
@@ -95,8 +103,9 @@ OffscreenDevice::OffscreenDevice(std::uint32_t width, std::uint32_t height)
     parameters.Windowed = 1;
     parameters.EnableAutoDepthStencil = 1;
     parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    direct3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                            &parameters, &device_);
+    if (direct3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                &parameters, &device_) != D3D_OK)
+        error_ = std::string("no device: ") + SDL_GetError();
 }
 
 OffscreenDevice::~OffscreenDevice()

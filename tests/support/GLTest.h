@@ -41,6 +41,8 @@ public:
     OffscreenDevice& operator=(const OffscreenDevice&) = delete;
 
     bool Ok() const { return device_ != nullptr; }
+    // Why the device could not be made.
+    const std::string& Error() const { return error_; }
     IDirect3D8* Direct3D() const { return direct3d_; }
     IDirect3DDevice8* Device() const { return device_; }
     D3D8::CDevice* Hooks() const;
@@ -51,4 +53,5 @@ private:
     struct SDL_Window* window_ = nullptr;
     IDirect3D8* direct3d_ = nullptr;
     IDirect3DDevice8* device_ = nullptr;
+    std::string error_;
 };

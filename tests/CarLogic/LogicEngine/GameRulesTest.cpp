@@ -63,7 +63,7 @@ TEST_F(GameRulesTest, LoadReadsRuleFilesAndIncludesFromTheDataTree)
     tree.Put("GameLoadCar.txt", "include('Common/Lane.txt').\n"
                                 "higherJudgement(cruise) :- keep(CurrentLane).\n"
                                 "actionWheel(right, W) :- myHigherJudgement(cruise), limitedWheelByPerformance(0.5, 1, W).\n"
-                                "actionAcceleration(A) :- plus(0.5, 0.3, A), less(0, A).\n"
+                                "actionAcceleration(A) :- plus(0.5, 0.3, A), not(less(A, 0)).\n"
                                 "actionWinker(left, on) :- myHigherJudgement(stop).\n"
                                 "actionSpecific(tapAsh) :- needToTapAsh(Self).\n");
     car.maxMove = 0.3f;
@@ -97,7 +97,11 @@ TEST_F(GameRulesTest, ResolutionEdgeCasesWithTheGameBuiltins)
         {"q(X) :- plus(1, 2, X), plus(1, 2, 3).", "q", nullptr}, // a bound output fails
         {"q(X) :- absoluteValue(-3, 3), plus(1, 1, X).", "q", "2.0"}, // a unified output compares
         {"p(X) :- p(X). q(X) :- p(X).", "q", nullptr}, // endless, stopped by the depth limit
-        {"q(L) :- lane(Self, left, L), sameDirection(Self, L), lane(Self, right, L).", "q", nullptr},
+        {"q(L) :- lane(Self, left, L), not(sameDirection(Self, L)).", "q", nullptr},
+        {"q(yes) :- not(lane(Self, left, L)).", "q", nullptr},
+        {"q(yes) :- lane(Self, right, L), not(sameDirection(Self, L)).", "q", "yes"},
+        // Negation proves on the same table: Self stays the outer object.
+        {"me(Self). q(yes) :- not(not(me(Self))).", "q", "yes"},
     };
     int file = 0;
     for (const Case& c : cases) {

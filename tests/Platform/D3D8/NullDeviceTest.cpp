@@ -119,6 +119,22 @@ TEST_F(NullDeviceTest, StateBlockKeepsItsTextureAlive)
     EXPECT_EQ(0, Hooks()->LiveResources());
 }
 
+TEST_F(NullDeviceTest, ATextureReleasedWhileRecordingIsNotKeptByTheBlock)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture));
+    device->BeginStateBlock();
+    device->SetTexture(0, texture);
+    texture->Release();
+    std::uint32_t token = 0;
+    ASSERT_EQ(D3D_OK, device->EndStateBlock(&token));
+    ASSERT_EQ(D3D_OK, device->ApplyStateBlock(token));
+    IDirect3DBaseTexture8* bound = reinterpret_cast<IDirect3DBaseTexture8*>(1);
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(nullptr, bound);
+    device->DeleteStateBlock(token);
+}
+
 TEST_F(NullDeviceTest, ResetFailsWhileADefaultPoolBufferLives)
 {
     IDirect3DVertexBuffer8* vertices = nullptr;
@@ -208,6 +224,19 @@ TEST_F(NullDeviceTest, BuffersLockRangesAndReleaseWithTheirLastReference)
     indices->Release();
     EXPECT_EQ(0, Hooks()->LiveDefaultPoolResources());
     EXPECT_EQ(nullptr, Hooks()->State().indices) << "the device does not keep a released buffer bound";
+}
+
+TEST_F(NullDeviceTest, CursorVisibilityAnswersThePreviousState)
+{
+    EXPECT_FALSE(Hooks()->CursorVisible());
+    EXPECT_EQ(0, device->ShowCursor(1));
+    EXPECT_TRUE(Hooks()->CursorVisible());
+    EXPECT_EQ(1, device->ShowCursor(0));
+    EXPECT_FALSE(Hooks()->CursorVisible());
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateImageSurface(2, 2, D3DFMT_R5G6B5, &image));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetCursorProperties(0, 0, image)) << "cursor images are 32-bit ARGB";
+    image->Release();
 }
 
 TEST(NullAdapterTest, OffersTheGamesModeAndDepthFormats)

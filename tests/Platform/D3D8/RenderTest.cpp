@@ -3,7 +3,10 @@
 #include "Platform/D3DX/D3DXMath.h"
 #include "support/GLTest.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,7 +31,7 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gl.Ok());
+        ASSERT_TRUE(gl.Ok()) << gl.Error();
         device = gl.Device();
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
         device->SetRenderState(D3DRS_LIGHTING, 0);
@@ -349,6 +352,37 @@ TEST_F(RenderTest, DrawsFromVertexAndIndexBuffers)
     EXPECT_EQ(D3D_OK, device->Reset(&parameters));
 }
 
+TEST_F(RenderTest, BuffersDrawRightAfterMemoryDrawsAndAfterTheirNamesAreReused)
+{
+    auto buffer = [&](float x, D3DCOLOR color) {
+        TLVertex quad[4] = {{x, 0, 0, 1, color, 0, 0}, {x + 20, 0, 0, 1, color, 0, 0},
+                            {x + 20, 20, 0, 1, color, 0, 0}, {x, 20, 0, 1, color, 0, 0}};
+        IDirect3DVertexBuffer8* vertices = nullptr;
+        EXPECT_EQ(D3D_OK, device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, TLFormat, D3DPOOL_DEFAULT, &vertices));
+        std::uint8_t* data = nullptr;
+        vertices->Lock(0, 0, &data, 0);
+        std::memcpy(data, quad, sizeof quad);
+        vertices->Unlock();
+        return vertices;
+    };
+    device->SetVertexShader(TLFormat);
+    IDirect3DVertexBuffer8* first = buffer(0, 0xFFFF0000);
+    device->SetStreamSource(0, first, sizeof(TLVertex));
+    device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
+    Rectangle(40, 0, 60, 20, 0xFF00FF00);
+    device->SetStreamSource(0, first, sizeof(TLVertex));
+    device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
+    first->Release();
+    IDirect3DVertexBuffer8* second = buffer(80, 0xFF0000FF);
+    device->SetStreamSource(0, second, sizeof(TLVertex));
+    device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
+    Frame frame = Finish();
+    EXPECT_TRUE(PixelNear(frame, 10, 10, 0xFF0000));
+    EXPECT_TRUE(PixelNear(frame, 50, 10, 0x00FF00));
+    EXPECT_TRUE(PixelNear(frame, 90, 10, 0x0000FF));
+    second->Release();
+}
+
 TEST_F(RenderTest, PresentShowsTheBackBufferAndKeepsDrawing)
 {
     Rectangle(0, 0, 10, 10, 0xFFFFFFFF);
@@ -358,6 +392,59 @@ TEST_F(RenderTest, PresentShowsTheBackBufferAndKeepsDrawing)
     Rectangle(10, 0, 20, 10, 0xFF0000FF);
     Frame frame = Finish();
     EXPECT_TRUE(PixelNear(frame, 15, 5, 0x0000FF));
+}
+
+TEST_F(RenderTest, ScreenSpaceLinesAndUntransformedColouredVertices)
+{
+    struct LineVertex {
+        float x, y, z, rhw;
+        D3DCOLOR color;
+    };
+    const LineVertex lines[4] = {{10, 10, 0, 1, 0xFFFF0000}, {60, 10, 0, 1, 0xFFFF0000},
+                                 {10, 20, 0, 1, 0xFF0000FF}, {10, 70, 0, 1, 0xFF0000FF}};
+    device->SetVertexShader(0x44);
+    device->DrawPrimitiveUP(D3DPT_LINELIST, 2, lines, sizeof(LineVertex));
+
+    struct ColouredVertex {
+        float x, y, z;
+        D3DCOLOR color;
+        float u, v;
+    };
+    // With the default identity transforms, clip space is the screen: the upper right quarter.
+    const ColouredVertex quad[4] = {{0, 1, 0.5f, 0xFF00FF00, 0, 0}, {1, 1, 0.5f, 0xFF00FF00, 1, 0},
+                                    {1, 0, 0.5f, 0xFF00FF00, 1, 1}, {0, 0, 0.5f, 0xFF00FF00, 0, 1}};
+    device->SetVertexShader(0x142);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ColouredVertex));
+    Frame frame = Finish();
+    EXPECT_TRUE(PixelNear(frame, 35, 10, 0xFF0000));
+    EXPECT_TRUE(PixelNear(frame, 35, 11, Background));
+    EXPECT_TRUE(PixelNear(frame, 10, 45, 0x0000FF));
+    EXPECT_TRUE(PixelNear(frame, 480, 120, 0x00FF00));
+    EXPECT_TRUE(PixelNear(frame, 160, 360, Background));
+}
+
+TEST(FullScreenTest, FullScreenIsADesktopSizedWindowShowingTheBackBufferScaled)
+{
+    OffscreenDevice gl;
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 640;
+    parameters.BackBufferHeight = 480;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.Windowed = 0;
+    parameters.EnableAutoDepthStencil = 1;
+    parameters.AutoDepthStencilFormat = D3DFMT_D16;
+    ASSERT_EQ(D3D_OK, gl.Device()->Reset(&parameters));
+    EXPECT_TRUE(SDL_GetWindowFlags(gl.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    gl.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    EXPECT_EQ(D3D_OK, gl.Device()->Present(nullptr, nullptr, nullptr, nullptr));
+    Frame frame = gl.ReadBack();
+    EXPECT_EQ(640u, frame.width);
+    EXPECT_TRUE(PixelNear(frame, 639, 479, 0x00FF00));
+
+    parameters.Windowed = 1;
+    ASSERT_EQ(D3D_OK, gl.Device()->Reset(&parameters));
+    EXPECT_FALSE(SDL_GetWindowFlags(gl.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 TEST(AdapterTest, ProbesOpenGLAndDescribesTheAdapter)
@@ -376,6 +463,16 @@ TEST(AdapterTest, ProbesOpenGLAndDescribesTheAdapter)
     EXPECT_EQ(D3DFMT_X8R8G8B8, desktop.Format);
     EXPECT_EQ(nullptr, Direct3DCreate8(120)) << "only the version the game is built for";
     direct3d->Release();
+}
+
+TEST(AdapterTest, NoAdapterWithoutOpenGL)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        GTEST_SKIP() << "video already started in this process";
+    std::string previous = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1); // a video driver without OpenGL
+    EXPECT_EQ(nullptr, Direct3DCreate8(D3D_SDK_VERSION));
+    SDL_setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
 }
 
 } // namespace

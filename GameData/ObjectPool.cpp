@@ -1,0 +1,67 @@
+#include "GameData/ObjectPool.h"
+
+#include "Bitmap/MemoryDC.h"
+#include "GameData/DefaultMaterial.h"
+#include "GameData/GameDataException.h"
+
+#include <strings.h>
+
+namespace GameData {
+
+namespace {
+
+DX8::CFileData Copy(const CMemoryBlockHandle& file) { return DX8::CFileData(file.GetData(), file.GetSize()); }
+
+} // namespace
+
+CObjectPool::CObjectPool(CDataLoader* loader, DX8::CDirect3DDevice* device)
+    : m_device(device), m_fileLoader(std::make_unique<CDXFileLoaderImpl>(loader)), m_loader(loader),
+      m_defaultMaterial(DefaultMaterial())
+{
+    m_device->SetFileLoader(m_fileLoader.get());
+}
+
+CObjectPool::~CObjectPool() { m_device->SetFileLoader(nullptr); }
+
+std::unique_ptr<DX8::CTexture> CObjectPool::GetTexture(const std::string& fileName, D3DCOLOR colorKey)
+{
+    return CreateTexture(fileName, colorKey, true);
+}
+
+std::unique_ptr<DX8::CTexture> CObjectPool::GetTextureWithFormat(const std::string& fileName, D3DCOLOR colorKey, bool smooth)
+{
+    return CreateTexture(fileName, colorKey, smooth);
+}
+
+std::unique_ptr<DX8::CTexture> CObjectPool::CreateTexture(const std::string& fileName, D3DCOLOR colorKey, bool smooth)
+{
+    return std::unique_ptr<DX8::CTexture>(
+        m_device->CreateTexture(fileName.c_str(), smooth ? SmoothFilter : UnscaledFilter, colorKey));
+}
+
+std::unique_ptr<CMemoryDC> CObjectPool::GetBitmap(const std::string& name)
+{
+    CMemoryBlockHandle file = m_loader->GetBitmapData(name);
+    auto dc = std::make_unique<CMemoryDC>(1, 1);
+    // A file shorter than its headers and pixels would be read past its end.
+    if (!dc->ConstructFromImage(file.GetData(), file.GetSize(), true))
+        ThrowGameDataException(2, (std::string(CDataLoader::BitmapFolder) + name).c_str());
+    return dc;
+}
+
+DX8::CFileData CObjectPool::CDXFileLoaderImpl::LoadFile(const char* name)
+{
+    return Copy(m_loader->GetObjectData(name));
+}
+
+DX8::CFileData CObjectPool::CDXFileLoaderImpl::LoadImage(const char* name)
+{
+    // Only "/" counts: "Bitmap\x" is a texture name like any other.
+    static constexpr char prefix[] = "Bitmap/";
+    constexpr std::size_t length = sizeof prefix - 1;
+    if (strncasecmp(name, prefix, length) == 0)
+        return Copy(m_loader->GetBitmapData(name + length));
+    return Copy(m_loader->GetTextureData(name));
+}
+
+} // namespace GameData

@@ -1,0 +1,15 @@
+#pragma once
+// Every button press of the screens clicks.
+#include "WaveData/SoundPlayer.h"
+
+namespace View {
+
+inline constexpr const char* ClickSoundName = "ButtonClick.wav";
+
+inline void PlayClick(GameData::CSoundPlayer* player)
+{
+    if (player)
+        player->PlaySound(ClickSoundName);
+}
+
+} // namespace View
