@@ -7,8 +7,10 @@
 #include "Engine/VirtualWorld.h"
 #include "GameData/AmbientCarSpec.h"
 #include "GameData/DataLoader.h"
+#include "GameData/Reader.h"
 #include "support/TempDirectory.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,18 @@ public:
         directory_.Write("data/GameData/CarLogic/" + name, text);
     }
     const GameData::CDataLoader& Loader() const { return loader_; }
+
+    // A vehicle specification read from text as the data files hold it: the common values
+    // (a type code, sizes x y z, top speed, acceleration and four model names), then the kind's own.
+    template <class Spec, class... Extra>
+    std::unique_ptr<Spec> ReadSpec(const std::string& text, const Extra&... extra)
+    {
+        directory_.Write("data/spec.txt", text);
+        GameData::CReader reader("spec.txt");
+        GameData::CAmbientCarSpecCommon types;
+        types.Rows.push_back({18, "type", 0.0, 0.0, 0.0, ""});
+        return std::make_unique<Spec>(reader, types, extra...);
+    }
 
 private:
     TempDirectory directory_;
