@@ -5,6 +5,7 @@
 #include "Engine/NormalCar.h"
 #include "Engine/Taxi.h"
 #include "Engine/Truck.h"
+#include "Engine/Walker.h"
 #include "GameData/AmbientCarSpec.h"
 #include "GameData/AmbientObjectSpec.h"
 #include "GameData/CarLogicFileTable.h"
@@ -43,7 +44,7 @@ CSharedPtr<CCar> C3DObjectFactory::CreateCar(int kind, int specIndex, int logicI
     case 1: car = new CTruck(loader_, device_, *carSpec_.Trucks.GetAt(specIndex), ruleFile, world_); break;
     case 2: car = new CBus(loader_, device_, *carSpec_.Buses.GetAt(specIndex), ruleFile, world_); break;
     case 3: car = new CTaxi(loader_, device_, *carSpec_.Taxis.GetAt(specIndex), ruleFile, world_); break;
-    case 4: return CSharedPtr<CCar>();
+    case 4: car = new CWalker(loader_, device_, *carSpec_.Walkers.GetAt(specIndex), world_); break;
     default: car = new CNormalCar(loader_, device_, *carSpec_.NormalCars2.GetAt(specIndex), ruleFile, world_); break;
     }
     return CSharedPtr<CCar>(car);
