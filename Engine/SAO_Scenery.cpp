@@ -4,12 +4,15 @@
 #include "DX8/Frame.h"
 #include "DX8/Texture.h"
 #include "Engine/BlendedFan.h"
+#include "Engine/ObjectFactory.h"
 #include "Engine/Road.h"
 #include "Engine/VirtualWorld.h"
 #include "GameData/AmbientObjectSpec.h"
 #include "GameData/CourseData.h"
 #include "GameData/ScenarioData.h"
 #include "Platform/D3DX/D3DXTexture.h"
+
+#include <algorithm>
 
 namespace Engine {
 
@@ -96,6 +99,48 @@ void CSAO_Billboard::Render(const D3DXMATRIX& parent, bool pass)
 {
     if (!pass && device_) {
         DrawBlendedFan(*device_, texture_, vertices_, parent);
+    }
+}
+
+CSAO_Car::CSAO_Car(DX8::CDirect3DDevice* device, const GameData::CAmbientObjectSpecData& spec,
+                   const GameData::CAmbientObjectPositionData& placement, C3DObjectFactory& factory)
+    : CAmbientObject(device, spec, placement)
+{
+    const std::vector<int>& extra = placement.Extra;
+    const int kind = std::clamp(extra.empty() ? 0 : extra[0], 0, 5);
+    const int count = factory.GetSpecCount(kind);
+    const int type = std::clamp(extra.size() > 1 ? extra[1] : 0, 0, std::max(0, count - 1));
+    if (count > 0) {
+        car_ = factory.CreateCar(kind, type, 0);
+    }
+    if (car_) {
+        car_->SetPosition(GetPosition());
+        SetSize(car_->GetWidth(), car_->GetLength(), car_->GetHeight());
+    }
+}
+
+CSAO_Car::~CSAO_Car() = default;
+
+void CSAO_Car::Render(const D3DXMATRIX& parent, bool pass)
+{
+    if (pass && car_) {
+        if (DX8::CFrame* model = car_->GetModelFrame()) {
+            model->Render(parent);
+        }
+    }
+}
+
+void CSAO_Car::ReleaseDeviceObjects()
+{
+    if (car_) {
+        car_->ReleaseDeviceObjects();
+    }
+}
+
+void CSAO_Car::RestoreDeviceObjects()
+{
+    if (car_) {
+        car_->RestoreDeviceObjects();
     }
 }
 

@@ -15,6 +15,8 @@ class CScenarioData;
 
 namespace Engine {
 
+class C3DObjectFactory;
+class CCar;
 class CRoad;
 class CVirtualWorld;
 
@@ -75,6 +77,22 @@ private:
     DX8::CDirect3DDevice* device_;
     DX8::CTexture* texture_ = nullptr;
     DX8::D3DLVERTEX vertices_[4];
+};
+
+// A parked car: made by the factory from the placement's kind and type, standing still.
+class CSAO_Car : public CAmbientObject {
+public:
+    CSAO_Car(DX8::CDirect3DDevice* device, const GameData::CAmbientObjectSpecData& spec,
+             const GameData::CAmbientObjectPositionData& placement, C3DObjectFactory& factory);
+    ~CSAO_Car() override;
+
+    void Render(const D3DXMATRIX& parent, bool pass) override;
+    void ReleaseDeviceObjects() override;
+    void RestoreDeviceObjects() override;
+    CCar* GetCar() const { return car_.Get(); }
+
+private:
+    CSharedPtr<CCar> car_;
 };
 
 } // namespace Engine

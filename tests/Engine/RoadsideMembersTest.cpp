@@ -1,3 +1,4 @@
+#include "Engine/ObjectFactory.h"
 #include "Engine/Road.h"
 #include "Engine/SAO_BusStop.h"
 #include "Engine/SAO_Scenery.h"
@@ -82,4 +83,24 @@ TEST(SceneryTest, BillboardIsDrawnLastAndIsNoObstacleForTheOrder)
     EXPECT_FALSE(billboard.IsOrderedFirst());
     Engine::CSAO_Building building(nullptr, spec, Placement(415, 20.0, 300.0));
     EXPECT_TRUE(building.IsOrderedFirst());
+}
+
+TEST(ParkedCarTest, PlacementKindAboveFiveMakesACarOfTheSecondOrdinaryList)
+{
+    ScopedCurrentDirectory current(SourceDirectory());
+    EngineTest::FakeWorld world;
+    GameData::CDataLoader loader;
+    auto carSpec = loader.LoadAmbientCarSpec();
+    auto objectSpecs = loader.LoadAmbientObjectSpecDatas();
+    Engine::CRoad road;
+    Engine::C3DObjectFactory factory(loader, nullptr, *objectSpecs, *carSpec, &road, &world, nullptr);
+    GameData::CAmbientObjectSpecData spec;
+    auto placement = Placement(590, 14.0, 80.0);
+    placement.Extra = {7, 99};
+    Engine::CSAO_Car parked(nullptr, spec, placement, factory);
+    ASSERT_NE(parked.GetCar(), nullptr);
+    const GameData::CNormalCarSpec& expected = *carSpec->NormalCars2.GetAt(0);
+    EXPECT_DOUBLE_EQ(parked.GetWidth(), expected.SizeX);
+    EXPECT_DOUBLE_EQ(parked.GetLength(), expected.SizeZ);
+    EXPECT_DOUBLE_EQ(parked.GetCar()->GetPosition().y, 80.0);
 }
