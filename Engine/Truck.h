@@ -1,6 +1,7 @@
 #pragma once
 // A truck: a car carrying a container that it can drop on the road once.
 #include "Engine/Car.h"
+#include "Engine/TruckContainer.h"
 
 namespace GameData {
 class CTruckSpec;
