@@ -1,6 +1,7 @@
 #include "DX8/DeviceFixture.h"
 #include "DX8/Frame.h"
 #include "DX8/XModelFixture.h"
+#include "Engine/Bus.h"
 #include "Engine/NormalCar.h"
 #include "Engine/SAO_BusStop.h"
 #include "Engine/Taxi.h"
@@ -229,4 +230,22 @@ TEST_F(ModelledCarsTest, DrawsBodyLitOrUnlitBrakeLampsAndBlinkingIndicators)
     car.ReleaseDeviceObjects();
     car.RestoreDeviceObjects();
     EXPECT_TRUE(handler.errors.empty());
+}
+
+TEST_F(ModelledCarsTest, BusShowsItsLitLampModelWhileTheStopLampIsOn)
+{
+    files.Add("bus.x", Boxes(1));
+    files.Add("bus_lamp.x", Boxes(2));
+    auto spec = tree.ReadSpec<GameData::CBusSpec>("18 2.5 3 10 60 20 \"\" \"bus.x\" \"\" \"\" \"bus_lamp.x\"",
+                                                  "ModelledQuiet.txt");
+    Engine::CBus bus(tree.Loader(), wrapper.get(), *spec, "ModelledQuiet.txt", &world);
+    DX8::CFrame* body = bus.GetModelFrame();
+    ASSERT_NE(body, nullptr);
+    bus.StartStop(1);
+    DX8::CFrame* lit = bus.GetModelFrame();
+    EXPECT_NE(lit, body);
+    EXPECT_NE(lit, nullptr);
+    bus.TurnOffBusStopLamp();
+    EXPECT_EQ(bus.GetModelFrame(), body);
+    bus.RestoreLogic();
 }
