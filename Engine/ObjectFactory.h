@@ -18,6 +18,7 @@ class CAmbientObjectSpecDatas;
 class CBikeData;
 class CCarLogicFileTable;
 class CDataLoader;
+class CScenarioData;
 class CScenarioDatas;
 class CSoundPlayer;
 } // namespace GameData
@@ -60,6 +61,9 @@ public:
     int GetSpecCount(int kind) const;
 
 private:
+    // The record of the scenario being played, from the factory's own list.
+    const GameData::CScenarioData& CurrentScenario() const;
+
     const GameData::CDataLoader& loader_;
     DX8::CDirect3DDevice* device_;
     int currentScenario_ = -1;

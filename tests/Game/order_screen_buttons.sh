@@ -6,10 +6,7 @@ set -u
 game="$1"
 if [ "${2:-}" != "--on-display" ]; then
     unset SDL_VIDEODRIVER
-    # Without -noreset the server resets whenever its last client leaves, and the game's
-    # own first connection (the OpenGL probe) is its last client: a connection opened
-    # during the reset fails and the game would start without a display.
-    exec timeout 240 xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1024x768x24 -noreset" "$0" "$game" --on-display
+    exec timeout 240 "$(dirname "$0")/../support/with-xvfb" "$0" "$game" --on-display
 fi
 
 work=$(mktemp -d)
