@@ -46,7 +46,8 @@ struct NumberText {
 
 // Reads as much of a number as stands at first; returns where it stopped.
 template <typename Byte>
-[[gnu::always_inline]] inline const Byte* ScanNumber(const Byte* first, const Byte* last, bool allowPoint, NumberText& number)
+[[gnu::always_inline]] inline const Byte* ScanNumber(const Byte* first, const Byte* last, bool allowPoint,
+                                                     NumberText& number)
 {
     const Byte* p = first;
     if (p != last && (*p == '+' || *p == '-')) {
