@@ -163,7 +163,8 @@ TEST_F(ScreensRenderTest, TheKeyboardFadesInOverTheRanking)
     Render(view, "KeyboardOpening");
     view.GetKeyboard().SetText("ABあいう");
     Frame open = Render(view, "Keyboard");
-    EXPECT_FALSE(PixelNear(open, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), ranking.At(x, y), 4));
+    EXPECT_TRUE(PixelNear(open, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0xFFFFFF))
+        << "the keyboard's white face, opaque once open";
 }
 
 TEST_F(ScreensRenderTest, TheOtherScreensDrawWithoutErrors)
