@@ -8,6 +8,7 @@
 #include "GameData/UserData.h"
 #include "View/BikeSelectView.h"
 #include "View/ConfigView.h"
+#include "View/DeliveryResultView.h"
 #include "View/EndView.h"
 #include "View/OrderView.h"
 #include "View/RankingView.h"
@@ -175,6 +176,11 @@ TEST_F(ScreensRenderTest, TheOtherScreensDrawWithoutErrors)
     GameData::CUserDatas userDatas;
     for (int i = 0; i < 8; ++i)
         userDatas.AddClearRecord(65000 + i * 1000, 0, 77);
+    {
+        CDeliveryResultView view(2, &scenarios, scenarios[0], &player);
+        Open(view);
+        Render(view, "DeliveryResult");
+    }
     {
         CConfigView view(&options, &player);
         Open(view);
