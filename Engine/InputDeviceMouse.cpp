@@ -32,11 +32,11 @@ void CInputDeviceMouse::Read(SState& state)
     int dy = std::clamp(y - GetCenterY(), -rangeY_, rangeY_);
     state.x = static_cast<double>(dx) / rangeX_;
     state.y = -(static_cast<double>(dy) / rangeY_);
-    if (port_->IsButtonDown(Win32::VK_LBUTTON))
+    if (port_->IsKeyDown(Win32::VK_LBUTTON))
         state.buttons |= LeftButton;
-    if (port_->IsButtonDown(Win32::VK_RBUTTON))
+    if (port_->IsKeyDown(Win32::VK_RBUTTON))
         state.buttons |= RightButton;
-    if (port_->IsButtonDown(Win32::VK_MBUTTON))
+    if (port_->IsKeyDown(Win32::VK_MBUTTON))
         state.buttons |= MiddleButton;
 }
 

@@ -5,15 +5,15 @@
 
 namespace Engine {
 
-// The window's side of the mouse, in client coordinates.
+// The window's side of the mouse (client coordinates) and of the keys held down.
 class IMousePort {
 public:
     virtual ~IMousePort() = default;
     virtual void GetClientSize(int& width, int& height) = 0;
     virtual void GetCursorPos(int& x, int& y) = 0;
     virtual void SetCursorPos(int x, int y) = 0;
-    // Virtual-key code of a mouse button.
-    virtual bool IsButtonDown(unsigned key) = 0;
+    // Whether the key or mouse button of the virtual-key code is held now.
+    virtual bool IsKeyDown(unsigned key) = 0;
 };
 
 class CInputDeviceMouse : public CInputDevice {

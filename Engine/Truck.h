@@ -1,14 +1,13 @@
 #pragma once
 // A truck: a car carrying a container that it can drop on the road once.
 #include "Engine/Car.h"
+#include "Engine/TruckContainer.h"
 
 namespace GameData {
 class CTruckSpec;
 }
 
 namespace Engine {
-
-class CTruckContainer;
 
 class CTruck : public CCar {
 public:

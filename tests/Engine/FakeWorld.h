@@ -6,9 +6,13 @@
 #include "Engine/Taxi.h"
 #include "Engine/VirtualWorld.h"
 #include "GameData/AmbientCarSpec.h"
+#include "GameData/CourseData.h"
 #include "GameData/DataLoader.h"
+#include "GameData/Reader.h"
 #include "support/TempDirectory.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,15 +30,16 @@ public:
     CSharedPtr<CarLogic::IAmbientObject> FindObjectAhead(float, float, float, bool) override { return signal; }
     float GetGoalPosition() override { return 750.0f; }
 
-    CSharedPtr<Engine::CTaxi> FindEmptyTaxi(Engine::C2DObject*) override { return {}; }
-    Engine::CBike* GetBike() override { return nullptr; }
+    CSharedPtr<Engine::CTaxi> FindEmptyTaxi(Engine::C2DObject*) override { return emptyTaxi; }
+    Engine::CBike* GetBike() override { return bike; }
     Engine::CCarList* GetCarList(bool up) override { return up ? &upCars : &downCars; }
     Engine::CAmbientObjectVector& GetBusStops() override { return busStops; }
     void AddObject(CSharedPtr<Engine::CAmbientObject> object) override { added.push_back(object); }
-    CSharedPtr<Engine::CAmbientObject> CreateAmbientObject(int type, double x, double y, double) override
+    // Made by the test's maker when it has one.
+    CSharedPtr<Engine::CAmbientObject> CreateAmbientObject(int type, double x, double y, double parameter) override
     {
-        created.push_back({type, x, y});
-        return {};
+        created.push_back({type, x, y, parameter});
+        return make ? make(type, x, y, parameter) : CSharedPtr<Engine::CAmbientObject>();
     }
     void RemoveObject(Engine::CAmbientObject* object) override { removed.push_back(object); }
     CSharedPtr<Engine::CAmbientObject> GetTaxiPassenger(Engine::CAmbientObject*) override { return passenger; }
@@ -55,9 +60,12 @@ public:
     };
     struct Creation {
         int type;
-        double x, y;
+        double x, y, parameter;
     };
+    std::function<CSharedPtr<Engine::CAmbientObject>(int, double, double, double)> make;
 
+    Engine::CBike* bike = nullptr;
+    CSharedPtr<Engine::CTaxi> emptyTaxi;
     int speedLimit = 40;
     bool directionActive = false;
     CSharedPtr<CarLogic::IAmbientObject> signal;
@@ -84,11 +92,34 @@ public:
     }
     const GameData::CDataLoader& Loader() const { return loader_; }
 
+    // A vehicle specification read from text as the data files hold it: the common values
+    // (a type code, sizes x y z, top speed, acceleration and four model names), then the kind's own.
+    template <class Spec, class... Extra>
+    std::unique_ptr<Spec> ReadSpec(const std::string& text, const Extra&... extra)
+    {
+        directory_.Write("data/spec.txt", text);
+        GameData::CReader reader("spec.txt");
+        GameData::CAmbientCarSpecCommon types;
+        types.Rows.push_back({18, "type", 0.0, 0.0, 0.0, ""});
+        return std::make_unique<Spec>(reader, types, extra...);
+    }
+
 private:
     TempDirectory directory_;
     ScopedCurrentDirectory current_;
     GameData::CDataLoader loader_;
 };
+
+// A roadside placement.
+inline GameData::CAmbientObjectPositionData Placement(int number, double x, double y, int rotation = 0)
+{
+    GameData::CAmbientObjectPositionData placement;
+    placement.ObjectNumber = number;
+    placement.X = x;
+    placement.Y = y;
+    placement.Rotation = rotation;
+    return placement;
+}
 
 // A car specification without models: sizes and performance only.
 inline GameData::CCarSpec CarSpec(double width, double length, double topSpeed, double topAcceleration)

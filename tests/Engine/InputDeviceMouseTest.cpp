@@ -32,7 +32,7 @@ public:
         x_ = x;
         y_ = y;
     }
-    bool IsButtonDown(unsigned key) override { return (buttons_ & (1u << key)) != 0; }
+    bool IsKeyDown(unsigned key) override { return (buttons_ & (1u << key)) != 0; }
     void Press(unsigned key) { buttons_ |= 1u << key; }
 
     std::atomic<int> reads = 0;

@@ -7,7 +7,7 @@ set -u
 game="$1"
 if [ "${2:-}" != "--on-display" ]; then
     unset SDL_VIDEODRIVER
-    exec timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$game" --on-display
+    exec timeout 240 "$(dirname "$0")/../support/with-xvfb" "$0" "$game" --on-display
 fi
 
 # The game writes its save data into the data tree: run on a copy.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -238,6 +239,17 @@ TEST_F(ShippedRules, DriversSignalBeforeTheyOvertakeAndCruiseByTemperament)
     EXPECT_FALSE(Has(hasty, "SetWinker(0, on)"));
 }
 
+TEST_F(ShippedRules, AtTheGoalTheBikesSideSlowsDownAndLeavesTheCurbLane)
+{
+    Place(car, -5, 100, 40);
+    std::vector<std::string> actions = Pass("CarLogic_Direction.txt", car);
+    EXPECT_TRUE(Has(actions, "SetWinker(1, on)"));
+    EXPECT_LT(Acceleration(actions), 0);
+    Place(car, -2, 100, 20);
+    std::vector<std::string> outside = Pass("CarLogic_Direction.txt", car);
+    EXPECT_FALSE(Has(outside, "SetWinker(0, on)") || Has(outside, "SetWinker(1, on)")) << "already out of it";
+}
+
 TEST_F(ShippedRules, SmokersTapTheirAsh)
 {
     car.needToTapAsh = true;
@@ -377,16 +389,33 @@ TEST_F(ShippedRules, TheBikePullsInAtTheKerbAfterTheGoal)
     EXPECT_LT(Acceleration(atKerb), 0);
 }
 
-// Drives the car along its lane pass by pass as the world would: every pass adds the answered
-// acceleration to the speed and moves the car for the 0.22 s until the next pass.
+// Moves an up-lane object as the world would after a pass: the answered acceleration is added
+// to its speed, the steering turns its heading, and it runs for the 0.22 s until the next pass.
+template <class T>
+void Move(T& self, float maxSpeed)
+{
+    float speed = self.velocityY;
+    for (const std::string& call : self.CallsOf("Accelerate"))
+        speed = std::clamp(speed + std::strtof(call.c_str() + 11, nullptr), 0.0f, maxSpeed);
+    float lateral = 0;
+    for (const std::string& call : self.CallsOf("Steer")) {
+        float amount = std::strtof(call.c_str() + 9, nullptr);
+        float ratio = speed > 0 ? std::min(amount / (speed * 0.2f), 1.0f) : 0;
+        lateral = (call[6] == '1' ? 1 : -1) * ratio * speed;
+    }
+    self.velocityY = speed;
+    self.x += lateral / 3.6f * 0.22f;
+    self.y += speed / 3.6f * 0.22f;
+    for (int side : {0, 1})
+        self.winkerTime[side] = self.winkerOn[side] ? self.winkerTime[side] + 220 : 0;
+}
+
 float DriveUntilStill(CLogicProgram& program, Fakes::FakeCar& car, float maxSpeed)
 {
     for (int pass = 0; pass < 400; ++pass) {
         car.calls.clear();
         program.Think();
-        for (const std::string& call : car.CallsOf("Accelerate"))
-            car.velocityY = std::clamp(car.velocityY + std::strtof(call.c_str() + 11, nullptr), 0.0f, maxSpeed);
-        car.y += car.velocityY / 3.6f * 0.22f;
+        Move(car, maxSpeed);
         if (pass > 10 && car.velocityY == 0)
             break;
     }
@@ -423,6 +452,109 @@ TEST_F(ShippedRules, ACarComesToRestBeforeARedLightAndBehindAStandingCar)
         world.lanes[0]->found = CSharedPtr<CarLogic::IAmbientObject>();
         car.neighbour = CSharedPtr<CarLogic::IAmbientObject>();
     }
+}
+
+TEST_F(ShippedRules, ACarOvertakesAParkedCarAndGoesBackToTheLeftLane)
+{
+    // The world's searches, by position: the parked car is seen in its lane ahead and, by the
+    // car's side probe, beside it.
+    car.maxAcceleration = 1.6f;
+    Fakes::FakeCar parked;
+    Place(parked, -5, 150, 0);
+    Place(car, -5, 60, 40);
+    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &car, "CarLogic02.txt", loader);
+    float leftLaneAt = 0, slowest = 40;
+    for (int pass = 0; pass < 200 && car.y < 260; ++pass) {
+        bool sameLane = std::fabs(car.x - parked.x) < 1.5f;
+        bool ahead = parked.y > car.y && parked.y - car.y < 72;
+        world.lanes[0]->found = CSharedPtr<CarLogic::IAmbientObject>();
+        if (sameLane && ahead)
+            world.lanes[0]->found = Fakes::Borrow(parked);
+        car.neighbour = CSharedPtr<CarLogic::IAmbientObject>();
+        if (!sameLane && std::fabs(parked.y - car.y) < 45)
+            car.neighbour = Fakes::Borrow(parked);
+        Think(*program, car);
+        Move(car, 60);
+        float speed = car.velocityY;
+        ASSERT_FALSE(std::fabs(car.x - parked.x) < 1.7f && std::fabs(car.y - parked.y) < 4) << "ran into it";
+        slowest = std::min(slowest, speed);
+        if (car.y > parked.y && leftLaneAt == 0)
+            leftLaneAt = car.x;
+    }
+    EXPECT_GT(car.y, 250) << "it got past";
+    EXPECT_GT(leftLaneAt, -3.5f) << "it passed in the right lane";
+    EXPECT_GT(slowest, 3) << "it never stood";
+    EXPECT_NEAR(car.x, -5, 0.5f) << "and went back to the left lane";
+}
+
+TEST_F(ShippedRules, ATaxiDrivesToThePassengerStopsBesideHimAndOpens)
+{
+    Fakes::FakeTaxi taxi;
+    taxi.maxAcceleration = 1.6f;
+    Fakes::FakeObject passenger;
+    Place(passenger, -7, 200, 0);
+    world.taxiVisitor = Fakes::Borrow(passenger);
+    Place(taxi, -2, 60, 40); // in the inner lane
+    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &taxi, "TaxiLogic.txt", loader);
+    int pass = 0;
+    for (; pass < 300; ++pass) {
+        Think(*program, taxi);
+        if (!taxi.CallsOf("OpenDoor").empty())
+            break;
+        Move(taxi, 60);
+    }
+    ASSERT_LT(pass, 300) << "the door opened";
+    EXPECT_LT(taxi.velocityY, 0.5f) << "at a standstill";
+    EXPECT_NEAR(taxi.y, 200, 3) << "beside the passenger";
+    EXPECT_LT(taxi.x, -5) << "in the curb lane, towards the kerb";
+    EXPECT_GT(taxi.x, -6.5f) << "and still in it";
+}
+
+TEST_F(ShippedRules, ABusServesItsStopOnceFromArrivalToDeparture)
+{
+    Fakes::FakeBus bus;
+    bus.maxAcceleration = 0.8f; // 4 km/h per second
+    bus.lampOn = true;
+    bus.passengerGetsOff = true;
+    Fakes::FakeBusStop stop;
+    Place(stop, -7, 200, 0);
+    world.busStop = Fakes::Borrow(stop);
+    Place(bus, -5, 120, 30);
+    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &bus, "BusLogic.txt", loader);
+    // The door as the bus runs it: 1.5 s opening, the passengers' 5 s, open; 1.5 s closing.
+    int doorPasses = 0, opened = 0, closed = 0;
+    float stoppedAt = 0;
+    for (int pass = 0; pass < 300; ++pass) {
+        Think(*program, bus);
+        if (!bus.CallsOf("OpenDoor").empty()) {
+            ++opened;
+            EXPECT_LT(bus.velocityY, 0.5f) << "opens only standing";
+            stoppedAt = bus.y;
+            bus.doorState = 2;
+            doorPasses = 30;
+        }
+        if (!bus.CallsOf("CloseDoor").empty()) {
+            ++closed;
+            EXPECT_FALSE(bus.passengerGetsOff) << "closes once they are off";
+            bus.doorState = 2;
+            doorPasses = -7;
+        }
+        if (doorPasses > 0 && --doorPasses == 0) {
+            bus.doorState = 0;
+            bus.passengerGetsOff = false;
+        }
+        if (doorPasses < 0 && ++doorPasses == 0)
+            bus.doorState = 1;
+        if (bus.doorState != 1) {
+            EXPECT_LT(bus.velocityY, 0.5f) << "no driving with the door open";
+        }
+        Move(bus, 45);
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(bus.lampOn);
+    EXPECT_NEAR(stoppedAt, 200 - 2 - 1.5f, 2) << "its front short of the stop";
+    EXPECT_GT(bus.y, 220) << "and away again";
 }
 
 } // namespace

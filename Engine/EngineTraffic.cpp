@@ -1,0 +1,213 @@
+// The traffic passes: every vehicle moved and clipped against what blocks it, and a stretch
+// of traffic kept around the bike by culling and spawning.
+#include "Engine/Bike.h"
+#include "Engine/Engine.h"
+#include "Engine/ObjectFactory.h"
+#include "Engine/Road.h"
+#include "Engine/Walker.h"
+#include "Engine/WorldRandom.h"
+#include "GameData/ScenarioData.h"
+
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+
+double Sign(double value) { return value > 0.0 ? 1.0 : (value < 0.0 ? -1.0 : 0.0); }
+
+bool SameDisplacement(const C2DPoint& a, const C2DPoint& b) { return a.x == b.x && a.y == b.y; }
+
+} // namespace
+
+void CEngine::MovementPass(int side)
+{
+    CCarList& list = side == 1 ? upCars_ : downCars_;
+    CCarList movers;
+    for (int i = 0; i < list.GetSize(); ++i)
+        movers.Add(list.GetAt(i));
+    double bikeX = bike_->GetPosition().x;
+    if ((side == 0 && bikeX > 0.0) || (side == 1 && bikeX <= 0.0))
+        movers.Add(CSharedPtr<CCar>(bike_.get(), false));
+    movers.Sort(side == 1);
+
+    const double step = StepTime;
+    CAmbientObjectList& sideObjects = side == 1 ? upObjects_ : downObjects_;
+    for (int i = 0; i < movers.GetSize(); ++i) {
+        CSharedPtr<CCar> vehicle = movers.GetAt(i);
+        bool isBike = vehicle.Get() == bike_.get();
+        float vx = 0.0f;
+        float vy = 0.0f;
+        vehicle->GetVelocity(vx, vy);
+        C2DPoint wanted{vx / 3.6 * step, vy / 3.6 * step};
+        if (isBike && wanted.y == 0.0 && std::fabs(bike_->GetHeading()) >= CBike::MaxHandle) {
+            // A standing bike with the handle fully turned is walked sideways at 2 km/h.
+            wanted.x = -Sign(bike_->GetHeading()) * step * 2.0 / 3.6;
+        }
+        if (vehicle->GetKind() == CCar::KindWalker) {
+            wanted.y = vehicle->GetAccelerator() * step * 8.0 / 3.6;
+            wanted.x = -Sign(vehicle->GetHeading()) * step * 8.0 / 3.6;
+        }
+        if (!vehicle->IsUpLane()) {
+            wanted.x = -wanted.x;
+            wanted.y = -wanted.y;
+        }
+        C2DPoint move = wanted;
+        C2DObject* blocker = nullptr;
+        for (int j = 0; j < movers.GetSize(); ++j) {
+            if (j == i)
+                continue;
+            CSharedPtr<CCar> other = movers.GetAt(j);
+            C2DPoint clipped = vehicle->ClipMove(move, *other);
+            if (!SameDisplacement(clipped, move))
+                blocker = other.Get();
+            move = clipped;
+        }
+        CAmbientObjectList& obstacles = isBike ? allObjects_ : sideObjects;
+        for (int j = 0; j < obstacles.GetSize(); ++j) {
+            CSharedPtr<CAmbientObject> obstacle = obstacles.GetAt(j);
+            C2DPoint clipped = vehicle->ClipMove(move, *obstacle);
+            if (!SameDisplacement(clipped, move))
+                blocker = obstacle.Get();
+            move = clipped;
+        }
+        C2DPoint position = vehicle->GetPosition();
+        vehicle->SetPosition({position.x + move.x, position.y + move.y});
+        if (isBike && blocker)
+            OnCollision(blocker, wanted.x - move.x, wanted.y - move.y);
+        vehicle->SetFar(bike_->GetDistance(*vehicle) > mipLine_);
+        if (!isBike && blocker && move.y != wanted.y)
+            vehicle->SetSpeed(blocker->GetSpeed());
+    }
+}
+
+void CEngine::SpawnAndCullPass(int side)
+{
+    CCarList& list = side == 1 ? upCars_ : downCars_;
+    CAmbientObjectList& sideObjects = side == 1 ? upObjects_ : downObjects_;
+    double b = bike_->GetPosition().y;
+    for (int i = 0; i < list.GetSize();) {
+        C2DPoint position = list.GetAt(i)->GetPosition();
+        if (std::fabs(position.x) > 25.0 || position.y < b - 110.0 || position.y > b + 310.0)
+            list.RemoveAt(i);
+        else
+            ++i;
+    }
+
+    int lanes = road_->GetLaneCount();
+    int density = scenario_->LookupCongestion(static_cast<int>(b), side == 1);
+    int target = static_cast<int>(lanes * 400 * density * 0.001);
+    int count = list.GetSize();
+    int tries = count < target ? std::min(target - count, lanes) : 0;
+    std::vector<double> entries = road_->CrosswalksBetween(b, b + 200.0);
+
+    CSharedPtr<CCar> candidate;
+    for (int n = 0; n < tries; ++n) {
+        int g = static_cast<int>(WorldRandom(static_cast<std::uint32_t>(lanes)));
+        int lane = side == 0 ? g + 1 : -(g + 1);
+        double laneX = road_->GetLaneCenter(lane);
+        if (!candidate)
+            candidate = CreateRandomCar(laneX);
+        if (!candidate)
+            continue;
+        double offset = 100.0 - candidate->GetHalfLength() + WorldRandom(10) + 1;
+        double y = WorldRandom(2) == 1 ? b - offset : b + offset;
+        candidate->SetUpLane(side == 1);
+        candidate->SetPosition({laneX, y});
+        candidate->SetSpeed(driver_ ? 20.0 + (static_cast<int>(WorldRandom(200)) - 100) * 0.08 : 20.0);
+        if (candidate->GetKind() == CCar::KindWalker && !PlaceWalker(candidate.Get(), side, y, entries))
+            continue;
+        bool blocked = false;
+        for (int i = 0; i < list.GetSize() && !blocked; ++i)
+            blocked = candidate->OverlapsWithMargin(*list.GetAt(i), 8.0);
+        for (int i = 0; i < sideObjects.GetSize() && !blocked; ++i)
+            blocked = candidate->OverlapsWithMargin(*sideObjects.GetAt(i), 20.0);
+        if (blocked || (lane == -1 && curbLaneClosed_))
+            continue;
+        list.Add(candidate);
+        candidate = CSharedPtr<CCar>();
+    }
+}
+
+bool CEngine::PlaceWalker(CCar* walker, int side, double y, std::vector<double>& entries)
+{
+    double sidewalk = (side == 0 ? rightSidewalk_ : leftSidewalk_)->GetOffset();
+    if (WorldRandom(9) + 1 > 7) {
+        walker->SetPosition({0.0, y});
+        if (!OverlapsAnyObject(*walker, false))
+            static_cast<CWalker*>(walker)->RunOut();
+        walker->SetPosition({sidewalk, y});
+    } else {
+        if (entries.empty())
+            return false;
+        walker->SetPosition({sidewalk, side == 0 ? entries.front() - 1.0 : entries.front() + 1.0});
+        entries.erase(entries.begin());
+    }
+    CCarList& list = side == 1 ? upCars_ : downCars_;
+    double walkerY = walker->GetPosition().y;
+    for (int i = 0; i < list.GetSize(); ++i) {
+        CSharedPtr<CCar> other = list.GetAt(i);
+        if (other->GetKind() == CCar::KindWalker && std::fabs(other->GetPosition().y - walkerY) <= 1.0)
+            return false;
+    }
+    return true;
+}
+
+CSharedPtr<CCar> CEngine::CreateRandomCar(double laneX)
+{
+    std::uint32_t total = 0;
+    for (const auto& row : kinds_)
+        total += static_cast<std::uint32_t>(std::max(row[1], 0));
+    // A scenario without any weight has no traffic.
+    if (total == 0)
+        return CSharedPtr<CCar>();
+    int r = static_cast<int>(WorldRandom(total));
+    int kind = 0;
+    int running = 0;
+    for (const auto& row : kinds_) {
+        running += std::max(row[1], 0);
+        if (running > r) {
+            kind = row[0];
+            break;
+        }
+    }
+    int model = static_cast<int>(WorldRandom(static_cast<std::uint32_t>(factory_->GetSpecCount(kind))));
+    int variant = static_cast<int>(WorldRandom(3));
+    CSharedPtr<CCar> car = factory_->CreateCar(kind, model, variant);
+    if (!car)
+        return car;
+    if (laneX < 0.0) {
+        int type = std::clamp(car->GetKind(), 0, 5);
+        car->SetSmoking(static_cast<int>(WorldRandom(100)) < kinds_[static_cast<std::size_t>(type)][2]);
+    } else {
+        car->SetSmoking(false);
+    }
+    return car;
+}
+
+void CEngine::ClearCarsAroundBike()
+{
+    C2DPoint bike = bike_->GetPosition();
+    for (int i = 0; i < upCars_.GetSize();) {
+        CSharedPtr<CCar> car = upCars_.GetAt(i);
+        C2DPoint position = car->GetPosition();
+        if (bike_->OverlapsWithMargin(*car, 5.0) ||
+            (position.y < bike.y && road_->GetLaneIndex(position.x) == -1))
+            upCars_.RemoveAt(i);
+        else
+            ++i;
+    }
+}
+
+void CEngine::Refresh()
+{
+    upCars_.UpdateAll();
+    downCars_.UpdateAll();
+    allObjects_.UpdateAll();
+    MovementPass(1);
+    MovementPass(0);
+    SpawnAndCullPass(1);
+    SpawnAndCullPass(0);
+}
+
+} // namespace Engine

@@ -1,0 +1,227 @@
+// Every model, picture, sound and rule file that the shipped data names is there and loads
+// through the game's own readers, and the frames the world looks up by name are in the models.
+#include "GameData/AmbientCarSpec.h"
+#include "GameData/AmbientObjectSpec.h"
+#include "GameData/BikeData.h"
+#include "GameData/CarLogicFileTable.h"
+#include "GameData/DataLoader.h"
+#include "GameData/DataSourceImpl.h"
+#include "GameData/ScenarioData.h"
+#include "GameDataTestHelpers.h"
+#include "Platform/D3DX/ImageDecoder.h"
+#include "Platform/XFile/XFileTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace GameData;
+
+namespace {
+
+class ShippedFiles : public ::testing::Test {
+protected:
+    std::unique_ptr<Storage::CStorage> previous =
+        Storage::ReplaceStorage(std::make_unique<Storage::CStorageImplNoPack>(SourceDirectory() + "/data/"));
+    ~ShippedFiles() override { Storage::ReplaceStorage(std::move(previous)); }
+
+    std::string Bytes(const CMemoryBlockHandle& block)
+    {
+        return std::string(reinterpret_cast<const char*>(block.GetData()), block.GetSize());
+    }
+
+    // The frames of an X file by name, and the texture files its materials name; fails the test
+    // when the file is missing or does not read.
+    void ReadModel(const std::string& name, std::set<std::string>& frames, std::set<std::string>& textures)
+    {
+        SCOPED_TRACE(name);
+        std::string bytes;
+        try {
+            bytes = Bytes(loader.GetObjectData(name));
+        } catch (CGameDataException* error) {
+            ADD_FAILURE() << "missing " << error->FileName;
+            error->Delete();
+            return;
+        }
+        Com::HRESULT result = Com::S_OK;
+        std::vector<XFileTest::Summary> objects = XFileTest::ReadAll(bytes, &result);
+        ASSERT_EQ(result, Com::S_OK);
+        ASSERT_FALSE(objects.empty());
+        std::vector<const XFileTest::Summary*> pending;
+        for (const auto& object : objects)
+            pending.push_back(&object);
+        while (!pending.empty()) {
+            const XFileTest::Summary* object = pending.back();
+            pending.pop_back();
+            if (object->type == XFile::TID_D3DRMFrame)
+                frames.insert(object->name);
+            if (object->type == XFile::TID_D3DRMTextureFilename)
+                textures.insert(std::string(object->data.begin(), object->data.end()));
+            for (const auto& child : object->children)
+                pending.push_back(&child);
+        }
+    }
+
+    void ExpectPicture(const std::string& name)
+    {
+        SCOPED_TRACE(name);
+        try {
+            std::string bytes = Bytes(loader.GetTextureData(name));
+            std::optional<D3DX::DecodedImage> image = D3DX::DecodeImage(bytes.data(), bytes.size());
+            ASSERT_TRUE(image.has_value());
+            EXPECT_GT(image->width, 0);
+        } catch (CGameDataException* error) {
+            ADD_FAILURE() << "missing " << error->FileName;
+            error->Delete();
+        }
+    }
+
+    void ExpectSound(IWaveData* sound, const std::string& name)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_TRUE(sound->IsValid());
+        EXPECT_GT(sound->GetDataSize(), 0);
+        EXPECT_EQ(sound->GetFormat()->wBitsPerSample, 16);
+        sound->Release();
+    }
+
+    template <class Open>
+    void ExpectSoundFile(Open open, const std::string& name)
+    {
+        try {
+            ExpectSound(open(CString(name.c_str())), name);
+        } catch (CGameDataException* error) {
+            ADD_FAILURE() << "missing " << error->FileName;
+            error->Delete();
+        }
+    }
+
+    CDataLoader loader;
+};
+
+TEST_F(ShippedFiles, ModelsAndTheFramesTheWorldLooksUp)
+{
+    auto scenarios = loader.LoadScenarioDatas();
+    auto bikes = loader.LoadBikeDatas();
+    auto cars = loader.LoadAmbientCarSpec();
+    auto objects = loader.LoadAmbientObjectSpecDatas();
+    std::set<std::string> textures;
+    auto model = [&](const std::string& name) {
+        std::set<std::string> frames;
+        ReadModel(name, frames, textures);
+        return frames;
+    };
+    for (const auto& scenario : *scenarios)
+        model(scenario->SkyObject);
+    for (const auto& bike : *bikes) {
+        model(bike->SelectObjectFile);
+        EXPECT_TRUE(model(bike->ObjectFile).count(bike->MeterFrame)) << bike->ObjectFile;
+    }
+    for (const auto& type : cars->CarTypes.Rows)
+        model(type.HandXFile);
+    model("ev_cigaret_1-1.x"); // the car's smoking hand, by the fixed name it loads
+    auto vehicle = [&](const CCarSpec& spec) {
+        model(spec.MipXFile);
+        std::set<std::string> frames = model(spec.BodyXFile);
+        // Lamps are "%s%s.x" of the base name and the lamp's suffix.
+        if (!spec.BrakeLampXFile.empty())
+            for (const char* lamp : {"_break_off", "_break_on"})
+                model(spec.BrakeLampXFile + lamp + ".x");
+        if (!spec.WinkerXFile.empty())
+            for (const char* lamp : {"_wink_l_off", "_wink_r_off", "_wink_l_on", "_wink_r_on"})
+                model(spec.WinkerXFile + lamp + ".x");
+        return frames;
+    };
+    for (const auto& car : cars->NormalCars)
+        vehicle(*car);
+    for (const auto& car : cars->NormalCars2)
+        vehicle(*car);
+    for (const auto& truck : cars->Trucks) {
+        EXPECT_TRUE(vehicle(*truck).count(truck->ContainerFrame)) << truck->BodyXFile;
+        model(truck->ContainerXFile);
+    }
+    for (const auto& bus : cars->Buses) {
+        vehicle(*bus);
+        model(bus->StopLampXFile);
+    }
+    for (const auto& taxi : cars->Taxis) {
+        std::set<std::string> frames = vehicle(*taxi);
+        EXPECT_TRUE(frames.count(taxi->LeftDoorFrame)) << taxi->BodyXFile;
+        EXPECT_TRUE(frames.count(taxi->RightDoorFrame)) << taxi->BodyXFile;
+    }
+    for (const auto& walker : cars->Walkers) {
+        vehicle(*walker);
+        model(walker->AnimationSetFile);
+    }
+    for (const auto& object : *objects) {
+        if (object->XFile.empty())
+            continue;
+        std::set<std::string> frames = model(object->XFile);
+        if (auto* light = dynamic_cast<const CSAO_TrafficLight*>(object.get())) {
+            for (const std::string* lamp : {&light->BlueOn, &light->BlueOff, &light->YellowOn, &light->YellowOff,
+                                            &light->RedOn, &light->RedOff})
+                EXPECT_TRUE(frames.count(*lamp)) << object->XFile << ": " << *lamp;
+        }
+        if (auto* gate = dynamic_cast<const CSAO_CrossingGate*>(object.get())) {
+            for (const std::string* part : {&gate->GateFrame, &gate->LampFrame1, &gate->LampFrame2,
+                                            &gate->LampOffFrame1, &gate->LampOffFrame2})
+                EXPECT_TRUE(frames.count(*part)) << object->XFile << ": " << *part;
+        }
+    }
+    // The textures that the models' materials name.
+    for (const std::string& texture : textures)
+        ExpectPicture(texture);
+}
+
+TEST_F(ShippedFiles, PicturesSoundsAndRuleFiles)
+{
+    auto scenarios = loader.LoadScenarioDatas();
+    auto bikes = loader.LoadBikeDatas();
+    auto cars = loader.LoadAmbientCarSpec();
+    auto objects = loader.LoadAmbientObjectSpecDatas();
+    auto openBgm = [&](const CString& name) { return loader.OpenBgm(name); };
+    auto openSound = [&](const CString& name) { return loader.OpenSound(name); };
+
+    ExpectSoundFile(openBgm, scenarios->EndingBgm);
+    for (const auto& scenario : *scenarios) {
+        ExpectSoundFile(openBgm, scenario->Bgm);
+        ExpectPicture(scenario->RoadTexture);
+    }
+    for (const auto& bike : *bikes) {
+        ExpectPicture(bike->PictureFile);
+        for (const std::string* sound : {&bike->StartEngineSound, &bike->EngineSound, &bike->StarterSound})
+            ExpectSoundFile(openSound, *sound);
+    }
+    // The sounds the world plays by fixed names.
+    for (const char* sound : {"Shutter.wav", "ButtonClick.wav", "Crash.wav", "Crash-Small.wav", "RCWarning.wav",
+                              "Train.wav", "Whistle.wav"})
+        ExpectSoundFile(openSound, sound);
+    for (const auto& object : *objects) {
+        if (auto* billboard = dynamic_cast<const CSAO_Billboard*>(object.get()))
+            ExpectPicture(billboard->TextureFile);
+    }
+
+    std::set<std::string> ruleFiles;
+    auto table = loader.LoadCarLogicFileTable();
+    for (const auto& [number, name] : table->FileNames)
+        ruleFiles.insert(name);
+    for (const auto& bus : cars->Buses)
+        ruleFiles.insert(bus->LogicFile);
+    for (const auto& taxi : cars->Taxis)
+        ruleFiles.insert(taxi->LogicFile);
+    for (const auto& walker : cars->Walkers)
+        ruleFiles.insert(walker->LogicFile);
+    for (const char* name : {"WalkerLogic_RunOut.txt", "BikeLogic_Goal.txt", "CarLogic_Direction.txt"})
+        ruleFiles.insert(name);
+    for (const std::string& name : ruleFiles) {
+        try {
+            EXPECT_GT(loader.CreateDataSource(name, {}).GetSize(), 0u) << name;
+        } catch (CGameDataException* error) {
+            ADD_FAILURE() << "missing " << error->FileName;
+            error->Delete();
+        }
+    }
+}
+
+} // namespace
