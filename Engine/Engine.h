@@ -102,6 +102,8 @@ public:
     int GetRunTime() const { return runTimeMs_; }
     int GetDurability() const { return durability_; }
     double GetRemainingTime() const { return remaining_; }
+    // The world random generator's seed of this run (the replay's when playing one back).
+    std::uint32_t GetSeed() const { return seed_; }
     bool IsEndLocked() const { return endLock_; }
     bool IsExitQuestionShown() const { return exitQuestion_; }
     CDirection* GetCurrentDirection() const { return direction_; }

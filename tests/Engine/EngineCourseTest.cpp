@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -309,6 +312,52 @@ TEST_F(EngineCourse, GoalEndsTheRunWithResultZero)
     EXPECT_EQ(listener.events, std::vector<Tavirno::EGameEvent>{Tavirno::GameGoal});
     EXPECT_EQ(engine->GetResultCode(), 0);
     EXPECT_EQ(engine->GetRunTime(), static_cast<int>(engine->GetElapsedTime() * 1000.0));
+}
+
+TEST_F(EngineCourse, GoalAutopilotDrivesWithFourTimesTheLimits)
+{
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    double acceleration = bike->GetAccelerationFor(1.0);
+    double deceleration = bike->GetDecelerationFor(1.0);
+    engine->LoadGoal();
+    EXPECT_TRUE(bike->IsDrivenByLogic());
+    EXPECT_DOUBLE_EQ(bike->GetAccelerationFor(1.0), 4.0 * acceleration);
+    EXPECT_DOUBLE_EQ(bike->GetDecelerationFor(1.0), 4.0 * deceleration);
+}
+
+TEST_F(EngineCourse, RecordedRunPlaysBackWithItsSeedAndInput)
+{
+    Tavirno::CIniFile::GetInstance().IgaMode = 1;
+    StartCourse(5);
+    std::uint32_t seed = engine->GetSeed();
+    // Past the second in which the input is pulled back to the centre.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    Frames(1);
+    mouse.SetCursorPos(320, 288 - 80);
+    Frames(200);
+    double recordedY = engine->GetBike()->GetPosition().y;
+    double recordedX = engine->GetBike()->GetPosition().x;
+    int steps = static_cast<int>(engine->GetElapsedTime() / Engine::CEngine::StepTime + 0.5);
+    engine->StopRecorder();
+    std::ifstream in("pavek.iga", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string file = bytes.str();
+    EXPECT_NEAR(static_cast<double>(file.size()), 4 + 2 + 24.0 * steps, 24.0 * 2);
+    EXPECT_GT(recordedY, 205.0);
+
+    engine.reset();
+    scenario = GameData::CScenarioData{};
+    Tavirno::CIniFile::GetInstance().IgaMode = 2;
+    mouse.SetCursorPos(320, 288);
+    clock = 10.0;
+    StartCourse(5);
+    EXPECT_EQ(engine->GetSeed(), seed);
+    Frames(201);
+    EXPECT_DOUBLE_EQ(engine->GetBike()->GetPosition().y, recordedY);
+    EXPECT_DOUBLE_EQ(engine->GetBike()->GetPosition().x, recordedX);
+    Tavirno::CIniFile::GetInstance().IgaMode = 0;
 }
 
 } // namespace
