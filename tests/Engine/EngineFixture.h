@@ -182,6 +182,7 @@ protected:
     {
         engine = std::make_unique<Engine::CEngine>(&loader, pool.get());
         engine->SetSoundPlayer(&sound);
+        engine->SetSequencesOn(sequences);
         engine->SetScenarioList(scenarios.get());
         engine->SetCurrentScenario(scenario, ordinal);
         engine->SetBikeData(bikes->GetAt(0));
@@ -219,6 +220,7 @@ protected:
     GameData::CSoundPlayer sound;
     MousePort mouse;
     Listener listener;
+    bool sequences = true;
     std::unique_ptr<Engine::CEngine> engine;
     double clock = 10.0;
 };
