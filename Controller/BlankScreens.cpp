@@ -67,52 +67,56 @@ private:
     Tavirno::CEventListener<Tavirno::EStartMenuEvent>* m_listener = nullptr;
 };
 
-class CBlankScreens : public CScreenFactory {
-public:
-    CStartMenuScreen* CreateStartMenu(const std::string&, CDisplayEnumeration*) override
-    {
-        return new CBlankStartMenu;
-    }
-    CEventScreen<Tavirno::EOrderEvent>* CreateOrder(GameData::CScenarioDatas*, GameData::CScenarioData*,
-                                                    GameData::CSoundPlayer*) override
-    {
-        return new CBlankEventScreen<Tavirno::EOrderEvent>;
-    }
-    CEventScreen<Tavirno::EConfigEvent>* CreateConfig(GameData::COptionData*, GameData::CSoundPlayer*) override
-    {
-        return new CBlankEventScreen<Tavirno::EConfigEvent>;
-    }
-    CEventScreen<Tavirno::EResultsEvent>* CreateResults(GameData::CUserDatas*, GameData::CScenarioDatas*,
-                                                        GameData::CSoundPlayer*) override
-    {
-        return new CBlankEventScreen<Tavirno::EResultsEvent>;
-    }
-    CEventScreen<Tavirno::CBikeSelectEvent>* CreateBikeSelect(GameData::CBikeDatas*, const std::vector<int>&,
-                                                              GameData::CScenarioData*,
-                                                              GameData::CSoundPlayer*) override
-    {
-        return new CBlankEventScreen<Tavirno::CBikeSelectEvent>;
-    }
-    CEventScreen<Tavirno::EDeliveryResultEvent>* CreateDeliveryResult(int, GameData::CScenarioDatas*, GameData::CScenarioData*,
-                                                                      GameData::CSoundPlayer*) override
-    {
-        return new CBlankEventScreen<Tavirno::EDeliveryResultEvent>;
-    }
-    CRankingScreen* CreateRanking(GameData::CBikeData*, GameData::CScenarioData*, int,
-                                  GameData::CSoundPlayer*) override
-    {
-        return new CBlankRankingScreen;
-    }
-    CEventScreen<Tavirno::EEndEvent>* CreateEnd(GameData::CSoundPlayer*, GameData::CScenarioDatas*,
-                                                GameData::CUserDatas*, const std::string&) override
-    {
-        return new CBlankEventScreen<Tavirno::EEndEvent>;
-    }
-    CGameWorld* CreateWorld(GameData::CDataLoader*, GameData::CObjectPool*) override { return nullptr; }
-};
-
 } // namespace
 
-std::unique_ptr<CScreenFactory> CreateBlankScreens() { return std::make_unique<CBlankScreens>(); }
+CStartMenuScreen* CBlankScreens::CreateStartMenu(const std::string&, CDisplayEnumeration*)
+{
+    return new CBlankStartMenu;
+}
+
+CEventScreen<Tavirno::EOrderEvent>* CBlankScreens::CreateOrder(GameData::CScenarioDatas*, GameData::CScenarioData*,
+                                                               GameData::CSoundPlayer*)
+{
+    return new CBlankEventScreen<Tavirno::EOrderEvent>;
+}
+
+CEventScreen<Tavirno::EConfigEvent>* CBlankScreens::CreateConfig(GameData::COptionData*, GameData::CSoundPlayer*)
+{
+    return new CBlankEventScreen<Tavirno::EConfigEvent>;
+}
+
+CEventScreen<Tavirno::EResultsEvent>* CBlankScreens::CreateResults(GameData::CUserDatas*, GameData::CScenarioDatas*,
+                                                                   GameData::CSoundPlayer*)
+{
+    return new CBlankEventScreen<Tavirno::EResultsEvent>;
+}
+
+CEventScreen<Tavirno::CBikeSelectEvent>* CBlankScreens::CreateBikeSelect(GameData::CBikeDatas*, const std::vector<int>&,
+                                                                         GameData::CScenarioData*,
+                                                                         GameData::CSoundPlayer*)
+{
+    return new CBlankEventScreen<Tavirno::CBikeSelectEvent>;
+}
+
+CEventScreen<Tavirno::EDeliveryResultEvent>* CBlankScreens::CreateDeliveryResult(int, GameData::CScenarioDatas*,
+                                                                                 GameData::CScenarioData*,
+                                                                                 GameData::CSoundPlayer*)
+{
+    return new CBlankEventScreen<Tavirno::EDeliveryResultEvent>;
+}
+
+CRankingScreen* CBlankScreens::CreateRanking(GameData::CBikeData*, GameData::CScenarioData*, int,
+                                             GameData::CSoundPlayer*)
+{
+    return new CBlankRankingScreen;
+}
+
+CEventScreen<Tavirno::EEndEvent>* CBlankScreens::CreateEnd(GameData::CSoundPlayer*, GameData::CScenarioDatas*,
+                                                           GameData::CUserDatas*, const std::string&)
+{
+    return new CBlankEventScreen<Tavirno::EEndEvent>;
+}
+
+CGameWorld* CBlankScreens::CreateWorld(GameData::CDataLoader*, GameData::CObjectPool*) { return nullptr; }
 
 } // namespace Controller

@@ -1,5 +1,5 @@
 #pragma once
-// The screens the flow runs on until the real ones are plugged in: the start menu
+// The screens the flow runs on where no real one exists yet: the start menu
 // starts at once with the enumerated display, every other screen stays black and
 // waits, and no world can be made.
 #include "Controller/Screens.h"
@@ -8,6 +8,30 @@
 
 namespace Controller {
 
-std::unique_ptr<CScreenFactory> CreateBlankScreens();
+class CBlankScreens : public CScreenFactory {
+public:
+    CStartMenuScreen* CreateStartMenu(const std::string& notice, CDisplayEnumeration* displays) override;
+    CEventScreen<Tavirno::EOrderEvent>* CreateOrder(GameData::CScenarioDatas* scenarios,
+                                                    GameData::CScenarioData* current,
+                                                    GameData::CSoundPlayer* sound) override;
+    CEventScreen<Tavirno::EConfigEvent>* CreateConfig(GameData::COptionData* options,
+                                                      GameData::CSoundPlayer* sound) override;
+    CEventScreen<Tavirno::EResultsEvent>* CreateResults(GameData::CUserDatas* userDatas,
+                                                        GameData::CScenarioDatas* scenarios,
+                                                        GameData::CSoundPlayer* sound) override;
+    CEventScreen<Tavirno::CBikeSelectEvent>* CreateBikeSelect(GameData::CBikeDatas* bikes,
+                                                              const std::vector<int>& crashedBikes,
+                                                              GameData::CScenarioData* scenario,
+                                                              GameData::CSoundPlayer* sound) override;
+    CEventScreen<Tavirno::EDeliveryResultEvent>* CreateDeliveryResult(int resultCode,
+                                                                      GameData::CScenarioDatas* scenarios,
+                                                                      GameData::CScenarioData* current,
+                                                                      GameData::CSoundPlayer* sound) override;
+    CRankingScreen* CreateRanking(GameData::CBikeData* bike, GameData::CScenarioData* scenario, int deliveryTime,
+                                  GameData::CSoundPlayer* sound) override;
+    CEventScreen<Tavirno::EEndEvent>* CreateEnd(GameData::CSoundPlayer* sound, GameData::CScenarioDatas* scenarios,
+                                                GameData::CUserDatas* userDatas, const std::string& credits) override;
+    CGameWorld* CreateWorld(GameData::CDataLoader* loader, GameData::CObjectPool* pool) override;
+};
 
 } // namespace Controller

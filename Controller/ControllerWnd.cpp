@@ -1,7 +1,7 @@
 #include "Controller/ControllerWnd.h"
 
 #include "Communication/DigestList.h"
-#include "Controller/BlankScreens.h"
+#include "Controller/ViewScreens.h"
 #include "Controller/States.h"
 #include "DX8/Direct3DDevice.h"
 #include "DX8/DisplayEnumeration.h"
@@ -18,7 +18,7 @@
 namespace Controller {
 
 CControllerWnd::CControllerWnd(std::unique_ptr<CScreenFactory> screens)
-    : m_deliveryResult(new DeliveryResult), m_screens(screens ? std::move(screens) : CreateBlankScreens())
+    : m_deliveryResult(new DeliveryResult), m_screens(screens ? std::move(screens) : std::make_unique<CViewScreens>())
 {
 }
 

@@ -22,7 +22,7 @@ namespace Controller {
 
 class CControllerWnd : public CWnd, public CController, public CTextRenderer, public DX8::CExceptionHandler {
 public:
-    // Without screens the flow runs on blank ones.
+    // Without screens the flow runs on the game's own.
     explicit CControllerWnd(std::unique_ptr<CScreenFactory> screens = nullptr);
     ~CControllerWnd() override;
 
@@ -85,7 +85,7 @@ public:
         ~CSoundPlayerImpl() override = default;
     };
 
-    // What is on screen now, for the whole-game view of the flow.
+    // The state that runs now and the device in use.
     CState* GetCurrentState() const { return m_currentState; }
     const std::string& GetDeviceDescription() const { return m_deviceDescription; }
 

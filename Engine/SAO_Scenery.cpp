@@ -106,10 +106,9 @@ CSAO_Car::CSAO_Car(DX8::CDirect3DDevice* device, const GameData::CAmbientObjectS
                    const GameData::CAmbientObjectPositionData& placement, C3DObjectFactory& factory)
     : CAmbientObject(device, spec, placement)
 {
-    const std::vector<int>& extra = placement.Extra;
-    const int kind = std::clamp(extra.empty() ? 0 : extra[0], 0, 5);
+    const int kind = std::clamp(placement.ParkedCarKind, 0, 5);
     const int count = factory.GetSpecCount(kind);
-    const int type = std::clamp(extra.size() > 1 ? extra[1] : 0, 0, std::max(0, count - 1));
+    const int type = std::clamp(placement.ParkedCarSpec, 0, std::max(0, count - 1));
     if (count > 0) {
         car_ = factory.CreateCar(kind, type, 0);
     }

@@ -9,8 +9,6 @@ class CTruckSpec;
 
 namespace Engine {
 
-class CTruckContainer;
-
 class CTruck : public CCar {
 public:
     // Throws the product exception 9 naming the model and the frame when the body has no

@@ -24,6 +24,7 @@ std::vector<SPositionValue> ToPairs(const std::vector<int>& values)
 
 void ReadPlacements(CReader& reader, CAmbientObjectPositionDatas& placements)
 {
+    std::vector<int> parkedCar;
     for (;;) {
         int number = reader.ReadRequiredIntValue("環境オブジェクト番号");
         if (number == -1)
@@ -35,8 +36,11 @@ void ReadPlacements(CReader& reader, CAmbientObjectPositionDatas& placements)
         reader.ReadDouble(placement->X, "配置x座標");
         placement->Rotation = reader.ReadIntValue("Y軸回転角度") % 360;
         if (number == CCourseData::ParkedCarObject) {
-            reader.ReadIntList(placement->Extra, "形式、車種コード");
-            reader.ThrowIf(12, placement->Extra.size() != 2);
+            parkedCar.clear();
+            reader.ReadIntList(parkedCar, "形式、車種コード");
+            reader.ThrowIf(12, parkedCar.size() != 2);
+            placement->ParkedCarKind = parkedCar[0];
+            placement->ParkedCarSpec = parkedCar[1];
         }
         reader.ClearIndex();
         placements.Add(std::move(placement));

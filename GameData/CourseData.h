@@ -20,12 +20,15 @@ struct SPositionValue {
 class CAmbientObjectPositionData {
 public:
     int ObjectNumber = 0;
-    double X = 0.0;
-    double Y = 0.0;
     // Degrees, the remainder of division by 360 (negative values stay negative).
     int Rotation = 0;
-    // Only for the parked car (590): car kind and the index of its specification.
-    std::vector<int> Extra;
+    double X = 0.0;
+    double Y = 0.0;
+    // Only for the parked car (590), whose list holds exactly these two: the car
+    // kind and the index of its specification within that kind. Held in place, since
+    // a course has thousands of placements.
+    int ParkedCarKind = 0;
+    int ParkedCarSpec = 0;
 };
 using CAmbientObjectPositionDatas = CGameDataArray<CAmbientObjectPositionData>;
 

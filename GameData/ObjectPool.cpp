@@ -23,6 +23,21 @@ CObjectPool::CObjectPool(CDataLoader* loader, DX8::CDirect3DDevice* device)
 
 CObjectPool::~CObjectPool() { m_device->SetFileLoader(nullptr); }
 
+std::unique_ptr<DX8::CFrame> CObjectPool::GetFrame(const std::string& fileName)
+{
+    return std::unique_ptr<DX8::CFrame>(m_device->CreateFrame(fileName.c_str()));
+}
+
+std::unique_ptr<DX8::CAnimation> CObjectPool::GetAnimation(const std::string& fileName, const std::string& animationName,
+                                                           int framesPerSecond)
+{
+    std::unique_ptr<DX8::CAnimationSet> set(m_device->CreateAnimationSet(fileName.c_str(), framesPerSecond));
+    const DX8::CAnimation* animation = set ? set->FindAnimation(animationName) : nullptr;
+    if (!animation)
+        ThrowGameDataException(20, fileName.c_str(), animationName.c_str());
+    return std::make_unique<DX8::CAnimation>(*animation);
+}
+
 std::unique_ptr<DX8::CTexture> CObjectPool::GetTexture(const std::string& fileName, D3DCOLOR colorKey)
 {
     return CreateTexture(fileName, colorKey, true);

@@ -1,9 +1,11 @@
 #pragma once
-// The game world's access to the textures and bitmaps of the data tree by file
-// name. The device wrapper keeps the shared objects; its inner loader is how the
+// The game world's access to the frames, textures, animations and bitmaps of the
+// data tree by file name. The device wrapper keeps the shared objects; its inner loader is how the
 // wrapper reads every file it loads.
+#include "DX8/AnimationSet.h"
 #include "DX8/Direct3DDevice.h"
 #include "DX8/FileLoader.h"
+#include "DX8/Frame.h"
 #include "DX8/Texture.h"
 #include "GameData/DataLoader.h"
 
@@ -22,6 +24,13 @@ public:
     virtual ~CObjectPool();
     CObjectPool(const CObjectPool&) = delete;
     CObjectPool& operator=(const CObjectPool&) = delete;
+
+    // A copy of the wrapper's shared frame tree of an X file; none when the device failed.
+    std::unique_ptr<DX8::CFrame> GetFrame(const std::string& fileName);
+    // A copy of the named animation of the X file's animation set, baked at the frame
+    // rate; data code 20 naming the file and the animation when the set has none of it.
+    std::unique_ptr<DX8::CAnimation> GetAnimation(const std::string& fileName, const std::string& animationName,
+                                                  int framesPerSecond);
 
     // Triangle filter with mirrored edges and dither: images scaled to the texture.
     static constexpr std::uint32_t SmoothFilter = 0x000F0004;

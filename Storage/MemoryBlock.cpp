@@ -3,6 +3,7 @@
 #include "Storage/StorageException.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,9 +11,12 @@
 
 namespace Storage {
 
+// Left uninitialised: every byte is written at once.
 CMemoryBlockImpl::CMemoryBlockImpl(const void* data, std::size_t size)
-    : bytes_(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size)
+    : bytes_(new unsigned char[size]), size_(size)
 {
+    if (size)
+        std::memcpy(bytes_.get(), data, size);
 }
 
 CMemoryBlockImplNoPack::CMemoryBlockImplNoPack(const std::string& fileName, const std::string& reportedName)

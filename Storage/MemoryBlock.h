@@ -1,8 +1,8 @@
 #pragma once
 // Whole files held in memory.
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace Storage {
 
@@ -17,12 +17,16 @@ public:
 class CMemoryBlockImpl final : public CMemoryBlock {
 public:
     CMemoryBlockImpl(const void* data, std::size_t size);
-    explicit CMemoryBlockImpl(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
-    std::size_t GetSize() const override { return bytes_.size(); }
-    const unsigned char* GetData() const override { return bytes_.data(); }
+    // Takes the first size bytes of a buffer filled by the caller.
+    CMemoryBlockImpl(std::unique_ptr<unsigned char[]> bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size)
+    {
+    }
+    std::size_t GetSize() const override { return size_; }
+    const unsigned char* GetData() const override { return bytes_.get(); }
 
 private:
-    std::vector<unsigned char> bytes_;
+    std::unique_ptr<unsigned char[]> bytes_;
+    std::size_t size_;
 };
 
 // A whole file mapped read-only. Not found: code 1; empty: code 2; other failures: code 3.

@@ -2,10 +2,12 @@
 
 #include "Storage/StorageException.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <type_traits>
 #include <unistd.h>
 
 namespace Storage {
@@ -27,7 +29,63 @@ inline bool IsDelimiter(unsigned char byte)
     return delimiters.is[byte];
 }
 
+inline bool IsBlank(unsigned char byte)
+{
+    return byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t';
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// [sign] digits [. digits]: what a number token is made of.
+struct NumberText {
+    bool negative = false;
+    std::uint64_t mantissa = 0; // exact while digits stay below 20
+    std::size_t digits = 0;     // on both sides of the point
+    std::size_t fractionDigits = 0;
+};
+
+// Reads as much of a number as stands at first; returns where it stopped.
+template <typename Byte>
+[[gnu::always_inline]] inline const Byte* ScanNumber(const Byte* first, const Byte* last, bool allowPoint, NumberText& number)
+{
+    const Byte* p = first;
+    if (p != last && (*p == '+' || *p == '-')) {
+        number.negative = *p == '-';
+        ++p;
+    }
+    const Byte* whole = p;
+    while (p != last && IsDigit(static_cast<char>(*p)))
+        number.mantissa = number.mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    number.digits = static_cast<std::size_t>(p - whole);
+    if (allowPoint && p != last && *p == '.') {
+        const Byte* fraction = ++p;
+        while (p != last && IsDigit(static_cast<char>(*p)))
+            number.mantissa = number.mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        number.fractionDigits = static_cast<std::size_t>(p - fraction);
+        number.digits += number.fractionDigits;
+    }
+    return p;
+}
+
+// Up to 15 digits and a power of ten up to 15 are both exact doubles, so one
+// division rounds correctly.
+constexpr std::size_t ExactDigits = 15;
+constexpr double powersOfTen[ExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+double ExactValue(const NumberText& number)
+{
+    double value = static_cast<double>(number.mantissa) / powersOfTen[number.fractionDigits];
+    return number.negative ? -value : value;
+}
+
+int ClampedValue(const NumberText& number)
+{
+    // Ten digits at most, so the magnitude is exact.
+    long long magnitude = static_cast<long long>(number.mantissa);
+    long long value = number.negative ? -magnitude : magnitude;
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 } // namespace
 
@@ -79,50 +137,83 @@ void CReaderImplNoPack::Fail(int code) const
     ThrowStorageException(code, fileName_);
 }
 
+bool CReaderImplNoPack::SkipBlanks()
+{
+    for (;;) {
+        if (position_ == count_ && !Fill())
+            return false;
+        while (position_ != count_ && IsBlank(data_[position_]))
+            ++position_;
+        if (position_ != count_)
+            return true;
+    }
+}
+
 // Reads the next token up to a delimiter; a "#" runs a comment to the line end.
+// Blanks in front of a token and comments standing alone separate nothing, so they
+// are passed here rather than handed out as empty tokens one by one.
 // A token normally stays where it lies in the buffer; only one cut by a refill is
 // copied aside. This is the start-up's hot loop.
 void CReaderImplNoPack::NextToken()
 {
-    unsigned char byte;
-    bool spilled = false;
     token_ = {};
     for (;;) {
-        if (position_ == count_) {
-            if (!token_.empty() && !spilled) {
-                spill_.assign(token_);
-                spilled = true;
-            }
-            if (!Fill()) {
-                endOfData_ = true;
-                delimiter_ = NoDelimiter;
-                if (spilled)
-                    token_ = spill_;
-                return;
-            }
-        }
-        const unsigned char* first = data_ + position_;
-        const unsigned char* last = data_ + count_;
-        const unsigned char* stop = first;
-        while (stop != last && !IsDelimiter(*stop))
-            ++stop;
-        if (spilled)
-            spill_.append(reinterpret_cast<const char*>(first), static_cast<std::size_t>(stop - first));
-        else
-            token_ = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(stop - first));
-        position_ = static_cast<std::size_t>(stop - data_);
-        endOfData_ = false;
-        if (stop != last) {
-            byte = *stop;
+        while (position_ != count_ && IsBlank(data_[position_]))
             ++position_;
-            break;
+        if (position_ == count_ && !SkipBlanks()) {
+            endOfData_ = true;
+            delimiter_ = NoDelimiter;
+            return;
         }
+        bool spilled = false;
+        unsigned char byte = 0;
+        for (;;) {
+            if (position_ == count_) {
+                if (!token_.empty() && !spilled) {
+                    spill_.assign(token_);
+                    spilled = true;
+                }
+                if (!Fill()) {
+                    endOfData_ = true;
+                    delimiter_ = NoDelimiter;
+                    if (spilled)
+                        token_ = spill_;
+                    return;
+                }
+            }
+            const unsigned char* first = data_ + position_;
+            const unsigned char* last = data_ + count_;
+            const unsigned char* stop = first;
+            while (stop != last && !IsDelimiter(*stop))
+                ++stop;
+            if (spilled)
+                spill_.append(reinterpret_cast<const char*>(first), static_cast<std::size_t>(stop - first));
+            else
+                token_ = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(stop - first));
+            position_ = static_cast<std::size_t>(stop - data_);
+            endOfData_ = false;
+            if (stop != last) {
+                byte = *stop;
+                ++position_;
+                break;
+            }
+        }
+        if (spilled)
+            token_ = spill_;
+        delimiter_ = byte;
+        if (byte != '#')
+            return;
+        if (!SkipComment(spilled))
+            return;
+        if (!token_.empty())
+            return;
     }
-    if (spilled)
-        token_ = spill_;
-    delimiter_ = byte;
-    if (byte != '#')
-        return;
+}
+
+// Passes a comment up to its line end, which becomes the delimiter; false at the
+// end of the data. The token in front of it is kept across a refill.
+bool CReaderImplNoPack::SkipComment(bool spilled)
+{
     for (;;) {
         if (position_ == count_) {
             // The refill reuses the buffer the token lies in.
@@ -134,7 +225,7 @@ void CReaderImplNoPack::NextToken()
             if (!Fill()) {
                 endOfData_ = true;
                 delimiter_ = NoDelimiter;
-                return;
+                return false;
             }
         }
         const unsigned char* first = data_ + position_;
@@ -146,7 +237,7 @@ void CReaderImplNoPack::NextToken()
         if (stop != last) {
             delimiter_ = *stop;
             ++position_;
-            return;
+            return true;
         }
     }
 }
@@ -201,55 +292,60 @@ double CReaderImplNoPack::ParseTokenDouble() const
 {
     const char* first = token_.data();
     const char* last = first + token_.size();
-    bool negative = false;
-    if (first != last && (*first == '+' || *first == '-')) {
-        negative = *first == '-';
-        ++first;
-    }
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fractionDigits = 0;
-    bool point = false;
-    bool anyDigit = false;
-    for (const char* p = first; p != last; ++p) {
-        if (IsDigit(*p)) {
-            anyDigit = true;
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-            if (mantissa != 0 || digits != 0)
-                ++digits;
-            if (point)
-                ++fractionDigits;
-            if (digits > 18)
-                break;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            Fail(CStorageException::FormatError);
-        }
-    }
-    // Up to 15 digits and a power of ten up to 22 are both exact doubles, so one
-    // division rounds correctly; anything longer goes the general way.
-    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    double value;
-    if (!anyDigit) {
-        // A lone sign or point converts to 0.
+    NumberText number;
+    if (ScanNumber(first, last, true, number) != last)
+        Fail(CStorageException::FormatError);
+    // A lone sign or point converts to 0.
+    if (number.digits == 0)
         return 0.0;
-    } else if (digits <= 15 && fractionDigits <= 22) {
-        value = static_cast<double>(mantissa) / powers[fractionDigits];
-    } else {
-        int points = 0;
-        for (const char* p = first; p != last; ++p)
-            if ((!IsDigit(*p) && *p != '.') || (*p == '.' && ++points > 1))
-                Fail(CStorageException::FormatError);
-        value = 0.0;
-        std::from_chars(first, last, value);
+    if (number.digits <= ExactDigits)
+        return ExactValue(number);
+    // Anything longer goes the general way.
+    if (*first == '+' || *first == '-')
+        ++first;
+    double value = 0.0;
+    std::from_chars(first, last, value);
+    return number.negative ? -value : value;
+}
+
+// The common case in one pass: a plain number followed by a blank, after blanks and
+// whole-line comments. Anything else (a comment right after the number, a
+// parenthesis, a quote, a long number, the end of the buffer) is left to the
+// general way, which gives the same value for this case.
+template <typename Value>
+[[gnu::always_inline]] inline bool CReaderImplNoPack::ReadPlainNumber(Value& value)
+{
+    const unsigned char* last = data_ + count_;
+    const unsigned char* first = data_ + position_;
+    for (;;) {
+        while (first != last && IsBlank(*first))
+            ++first;
+        if (first == last || *first != '#')
+            break;
+        // A comment on its own separates nothing, as in NextToken.
+        while (first != last && *first != '\n' && *first != '\r')
+            ++first;
     }
-    return negative ? -value : value;
+    constexpr bool isDouble = std::is_same_v<Value, double>;
+    NumberText number;
+    const unsigned char* stop = ScanNumber(first, last, isDouble, number);
+    if (number.digits == 0 || number.digits > (isDouble ? ExactDigits : 10) || stop == last || !IsBlank(*stop))
+        return false;
+    if constexpr (isDouble)
+        value = ExactValue(number);
+    else
+        value = ClampedValue(number);
+    token_ = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(stop - first));
+    delimiter_ = *stop;
+    endOfData_ = false;
+    position_ = static_cast<std::size_t>(stop + 1 - data_);
+    return true;
 }
 
 void CReaderImplNoPack::ReadInt(int& value)
 {
+    if (ReadPlainNumber(value))
+        return;
     token_ = {};
     do {
         NextToken();
@@ -269,6 +365,8 @@ void CReaderImplNoPack::ReadRequiredInt(int& value)
 
 void CReaderImplNoPack::ReadDouble(double& value)
 {
+    if (ReadPlainNumber(value))
+        return;
     token_ = {};
     do {
         NextToken();
@@ -292,15 +390,22 @@ void CReaderImplNoPack::ReadIntList(std::vector<int>& values)
     token_ = {};
     if (!SkipToDelimiter('('))
         Fail(CStorageException::FormatError);
-    bool last;
+    // Gathered first, so that the destination grows once.
+    intValues_.clear();
+    bool last = false;
     do {
-        token_ = {};
+        int value;
+        if (ReadPlainNumber(value)) {
+            intValues_.push_back(value);
+            continue;
+        }
         NextToken();
         last = delimiter_ == ')' || endOfData_;
         // The token cut by the end of an unclosed list is lost.
         if (!endOfData_ && !token_.empty())
-            values.push_back(ParseTokenInt());
+            intValues_.push_back(ParseTokenInt());
     } while (!last);
+    values.insert(values.end(), intValues_.begin(), intValues_.end());
 }
 
 void CReaderImplNoPack::ReadDoubleList(std::vector<double>& values)
@@ -308,14 +413,20 @@ void CReaderImplNoPack::ReadDoubleList(std::vector<double>& values)
     token_ = {};
     if (!SkipToDelimiter('('))
         Fail(CStorageException::FormatError);
-    bool last;
+    doubleValues_.clear();
+    bool last = false;
     do {
-        token_ = {};
+        double value;
+        if (ReadPlainNumber(value)) {
+            doubleValues_.push_back(value);
+            continue;
+        }
         NextToken();
         last = delimiter_ == ')' || endOfData_;
         if (!endOfData_ && !token_.empty())
-            values.push_back(ParseTokenDouble());
+            doubleValues_.push_back(ParseTokenDouble());
     } while (!last);
+    values.insert(values.end(), doubleValues_.begin(), doubleValues_.end());
 }
 
 // The list ends only where ")" follows a closing quote directly; anything else

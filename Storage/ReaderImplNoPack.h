@@ -45,9 +45,14 @@ private:
     void UngetByte() { --position_; }
     bool Fill();
     void NextToken();
+    // False at the end of the data.
+    bool SkipBlanks();
+    bool SkipComment(bool spilled);
     bool SkipToDelimiter(int wanted);
     // Bytes up to the closing quote; false when the data ended first.
     bool ReadQuoted(std::string& value);
+    template <typename Value>
+    bool ReadPlainNumber(Value& value);
     int ParseTokenInt() const;
     double ParseTokenDouble() const;
     [[noreturn]] void Fail(int code) const;
@@ -65,6 +70,9 @@ private:
     // Valid until the buffer is next refilled.
     std::string_view token_;
     std::string spill_;
+    // Values of the list being read.
+    std::vector<int> intValues_;
+    std::vector<double> doubleValues_;
 };
 
 } // namespace Storage

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string_view>
@@ -41,20 +42,26 @@ bool MatchesPattern(std::string_view pattern, std::string_view name)
     return MatchesPattern(pattern.substr(patternLength), name.substr(nameLength));
 }
 
-std::vector<unsigned char> ReadWholeFile(const std::string& fileName, const std::string& reportedName)
+std::shared_ptr<CMemoryBlockImpl> ReadWholeFile(const std::string& fileName, const std::string& reportedName)
 {
     int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         ThrowOpenFailure(errno, reportedName);
     struct stat info;
     std::size_t expected = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-    // Read straight into the block; one byte more than the size shows whether the file grew.
-    std::vector<unsigned char> bytes(expected + 1);
+    // Read straight into the block, left uninitialised since the reads fill it; one
+    // byte more than the size shows whether the file grew.
+    std::size_t capacity = expected + 1;
+    auto bytes = std::make_unique_for_overwrite<unsigned char[]>(capacity);
     std::size_t used = 0;
     for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (used == capacity) {
+            auto larger = std::make_unique_for_overwrite<unsigned char[]>(capacity * 2);
+            std::memcpy(larger.get(), bytes.get(), used);
+            bytes = std::move(larger);
+            capacity *= 2;
+        }
+        ssize_t got = ::read(fd, bytes.get() + used, capacity - used);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -66,8 +73,7 @@ std::vector<unsigned char> ReadWholeFile(const std::string& fileName, const std:
         used += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    bytes.resize(used);
-    return bytes;
+    return std::make_shared<CMemoryBlockImpl>(std::move(bytes), used);
 }
 
 bool WriteAll(int fd, const std::string& text)
@@ -233,7 +239,7 @@ void CStorageImplNoPack::Enumerate(const std::string& pattern, const CStorageCol
         if (cache_.count(relative))
             continue;
         std::string onDisk = directory + (directory.empty() || directory.back() == '/' ? "" : "/") + name;
-        auto block = std::make_shared<CMemoryBlockImpl>(ReadWholeFile(onDisk, root_ + folder + name));
+        std::shared_ptr<CMemoryBlockImpl> block = ReadWholeFile(onDisk, root_ + folder + name);
         collector(relative, *block);
         cache_.emplace(relative, std::move(block));
     }

@@ -15,6 +15,8 @@ struct CBikeSelectEvent {
     enum { Select = 0, Back = 1 };
     int Code = Back;
     int BikeIndex = 0;
+
+    bool operator==(const CBikeSelectEvent&) const = default;
 };
 
 } // namespace Tavirno

@@ -3,6 +3,7 @@
 // identity of the variable object, and the operations that read and extend it.
 #include "CarLogic/LogicEngine/Term.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -10,11 +11,24 @@ namespace CarLogic::LogicEngine {
 struct CBinding {
     CSharedPtr<ITerm> variable;
     CSharedPtr<ITerm> value;
+
+    // The last record reached from this one through variable values, as found at generation
+    // chainGeneration of its table: a shortcut over long chains of aliased variables.
+    mutable std::size_t chainLast = 0;
+    mutable std::uint64_t chainGeneration = 0;
 };
 
 class CBindingTable {
 public:
-    CBindingTable() { records_.reserve(16); }
+    // How the table finds a record: through the hint its keys carry, or by a search. A
+    // short-lived scratch table searches, so that it leaves the keys' hints to the query's.
+    enum class ELookup { Hinted, Search };
+
+    explicit CBindingTable(ELookup lookup = ELookup::Hinted) : lookup_(lookup) { records_.reserve(16); }
+    CBindingTable(const CBindingTable& other);
+    CBindingTable(CBindingTable&& other) noexcept;
+    CBindingTable& operator=(const CBindingTable& other);
+    CBindingTable& operator=(CBindingTable&& other) noexcept;
 
     // The value of the record of term, or null.
     CSharedPtr<ITerm> Find(const ITerm* term) const;
@@ -26,18 +40,43 @@ public:
     // Bind for each record of other, in order.
     void BindAll(const CBindingTable& other);
 
+    // The record slot that holds the non-variable end of variable's chain, or null when the
+    // chain ends at a variable without a record. The slot stays valid until the table grows.
+    const CSharedPtr<ITerm>* FollowSlot(const ITerm* variable) const;
+
     const std::vector<CBinding>& GetRecords() const { return records_; }
     std::size_t GetSize() const { return records_.size(); }
     // Records are only ever appended, so a size taken earlier is a snapshot: truncating to it
     // restores the table as it was.
-    void Truncate(std::size_t size) { records_.resize(size); }
-    void Clear() { records_.clear(); }
+    void Truncate(std::size_t size)
+    {
+        if (size < records_.size())
+            Remove(size);
+    }
+    void Clear() { Truncate(0); }
 
 private:
-    // The last term of the chain that starts at term, following every record.
+    static constexpr std::size_t NoRecord = static_cast<std::size_t>(-1);
+
+    std::size_t FindIndex(const ITerm* term) const;
+    // The last record reached from term's record through values that are variables with a
+    // record; NoRecord when term has none.
+    std::size_t LastVariableLink(const ITerm* term) const;
+    // The index of the last record of the chain that starts at term, following every record;
+    // NoRecord when term has none.
+    std::size_t LastOfChain(const ITerm* term) const;
+    // The term the chain from term ends at.
     const ITerm* ChainEnd(const ITerm* term) const;
+    void Append(CBinding record);
+    // Drops the records from index size on.
+    void Remove(std::size_t size);
+    // Points the keys' hints at this table after its records were replaced.
+    void Rehint();
 
     std::vector<CBinding> records_;
+    ELookup lookup_;
+    // Grows whenever records are removed, which makes every chain shortcut stale.
+    std::uint64_t generation_ = 1;
 };
 
 // The non-variable term at the end of variable's chain, or null when the chain ends at a
@@ -59,7 +98,8 @@ const ITerm* FollowBindingRaw(const ITerm* variable, const CBindingTable& bindin
 const CSharedPtr<ITerm>* FollowBindingSlot(const ITerm* variable, const CBindingTable& bindings);
 const ITerm* DereferenceRaw(const ITerm* term, const CBindingTable& bindings);
 
-// How deep chains and nested terms are followed before a term is taken to contain itself.
+// How deeply nested terms are printed, copied and unified before a term is taken to contain
+// itself.
 constexpr int MaxTermDepth = 512;
 
 } // namespace CarLogic::LogicEngine

@@ -1,6 +1,7 @@
 #include "CarLogic/LogicEngine/Resolution.h"
 
 #include "CarLogic/LogicEngine/BuiltinRuleTable.h"
+#include "CarLogic/LogicEngine/Number.h"
 
 #include "LibTavirno/Logger.h"
 
@@ -14,7 +15,7 @@ namespace {
 // The goal nodes of one proof and its table for head unification. Proofs nest (negation asks
 // a new one inside a built-in), so each level keeps its own, reused from query to query.
 struct CProofScratch {
-    CBindingTable pending;
+    CBindingTable pending{CBindingTable::ELookup::Search}; // a few records at most
     std::deque<CGoalNode> nodes; // stable addresses; trimmed back on backtracking
 };
 
@@ -92,11 +93,12 @@ public:
         const CClauseList* clauses = ruleSet_.FindClauses(compound.GetSignatureId());
         if (!clauses)
             return false;
+        const CConstant* goalFirst = AsConstant(DereferenceRaw(compound.GetArg(0).Get(), bindings_));
         for (const CSharedPtr<CClause>& clause : *clauses) {
             // The head's bindings go to a pending table: the query's table is untouched when
             // the head does not unify.
             pending_.Clear();
-            if (!Unify(clause->head, goal, bindings_, pending_)) {
+            if (FirstArgumentsDiffer(*clause, goalFirst) || !Unify(clause->head, goal, bindings_, pending_)) {
                 tracer.RuleResult(*context_, *clause, false, bindings_);
                 continue;
             }
@@ -121,6 +123,19 @@ public:
     }
 
 private:
+    // Whether two constants in first place already tell that the head cannot unify, as
+    // unification would find at its first argument; clauses of facts are mostly told apart
+    // there.
+    static bool FirstArgumentsDiffer(const CClause& clause, const CConstant* goalFirst)
+    {
+        const CConstant* headFirst = AsConstant(static_cast<const CCompoundTerm&>(*clause.head).GetArg(0).Get());
+        if (!goalFirst || !headFirst || goalFirst->IsNumber() != headFirst->IsNumber())
+            return false;
+        if (goalFirst->IsNumber())
+            return !NumbersPrintEqual(goalFirst->GetNumber(), headFirst->GetNumber());
+        return goalFirst->GetText() != headFirst->GetText();
+    }
+
     const CResolver& resolver_;
     const CRuleSet& ruleSet_;
     const CSharedPtr<CLogicContext>& context_;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cxxabi.h>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace CarLogic::LogicEngine {
 
@@ -18,19 +19,23 @@ CConstant::CConstant(float number) : ITerm(TermConstant), isNumber_(1)
     value_.number = number;
 }
 
+namespace {
+
+// Every atom text of the process, once. Rule files and the built-ins' fixed words make a small
+// set; texts are never removed, and the set's nodes do not move.
+const char* InternedText(const char* text, std::size_t length)
+{
+    static std::unordered_set<std::string> texts;
+    return texts.emplace(text, strnlen(text, length)).first->c_str();
+}
+
+} // namespace
+
 CConstant::CConstant(const char* text) : CConstant(text, std::strlen(text)) {}
 
 CConstant::CConstant(const char* text, std::size_t length) : ITerm(TermConstant), isNumber_(0)
 {
-    value_.text = new char[length + 1];
-    std::memcpy(value_.text, text, length);
-    value_.text[length] = '\0';
-}
-
-CConstant::~CConstant()
-{
-    if (!isNumber_)
-        delete[] value_.text;
+    value_.text = InternedText(text, length);
 }
 
 CCompoundTerm::CCompoundTerm(const CString& name, std::vector<CSharedPtr<ITerm>> args)
@@ -42,21 +47,6 @@ CCompoundTerm::CCompoundTerm(const CString& name, std::vector<CSharedPtr<ITerm>>
 CCompoundTerm::CCompoundTerm(const CString& name, std::vector<CSharedPtr<ITerm>> args, int signatureId)
     : ITerm(TermCompound), name_(name), args_(std::move(args)), signatureId_(signatureId)
 {
-}
-
-const CConstant* AsConstant(const ITerm* term)
-{
-    return term && term->kind == TermConstant ? static_cast<const CConstant*>(term) : nullptr;
-}
-
-const CCompoundTerm* AsCompound(const ITerm* term)
-{
-    return term && term->kind == TermCompound ? static_cast<const CCompoundTerm*>(term) : nullptr;
-}
-
-const CObjectBinder* AsObjectBinder(const ITerm* term)
-{
-    return term && term->kind == TermObjectBinder ? static_cast<const CObjectBinder*>(term) : nullptr;
 }
 
 namespace {

@@ -30,15 +30,23 @@ public:
     CString ToString(const CBindingTable& bindings) const;
 
     const int kind;
+
+private:
+    friend class CBindingTable;
+    // Where this term last became the key of a binding record, so that the table finds the
+    // record without a search. Only compared with a table's address, never followed.
+    mutable const CBindingTable* boundIn_ = nullptr;
+    mutable std::size_t boundAt_ = 0;
 };
 
-// A number (a 32-bit float) or an atom (code page 932 text).
+// A number (a 32-bit float) or an atom (code page 932 text, up to its first NUL). Atom texts
+// are kept once per process, so two atoms are equal exactly when their texts are the same
+// pointer.
 class CConstant : public ITerm {
 public:
     explicit CConstant(float number);
     explicit CConstant(const char* text);
     CConstant(const char* text, std::size_t length);
-    ~CConstant() override;
 
     bool IsNumber() const { return isNumber_ != 0; }
     // The number; only for a number.
@@ -50,7 +58,7 @@ private:
     int isNumber_;
     union {
         float number;
-        char* text;
+        const char* text;
     } value_;
 };
 
@@ -91,9 +99,18 @@ private:
 };
 
 // Checked views of a term of a known kind; null for another kind or a null pointer.
-const CConstant* AsConstant(const ITerm* term);
-const CCompoundTerm* AsCompound(const ITerm* term);
-const CObjectBinder* AsObjectBinder(const ITerm* term);
+inline const CConstant* AsConstant(const ITerm* term)
+{
+    return term && term->kind == TermConstant ? static_cast<const CConstant*>(term) : nullptr;
+}
+inline const CCompoundTerm* AsCompound(const ITerm* term)
+{
+    return term && term->kind == TermCompound ? static_cast<const CCompoundTerm*>(term) : nullptr;
+}
+inline const CObjectBinder* AsObjectBinder(const ITerm* term)
+{
+    return term && term->kind == TermObjectBinder ? static_cast<const CObjectBinder*>(term) : nullptr;
+}
 inline bool IsVariable(const ITerm* term) { return term && term->kind == TermVariable; }
 
 } // namespace CarLogic::LogicEngine

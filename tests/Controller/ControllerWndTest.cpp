@@ -10,6 +10,7 @@
 #include "LibTavirno/IniFile.h"
 #include "LibTavirno/TavirnoException.h"
 #include "Platform/D3D8/Device.h"
+#include "Platform/Win32/Kernel.h"
 #include "Storage/StorageImplNoPack.h"
 #include "View/DGWindowInterface.h"
 #include "support/GLTest.h"
@@ -797,6 +798,60 @@ TEST_F(RankingTest, ErrorsBecomeMessagesAndSendingMayBeTriedAgain)
     S().Fire(Tavirno::RankingSend);
     EXPECT_EQ(S().log, (Log{"ranking sending", "ranking rank 12"}));
     S().Fire(Tavirno::RankingClose);
+}
+
+} // namespace
+
+namespace {
+
+// Frames of 10 ms each on the test's own tick count.
+class FrameRateTest : public ControllerTest {
+protected:
+    FrameRateTest() { Win32::SetTickSource([this] { return ticks; }); }
+    ~FrameRateTest() override { Win32::SetTickSource({}); }
+    std::uint64_t ticks = 5000;
+};
+
+TEST_F(FrameRateTest, IsMeasuredOnceASecondWithTheTextOnOrOff)
+{
+    for (int showFps : {0, 1}) {
+        Tavirno::CIniFile::GetInstance().ShowFPS = showFps;
+        window = std::make_unique<TestWnd>(std::make_unique<Screens>());
+        StartAtOrder();
+        EXPECT_EQ(window->GetDebugFlags() & CController::ShowFpsFlag, showFps);
+        for (int frame = 0; frame <= 100; ++frame) { // up to exactly one second after the first
+            window->Frame(0);
+            ticks += 10;
+        }
+        EXPECT_EQ(window->GetFrameRate(), 0) << "not measured before a second has passed";
+        window->Frame(0);
+        EXPECT_EQ(window->GetFrameRate(), 100) << showFps;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class GameScreensWnd : public CControllerWnd {
+protected:
+    IDirect3D8* CreateDirect3DObject() override { return D3D8::CreateNullDirect3D(); }
+};
+
+TEST_F(ControllerTest, TheGamesOwnOrderSheetRunsOnTheDevice)
+{
+    fs::copy(fs::path(SourceDirectory()) / "data" / "GameData" / "Bitmap",
+             fs::path(temp.Path()) / "data" / "GameData" / "Bitmap",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    GameScreensWnd game;
+    game.Init(true);
+    game.Frame(0);
+    EXPECT_TRUE(game.Frame(0));
+    EXPECT_NE(dynamic_cast<COrderState*>(game.GetCurrentState()), nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(game.Frame(frame * 0.1));
+    game.WindowProc(Win32::WM_CLOSE, 0, 0);
+    EXPECT_EQ(game.GetDevice(), nullptr);
 }
 
 } // namespace

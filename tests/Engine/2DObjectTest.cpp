@@ -97,3 +97,38 @@ TEST(FootprintTest, PassThroughObstacleNeverClips)
     const C2DPoint result = mover.ClipMove({0, 8}, sign);
     EXPECT_DOUBLE_EQ(result.y, 8.0);
 }
+
+namespace {
+
+// A footprint with one attached part, as a car with its door open.
+class WithPart : public C2DObject {
+public:
+    WithPart() : part_(this) {}
+    C2DObject* const* GetParts(int& count) const override
+    {
+        count = 1;
+        return parts_;
+    }
+    Engine::CChild2DObject part_;
+    C2DObject* parts_[1] = {&part_};
+};
+
+} // namespace
+
+TEST(FootprintTest, PartsOfTheMoverAndOfTheObstacleClipToo)
+{
+    WithPart car;
+    car.SetSize(2.0, 4.0, 1.5);
+    car.SetPosition({0.0, 0.0});
+    // The door sticks out 1 m on the left.
+    car.part_.SetSize(1.0, 1.0, 1.0);
+    car.part_.SetPosition({-1.5, 1.0});
+    // A post ahead on the left misses the body but not the door.
+    const C2DObject post = Box(-1.5, 5.0, 0.5, 0.5);
+    const C2DPoint moved = car.ClipMove({0.0, 10.0}, post);
+    EXPECT_NEAR(moved.y, 5.0 - 0.25 - 1.5 - 0.001, 1e-9);
+    // Seen from the post moving back, the car's door is an obstacle part.
+    const C2DObject mover = Box(-1.5, 5.0, 0.5, 0.5);
+    const C2DPoint back = mover.ClipMove({0.0, -10.0}, car);
+    EXPECT_NEAR(back.y, -(5.0 - 0.25 - 1.5 - 0.001), 1e-9);
+}

@@ -1,6 +1,8 @@
 #include "DX8/DeviceFixture.h"
 #include "DX8/Frame.h"
 #include "DX8/XModelFixture.h"
+#include "Engine/Bus.h"
+#include "Engine/NormalCar.h"
 #include "Engine/SAO_BusStop.h"
 #include "Engine/Taxi.h"
 #include "Engine/Truck.h"
@@ -167,4 +169,83 @@ TEST_F(ModelledCarsTest, DroppedContainerFallsSlidesAndSettles)
     // A second drop does nothing.
     truck.DropContainer();
     EXPECT_EQ(world.added.size(), 1u);
+}
+
+namespace {
+
+// A model of n separate boxes: n draw calls.
+XFile::XModel Boxes(int n)
+{
+    XFile::XModel model;
+    for (int i = 0; i < n; ++i) {
+        model.frames.push_back({"Box" + std::to_string(i), Translation(0, 0, static_cast<float>(i) * 2.0f),
+                                {BoxMesh({0, 0, 0}, {1, 1, 1})}, {}});
+    }
+    return model;
+}
+
+} // namespace
+
+TEST_F(ModelledCarsTest, DrawsBodyLitOrUnlitBrakeLampsAndBlinkingIndicators)
+{
+    // Lit lamps are drawn with two boxes, unlit ones with one, so draw calls tell them apart.
+    files.Add("car.x", Boxes(1));
+    files.Add("car_break_off.x", Boxes(1));
+    files.Add("car_break_on.x", Boxes(2));
+    files.Add("car_wink_l_off.x", Boxes(1));
+    files.Add("car_wink_r_off.x", Boxes(1));
+    files.Add("car_wink_l_on.x", Boxes(2));
+    files.Add("car_wink_r_on.x", Boxes(2));
+    auto spec = EngineTest::CarSpec(2.0, 4.0, 100.0, 50.0);
+    spec.BodyXFile = "car.x";
+    spec.BrakeLampXFile = "car";
+    spec.WinkerXFile = "car";
+    Engine::CCar::SetLogicLayer(false, 0.2);
+    Engine::CNormalCar car(tree.Loader(), wrapper.get(), spec, "ModelledQuiet.txt", &world);
+    Engine::CCar::SetLogicLayer(true, 0.2);
+    ASSERT_NE(car.GetModelFrame(), nullptr);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    auto drawCalls = [&](bool pass) {
+        wrapper->BeginScene();
+        const int before = Hooks()->DrawCallCount();
+        car.Render(identity, pass);
+        const int calls = Hooks()->DrawCallCount() - before;
+        device->EndScene();
+        return calls;
+    };
+    EXPECT_EQ(drawCalls(true), 4);
+    EXPECT_EQ(drawCalls(false), 0);
+    car.Accelerate(-1.0f);
+    EXPECT_EQ(drawCalls(true), 5);
+    car.SetWinker(0, true);
+    Engine::CCar::SetLogicLayer(false, 0.2);
+    Steps(car, 15); // 0.3 s: the first half of the second is dark
+    EXPECT_EQ(drawCalls(true), 5);
+    Steps(car, 15); // 0.6 s: lit
+    EXPECT_EQ(drawCalls(true), 6);
+    Steps(car, 25); // 1.1 s: dark again
+    EXPECT_EQ(drawCalls(true), 5);
+    Engine::CCar::SetLogicLayer(true, 0.2);
+    car.ReleaseDeviceObjects();
+    car.RestoreDeviceObjects();
+    EXPECT_TRUE(handler.errors.empty());
+}
+
+TEST_F(ModelledCarsTest, BusShowsItsLitLampModelWhileTheStopLampIsOn)
+{
+    files.Add("bus.x", Boxes(1));
+    files.Add("bus_lamp.x", Boxes(2));
+    auto spec = tree.ReadSpec<GameData::CBusSpec>("18 2.5 3 10 60 20 \"\" \"bus.x\" \"\" \"\" \"bus_lamp.x\"",
+                                                  "ModelledQuiet.txt");
+    Engine::CBus bus(tree.Loader(), wrapper.get(), *spec, "ModelledQuiet.txt", &world);
+    DX8::CFrame* body = bus.GetModelFrame();
+    ASSERT_NE(body, nullptr);
+    bus.StartStop(1);
+    DX8::CFrame* lit = bus.GetModelFrame();
+    EXPECT_NE(lit, body);
+    EXPECT_NE(lit, nullptr);
+    bus.TurnOffBusStopLamp();
+    EXPECT_EQ(bus.GetModelFrame(), body);
+    bus.RestoreLogic();
 }

@@ -210,3 +210,26 @@ TEST_F(RoadMeshTest, OneMeshPerBlockWithSharedVerticesAndNoneWhereAnIntersection
     ASSERT_EQ(handler.errors.size(), 1u);
     EXPECT_EQ(handler.errors[0].text, "road.bmp");
 }
+
+TEST(RoadTest, SlopeAndOrientationFollowAClimbingLine)
+{
+    CRoad road;
+    GameData::CCourseData course;
+    for (int i = 0; i < 6; ++i) {
+        course.Coordinates.insert(course.Coordinates.end(), {0.0, i * 10.0, i * 100.0, 0.0});
+    }
+    road.Build(course, GameData::CScenarioData());
+    const double climb = std::atan2(1.0, 10.0);
+    EXPECT_NEAR(road.GetSlope(200.0), climb, 1e-3);
+    // A point 1 m to the side stays level across the road.
+    EXPECT_NEAR(road.GetWorldPosition(1.0, 200.0, false).y, road.GetWorldPosition(0.0, 200.0, false).y, 1e-4);
+    const D3DXVECTOR3 pivot(0, 0, 0);
+    const D3DXVECTOR3 ahead(0, 0, 1);
+    D3DXVECTOR3 turned;
+    const D3DXMATRIX pitched = road.GetOrientation(200.0, pivot, false);
+    D3DXVec3TransformCoord(&turned, &ahead, &pitched);
+    EXPECT_NEAR(turned.y, std::sin(climb), 1e-3);
+    const D3DXMATRIX flat = road.GetOrientation(200.0, pivot, true);
+    D3DXVec3TransformCoord(&turned, &ahead, &flat);
+    EXPECT_NEAR(turned.y, 0.0f, 1e-6);
+}

@@ -96,7 +96,8 @@ TEST(ParkedCarTest, PlacementKindAboveFiveMakesACarOfTheSecondOrdinaryList)
     Engine::C3DObjectFactory factory(loader, nullptr, *objectSpecs, *carSpec, &road, &world, nullptr);
     GameData::CAmbientObjectSpecData spec;
     auto placement = Placement(590, 14.0, 80.0);
-    placement.Extra = {7, 99};
+    placement.ParkedCarKind = 7;
+    placement.ParkedCarSpec = 99;
     Engine::CSAO_Car parked(nullptr, spec, placement, factory);
     ASSERT_NE(parked.GetCar(), nullptr);
     const GameData::CNormalCarSpec& expected = *carSpec->NormalCars2.GetAt(0);

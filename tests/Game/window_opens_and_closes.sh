@@ -7,7 +7,7 @@ set -u
 game="$1"
 if [ "${2:-}" != "--on-display" ]; then
     unset SDL_VIDEODRIVER
-    exec timeout 80 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$game" --on-display
+    exec timeout 240 "$(dirname "$0")/../support/with-xvfb" "$0" "$game" --on-display
 fi
 
 # The game writes its save data into the data tree: run on a copy.
@@ -19,7 +19,8 @@ cd "$work"
 for arguments in "" "/skipmenu"; do
     "$game" $arguments &
     pid=$!
-    for _ in $(seq 1 100); do
+    # Start-up digests the whole data tree: give a sanitizer build on a busy machine time.
+    for _ in $(seq 1 600); do
         xdotool search --onlyvisible --name '^Pavek$' >/dev/null 2>&1 && break
         sleep 0.1
     done

@@ -7,6 +7,7 @@
 #include "DX8/BmpFixture.h"
 #include "DX8/DeviceFixture.h"
 #include "GameDataTestHelpers.h"
+#include "Platform/XFile/XModelWriter.h"
 
 #include <cstring>
 
@@ -157,6 +158,53 @@ TEST(GameFont, RequestAndFace)
         dc.SelectObject(previous);
         Win32::DeleteObject(font);
     }
+}
+
+} // namespace
+
+namespace {
+
+using XFile::XAnimation;
+using XFile::XAnimationKeys;
+using XFile::XFrame;
+using XFile::XModel;
+
+// Frames "Body" and "Arm"; animation set "Walk" with "Swing" (two position keys) on the arm.
+std::string Walker()
+{
+    XModel model;
+    model.frames = {XFrame{"Body", std::nullopt, {}, {XFrame{"Arm", std::nullopt, {}, {}}}}};
+    XAnimation swing{"Swing", "Arm", {}};
+    swing.keys.push_back(XAnimationKeys{2, {{0, {0, 0, 0}}, {1, {10, 0, 0}}}});
+    model.animationSets = {{"Walk", {swing}}};
+    return XFile::WriteXModel(model, XFile::CXFileWriter::Encoding::Binary);
+}
+
+TEST_F(ObjectPoolTest, FramesAndAnimationsOfTheObjectFolder)
+{
+    tree.Put("GameData/Object/binary/Walker.x", Walker());
+    CObjectPool pool(&loader, wrapper.get());
+    std::unique_ptr<DX8::CFrame> frame = pool.GetFrame("walker.X");
+    ASSERT_TRUE(frame);
+    EXPECT_NE(frame->FindFrame("Arm"), nullptr);
+
+    std::unique_ptr<DX8::CAnimation> swing = pool.GetAnimation("Walker.x", "Swing", 30);
+    ASSERT_TRUE(swing);
+    EXPECT_EQ(swing->GetFrameCount(), 2u);
+    // The copy plays on its own: past its end, its last key.
+    swing->SetLoop(0);
+    EXPECT_FLOAT_EQ(swing->GetMatrix(1.0f).m[3][0], 10.0f);
+    EXPECT_TRUE(handler.errors.empty());
+
+    DataFailure failure = CatchData([&] { pool.GetAnimation("Walker.x", "Run", 30); });
+    EXPECT_EQ(failure.code, 20);
+    EXPECT_EQ(failure.fileName, "Walker.x");
+    EXPECT_EQ(failure.itemName, "Run");
+    EXPECT_EQ(failure.message, "指定のアニメーションは存在しません(Walker.x Run)");
+
+    failure = CatchData([&] { pool.GetFrame("None.x"); });
+    EXPECT_EQ(failure.code, 0);
+    EXPECT_EQ(failure.fileName, "GameData/Object/binary/None.x");
 }
 
 } // namespace

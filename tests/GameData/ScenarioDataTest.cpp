@@ -108,9 +108,10 @@ TEST_F(ScenarioDataTest, EveryFieldKindOfTwoScenarios)
     EXPECT_EQ(course.Placements[0]->Y, 50.0);
     EXPECT_EQ(course.Placements[0]->X, 1.5);
     EXPECT_EQ(course.Placements[0]->Rotation, 10);
-    EXPECT_TRUE(course.Placements[0]->Extra.empty());
+    EXPECT_EQ(course.Placements[0]->ParkedCarKind, 0);
     EXPECT_EQ(course.Placements[1]->Rotation, -30);
-    EXPECT_EQ(course.Placements[1]->Extra, (std::vector<int>{3, 1}));
+    EXPECT_EQ(course.Placements[1]->ParkedCarKind, 3);
+    EXPECT_EQ(course.Placements[1]->ParkedCarSpec, 1);
     ASSERT_EQ(course.RoadSurfaces.GetSize(), 2);
     EXPECT_EQ(course.RoadSurfaces[0]->Kind, 1);
     EXPECT_EQ(course.RoadSurfaces[0]->Lane, -2);

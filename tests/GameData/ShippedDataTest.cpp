@@ -48,7 +48,7 @@ TEST_F(ShippedData, LoadsAndHoldsTogether)
         for (const auto& placement : course.Placements) {
             EXPECT_NO_THROW(objects->Find(placement->ObjectNumber)) << placement->ObjectNumber;
             if (placement->ObjectNumber == CCourseData::ParkedCarObject) {
-                EXPECT_LT(placement->Extra[1], cars->GetCount(placement->Extra[0]));
+                EXPECT_LT(placement->ParkedCarSpec, cars->GetCount(placement->ParkedCarKind));
             }
         }
         for (const auto& event : scenario->Events)

@@ -120,6 +120,7 @@ TEST_F(ShippedFiles, ModelsAndTheFramesTheWorldLooksUp)
     }
     for (const auto& type : cars->CarTypes.Rows)
         model(type.HandXFile);
+    model("ev_cigaret_1-1.x"); // the car's smoking hand, by the fixed name it loads
     auto vehicle = [&](const CCarSpec& spec) {
         model(spec.MipXFile);
         std::set<std::string> frames = model(spec.BodyXFile);

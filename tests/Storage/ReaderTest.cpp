@@ -104,6 +104,11 @@ const TokenRow tokenRows[] = {
     {"list where an int stands", "5", "I", "E0"},
     {"double list", "( 0.5 -1. 2 )", "D", "[0.5,-1.,2.]"},
     {"CRLF line ends", "1\r\n\"a\"\r\n( 2 )\r\n3.5\r\n", "isId", "1|a|[2]|3.5"},
+    {"ints clamped at ten digits and beyond", "9999999999 -9999999999 99999999999 ( 99999999999 )\n", "iiiI",
+     "2147483647|-2147483648|2147483647|[2147483647]"},
+    {"comment lines before a number", "# a\n\t# b\r\n 5 # c\n 6\n", "ii", "5|6"},
+    {"sixteen digits and fifteen", "0.1000000000000000 ( 0.100000000000000 )\n", "dD", "0.1|[0.1]"},
+    {"list values against their parentheses", "(1 2.5)\n(1.5 2)\n", "DD", "[1.,2.5]|[1.5,2.]"},
 };
 
 class TokenizerTable : public ::testing::TestWithParam<TokenRow> {};

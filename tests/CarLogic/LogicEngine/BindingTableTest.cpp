@@ -169,3 +169,87 @@ TEST(BindingTable, BindAllKeepsOrder)
     EXPECT_EQ(Text(y, bindings), "1.0");
     EXPECT_EQ(bindings.GetSize(), 2u);
 }
+
+TEST(BindingTable, LongAliasChainsFollowAndRestore)
+{
+    // X1 -> X0, X2 -> X1, ... as a chain of rules with fresh variables leaves them.
+    CBindingTable bindings;
+    std::vector<Term> chain;
+    chain.push_back(Var());
+    for (int i = 1; i < 2000; ++i) {
+        chain.push_back(Var());
+        bindings.Bind(chain[i], chain[i - 1]);
+    }
+    EXPECT_EQ(FollowBinding(chain.back().Get(), bindings).Get(), nullptr);
+    EXPECT_EQ(FindUnboundVariable(chain.back(), bindings).Get(), chain.back().Get());
+    std::size_t snapshot = bindings.GetSize();
+
+    // Binding the far end binds the first variable; every link sees it.
+    bindings.Bind(chain.back(), Atom("end"));
+    EXPECT_EQ(bindings.GetRecords().back().variable.Get(), chain.front().Get());
+    EXPECT_EQ(Text(chain[1000], bindings), "end");
+    EXPECT_EQ(Text(chain.back(), bindings), "end");
+    // Closing the chain into a loop is refused however long it is.
+    bindings.Bind(chain.front(), chain.back());
+    EXPECT_EQ(bindings.GetSize(), snapshot + 1);
+
+    // Back to the snapshot: the shortcuts learnt on the way are forgotten.
+    bindings.Truncate(snapshot);
+    EXPECT_EQ(FollowBinding(chain[1000].Get(), bindings).Get(), nullptr);
+    bindings.Truncate(1000); // the links up to chain[1000] stay
+    bindings.Bind(chain[1000], Num(5));
+    EXPECT_EQ(Text(chain[500], bindings), "5.0");
+    EXPECT_EQ(FollowBinding(chain[1500].Get(), bindings).Get(), nullptr);
+    EXPECT_EQ(bindings.GetRecords().back().variable.Get(), chain.front().Get());
+}
+
+TEST(BindingTable, TablesSharingVariablesKeepTheirOwnRecords)
+{
+    // Clause variables are shared by every program of a rule set, each with its own table.
+    Term x = Var(), y = Var();
+    CBindingTable first;
+    CBindingTable second;
+    first.Bind(x, Num(1));
+    second.Bind(y, Num(2));
+    second.Bind(x, Num(3));
+    EXPECT_EQ(Text(x, first), "1.0");
+    EXPECT_EQ(Text(x, second), "3.0");
+    EXPECT_EQ(FollowBinding(y.Get(), first).Get(), nullptr);
+    first.Clear();
+    EXPECT_EQ(FollowBinding(x.Get(), first).Get(), nullptr);
+    EXPECT_EQ(Text(x, second), "3.0");
+
+    // A searching table finds its records without touching the others'.
+    CBindingTable scratch(CBindingTable::ELookup::Search);
+    scratch.Bind(x, Num(4));
+    EXPECT_EQ(Text(x, scratch), "4.0");
+    EXPECT_EQ(Text(x, second), "3.0");
+}
+
+TEST(BindingTable, CopiesAreSnapshots)
+{
+    Term x = Var(), y = Var();
+    CBindingTable bindings;
+    bindings.Bind(x, Num(1));
+    CBindingTable snapshot = bindings;
+    bindings.Bind(y, Num(2));
+    EXPECT_EQ(FollowBinding(y.Get(), snapshot).Get(), nullptr);
+    EXPECT_EQ(Text(x, snapshot), "1.0");
+    EXPECT_EQ(Text(y, bindings), "2.0");
+    bindings = snapshot; // restore
+    EXPECT_EQ(FollowBinding(y.Get(), bindings).Get(), nullptr);
+    EXPECT_EQ(Text(x, bindings), "1.0");
+    bindings.Bind(y, Num(7));
+    EXPECT_EQ(Text(y, bindings), "7.0");
+    EXPECT_EQ(FollowBinding(y.Get(), snapshot).Get(), nullptr);
+}
+
+TEST(BindingTable, AtomsOfEqualTextUnifyWhereverTheyCameFrom)
+{
+    CBindingTable bindings;
+    std::string built = std::string("ri") + "ght";
+    EXPECT_TRUE(Unify(Atom("right"), Term(new CConstant(built.c_str())), bindings, bindings));
+    // An atom's text ends at its first NUL byte.
+    EXPECT_TRUE(Unify(Atom("a"), Term(new CConstant("a\0b", 3)), bindings, bindings));
+    EXPECT_STREQ(AsConstant(Term(new CConstant("a\0b", 3)).Get())->GetText(), "a");
+}

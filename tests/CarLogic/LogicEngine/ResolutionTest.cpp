@@ -214,3 +214,28 @@ TEST_F(ResolutionTest, NestedSolveOnTheSameTableKeepsTheOuterSelf)
     EXPECT_EQ(FollowBindingRaw(ruleSet->GetSpecialVariable(CRuleSet::SpecialSelf).Get(), bindings), outerSelf);
     EXPECT_TRUE(other.calls.empty());
 }
+
+TEST_F(ResolutionTest, ClausesWhoseFirstArgumentDiffersAreStillTraced)
+{
+    Term x = Var();
+    CRecordingTracer tracer;
+    EXPECT_TRUE(Ask("a(1, x). a(2, y). a('3.0', z). a(V, w).", Compound("a", {Num(3), x}), tracer));
+    EXPECT_EQ(Answer(x), "z"); // the atom '3.0' is the number 3
+    std::vector<std::string> rules;
+    for (const std::string& line : tracer.lines) {
+        if (line.rfind("rule", 0) == 0)
+            rules.push_back(line);
+    }
+    EXPECT_EQ(rules, (std::vector<std::string>{"rule- a(1.0, x).", "rule- a(2.0, y).", "rule+ a(3.0, z)."}));
+}
+
+TEST_F(ResolutionTest, LongDeterministicChainsAreProved)
+{
+    std::string chain;
+    for (int i = 0; i < 800; ++i)
+        chain += "c" + std::to_string(i) + "(X) :- c" + std::to_string(i + 1) + "(X). ";
+    chain += "c800(end).";
+    Term x = Var();
+    EXPECT_TRUE(Ask(chain, Compound("c0", {x})));
+    EXPECT_EQ(Answer(x), "end");
+}

@@ -239,6 +239,17 @@ TEST_F(ShippedRules, DriversSignalBeforeTheyOvertakeAndCruiseByTemperament)
     EXPECT_FALSE(Has(hasty, "SetWinker(0, on)"));
 }
 
+TEST_F(ShippedRules, AtTheGoalTheBikesSideSlowsDownAndLeavesTheCurbLane)
+{
+    Place(car, -5, 100, 40);
+    std::vector<std::string> actions = Pass("CarLogic_Direction.txt", car);
+    EXPECT_TRUE(Has(actions, "SetWinker(1, on)"));
+    EXPECT_LT(Acceleration(actions), 0);
+    Place(car, -2, 100, 20);
+    std::vector<std::string> outside = Pass("CarLogic_Direction.txt", car);
+    EXPECT_FALSE(Has(outside, "SetWinker(0, on)") || Has(outside, "SetWinker(1, on)")) << "already out of it";
+}
+
 TEST_F(ShippedRules, SmokersTapTheirAsh)
 {
     car.needToTapAsh = true;
@@ -497,6 +508,53 @@ TEST_F(ShippedRules, ATaxiDrivesToThePassengerStopsBesideHimAndOpens)
     EXPECT_NEAR(taxi.y, 200, 3) << "beside the passenger";
     EXPECT_LT(taxi.x, -5) << "in the curb lane, towards the kerb";
     EXPECT_GT(taxi.x, -6.5f) << "and still in it";
+}
+
+TEST_F(ShippedRules, ABusServesItsStopOnceFromArrivalToDeparture)
+{
+    Fakes::FakeBus bus;
+    bus.maxAcceleration = 0.8f; // 4 km/h per second
+    bus.lampOn = true;
+    bus.passengerGetsOff = true;
+    Fakes::FakeBusStop stop;
+    Place(stop, -7, 200, 0);
+    world.busStop = Fakes::Borrow(stop);
+    Place(bus, -5, 120, 30);
+    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &bus, "BusLogic.txt", loader);
+    // The door as the bus runs it: 1.5 s opening, the passengers' 5 s, open; 1.5 s closing.
+    int doorPasses = 0, opened = 0, closed = 0;
+    float stoppedAt = 0;
+    for (int pass = 0; pass < 300; ++pass) {
+        Think(*program, bus);
+        if (!bus.CallsOf("OpenDoor").empty()) {
+            ++opened;
+            EXPECT_LT(bus.velocityY, 0.5f) << "opens only standing";
+            stoppedAt = bus.y;
+            bus.doorState = 2;
+            doorPasses = 30;
+        }
+        if (!bus.CallsOf("CloseDoor").empty()) {
+            ++closed;
+            EXPECT_FALSE(bus.passengerGetsOff) << "closes once they are off";
+            bus.doorState = 2;
+            doorPasses = -7;
+        }
+        if (doorPasses > 0 && --doorPasses == 0) {
+            bus.doorState = 0;
+            bus.passengerGetsOff = false;
+        }
+        if (doorPasses < 0 && ++doorPasses == 0)
+            bus.doorState = 1;
+        if (bus.doorState != 1) {
+            EXPECT_LT(bus.velocityY, 0.5f) << "no driving with the door open";
+        }
+        Move(bus, 45);
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(bus.lampOn);
+    EXPECT_NEAR(stoppedAt, 200 - 2 - 1.5f, 2) << "its front short of the stop";
+    EXPECT_GT(bus.y, 220) << "and away again";
 }
 
 } // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// The first screen, shown while the main window is hidden: the title with the
+// notice, two web links with their credit lines, the choice of display adapter,
+// device and format, and start and quit. A window of its own, drawn with a device
+// of its own and repainted as messages arrive; it never closes itself: the state's
+// transition does.
+#include "View/DisplayChoice.h"
+#include "View/ViewBase.h"
+#include "View/ViewEvents.h"
+
+#include <memory>
+#include <string>
+
+class CDisplayEnumeration;
+
+namespace View {
+
+class CDGWindow;
+
+class CStartMenuView : public CViewBase<Tavirno::EStartMenuEvent> {
+public:
+    static constexpr int DialogId = 129;
+    static constexpr int Width = 580;
+    static constexpr int Height = 480;
+    // What the link buttons open (the state opens them).
+    static constexpr const char* MakerSite = "http://pavek.example.jp/";
+    static constexpr const char* SponsorSite = "http://haitatsu-bunka.example.jp/";
+
+    // Control codes of the screen.
+    enum {
+        StartCode = 1,
+        QuitCode = 2,
+        MakerCode = 1001,
+        SponsorCode = 1002,
+        AdapterPrevious = 1008,
+        AdapterNext,
+        DevicePrevious,
+        DeviceNext,
+        FormatPrevious,
+        FormatNext,
+    };
+
+    CStartMenuView(std::string noticeText, const CDisplayEnumeration* enumeration);
+    ~CStartMenuView() override;
+
+    // Makes the window (hidden) and its device; without a device the window still takes keys.
+    bool Create();
+    // Paints at once.
+    void UpdateWindow();
+
+    Win32::LRESULT WindowProc(unsigned message, Win32::WPARAM wParam, Win32::LPARAM lParam) override;
+    // A control's press: the event of its code, or a step of a list.
+    void OnCommand(int code);
+
+    CDisplayChoice& GetChoice() { return choice_; }
+    int GetAdapterIndex() const { return choice_.GetAdapter(); }
+    int GetDeviceIndex() const { return choice_.GetDevice(); }
+    int GetModeIndex() const { return choice_.GetMode(); }
+    bool HasDevice() const { return screen_ != nullptr; }
+    // The screen drawn in the window (null without a device).
+    CDGWindow* GetScreen() const;
+
+private:
+    class CDevice;
+    class CScreen;
+
+    void ReleaseDevice();
+
+    std::string noticeText_;
+    CDisplayChoice choice_;
+    std::unique_ptr<CDevice> device_;
+    std::unique_ptr<CScreen> screen_;
+};
+
+} // namespace View

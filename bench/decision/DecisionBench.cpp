@@ -1,0 +1,167 @@
+// Decision passes of ambient cars: the nine queries of a pass over a rule file whose judgements
+// backtrack through several clauses, then over the game's own rules for an ordinary car, with
+// the game's built-ins in a quiet world that answers without keeping records.
+#include "CarLogic/Fakes/FakeWorld.h"
+#include "CarLogic/LogicEngine/LogicProgram.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <time.h>
+#include <vector>
+
+using namespace CarLogic::LogicEngine;
+
+namespace {
+
+double Seconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+const char rules[] = R"(
+% judgements
+higherJudgement(stop) :- gap(G), less(G, 5).
+higherJudgement(follow) :- gap(G), less(G, 30).
+higherJudgement(cruise).
+gap(G) :- distanceAhead(D), plus(D, -2, G).
+distanceAhead(D) :- lead(L), plus(L, 0, D).
+lead(40).
+moveJudgement(keep) :- myHigher(cruise).
+moveJudgement(keep) :- myHigher(follow).
+moveJudgement(stay).
+myHigher(X) :- myHigherJudgement(X).
+speedJudgement(S) :- limit(L), plus(L, 0, S).
+limit(40).
+% actions
+actionWheel(left, W) :- wanted(left, W), less(0, W).
+actionWheel(right, W) :- wanted(right, W), less(0, W).
+wanted(left, 0).
+wanted(right, 0.2).
+actionAcceleration(A) :- speedTarget(T), current(C), plus(T, -20, D), multiply(D, 0.1, A).
+speedTarget(40).
+current(32).
+actionWinker(left, off).
+actionWinker(right, on) :- wanted(right, W), less(0.1, W).
+actionDoor(close).
+actionSpecific(tapAsh) :- ash(yes).
+ash(no).
+)";
+
+// A taxi that answers without keeping a record of its calls, so that the figures are the
+// engine's own.
+class CQuietTaxi : public CarLogic::ITaxi {
+public:
+    explicit CQuietTaxi(float y) : y_(y) {}
+    void GetPosition(float& x, float& y) override { x = -2, y = y_; }
+    void GetVelocity(float& x, float& y) override { x = 0, y = 30; }
+    void GetSize(float& width, float& length) override { width = 2, length = 4; }
+    int GetSpecialState() override { return 0; }
+    float GetMaxMovePerformance() override { return 1; }
+    float GetMaxAccelerationPerformance() override { return 1; }
+    bool IsRunningInUpLane() override { return true; }
+    CSharedPtr<CarLogic::IAmbientObject> FindAmbientObject(int, float, float) override { return {}; }
+    void Steer(int, float amount) override { steered += amount; }
+    void Accelerate(float amount) override { accelerated += amount; }
+    int GetWinkerTime(int) override { return 0; }
+    bool NeedToTapAsh() override { return false; }
+    void TapAsh() override {}
+    void SetWinker(int, bool) override {}
+    int GetDoorState() override { return 1; }
+    void OpenDoor() override {}
+    void CloseDoor() override {}
+    bool IsEmpty() override { return true; }
+    bool CheckVisitorDistance(double) override { return false; }
+
+    float steered = 0;
+    float accelerated = 0;
+
+private:
+    float y_;
+};
+
+class CQuietWorld : public CarLogic::IVirtualWorld {
+public:
+    CSharedPtr<CarLogic::IAmbientCar> GetPlayerBike() override { return {}; }
+    CSharedPtr<CarLogic::ILane> GetLane(float, int laneChoice) override
+    {
+        return laneChoice == 0 ? lane_ : CSharedPtr<CarLogic::ILane>();
+    }
+    CSharedPtr<CarLogic::ISidewalk> GetSidewalk(int side) override { return sidewalks_[side & 1]; }
+    CSharedPtr<CarLogic::IAmbientObject> FindTaxiVisitor(float, float, bool) override { return {}; }
+    int GetSpeedLimit(float) override { return 40; }
+    double GetLogicInterval() override { return 0.2; }
+    CSharedPtr<CarLogic::IBusStop> FindBusStop(float, float, bool) override { return {}; }
+    CSharedPtr<CarLogic::IAmbientObject> FindObjectAhead(float, float, float, bool) override { return {}; }
+    float GetGoalPosition() override { return 750; }
+
+private:
+    CSharedPtr<CarLogic::ILane> lane_{new Fakes::FakeLane(-2, 3, true)};
+    CSharedPtr<CarLogic::ISidewalk> sidewalks_[2] = {CSharedPtr<CarLogic::ISidewalk>(new Fakes::FakeSidewalk(-8)),
+                                                     CSharedPtr<CarLogic::ISidewalk>(new Fakes::FakeSidewalk(8))};
+};
+
+// The game's rule files, by their names under "GameData/CarLogic/"; tools/bench runs from the
+// project root.
+void AddShippedRuleFiles(Fakes::FakeDataSourceFactory& factory)
+{
+    const std::filesystem::path folder = "data/GameData/CarLogic";
+    if (!std::filesystem::exists(folder))
+        return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        factory.files[entry.path().lexically_relative(folder).generic_string()] = text;
+    }
+}
+
+// The best time of one pass of every program, in seconds.
+double TimePasses(std::vector<std::unique_ptr<CLogicProgram>>& programs)
+{
+    const int rounds = 200;
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        double start = Seconds();
+        for (int round = 0; round < rounds; ++round) {
+            for (auto& program : programs)
+                program->Think();
+        }
+        best = std::min(best, Seconds() - start);
+    }
+    return best / (rounds * static_cast<double>(programs.size()));
+}
+
+} // namespace
+
+int main()
+{
+    CQuietWorld world;
+    Fakes::FakeDataSourceFactory factory;
+    factory.files["BenchCar.txt"] = rules;
+    std::vector<std::unique_ptr<CQuietTaxi>> cars;
+    std::vector<std::unique_ptr<CLogicProgram>> programs;
+    for (int i = 0; i < 100; ++i) {
+        cars.push_back(std::make_unique<CQuietTaxi>(static_cast<float>(i * 10)));
+        programs.push_back(std::make_unique<CLogicProgram>(&world, cars.back().get(), factory, "BenchCar.txt"));
+    }
+
+    double pass = TimePasses(programs);
+    std::printf("decision: decision_pass_us = %.2f\n", pass * 1e6);
+    std::printf("decision: passes_per_second = %.0f\n", 1 / pass);
+
+    // The same with the game's own rules for an ordinary car.
+    AddShippedRuleFiles(factory);
+    if (factory.files.count("CarLogic01.txt")) {
+        std::vector<std::unique_ptr<CLogicProgram>> shipped;
+        for (auto& car : cars)
+            shipped.push_back(std::make_unique<CLogicProgram>(&world, car.get(), factory, "CarLogic01.txt"));
+        std::printf("decision: shipped_car_pass_us = %.2f\n", TimePasses(shipped) * 1e6);
+    }
+    return cars.front()->steered > 0 ? 0 : 1; // the rules did steer
+}
