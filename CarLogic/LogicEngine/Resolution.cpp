@@ -11,10 +11,9 @@ namespace CarLogic::LogicEngine {
 
 namespace {
 
-// The goal nodes of one proof and its table for head unification. Proofs nest (negation asks
-// a new one inside a built-in), so each level keeps its own, reused from query to query.
+// The goal nodes of one proof. Proofs nest (negation asks a new one inside a built-in), so
+// each level keeps its own, reused from query to query.
 struct CProofScratch {
-    CBindingTable pending{CBindingTable::ELookup::Search}; // a few records at most
     std::deque<CGoalNode> nodes; // stable addresses; trimmed back on backtracking
 };
 
@@ -28,7 +27,6 @@ public:
     }
     ~CScratchLease()
     {
-        scratch_->pending.Clear();
         scratch_->nodes.clear();
         --inUse_;
     }
@@ -53,7 +51,7 @@ public:
     CProof(const CResolver& resolver, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
            CBindingTable& bindings, CProofScratch& scratch)
         : resolver_(resolver), ruleSet_(ruleSet), context_(context), bindings_(bindings),
-          pending_(scratch.pending), nodes_(scratch.nodes)
+          nodes_(scratch.nodes)
     {
     }
 
@@ -103,21 +101,19 @@ public:
         if (!clauses)
             return false;
         for (const CSharedPtr<CClause>& clause : *clauses) {
-            // The head's bindings go to a pending table: the query's table is untouched when
-            // the head does not unify.
-            pending_.Clear();
-            if (!Unify(clause->head, goal, bindings_, pending_)) {
+            // The table only grows, so its size is the snapshot; the stack below is shared.
+            // The head's lookups see the table as it was, as if its bindings were pending.
+            const std::size_t snapshot = bindings_.GetSize();
+            if (!UnifyAsIfApart(clause->head, goal, bindings_)) {
+                bindings_.Truncate(snapshot);
                 if constexpr (Traced)
                     tracer.RuleResult(*context_, *clause, false, bindings_);
                 continue;
             }
-            // The table only grows, so its size is the snapshot; the stack below is shared.
-            const std::size_t snapshot = bindings_.GetSize();
             const std::size_t nodesBefore = nodes_.size();
             const CGoalNode* rest = stack->next;
             for (auto body = clause->body.rbegin(); body != clause->body.rend(); ++body)
                 rest = &nodes_.emplace_back(CGoalNode{&*body, rest});
-            bindings_.BindAll(pending_);
             if constexpr (Traced) {
                 tracer.RuleResult(*context_, *clause, true, bindings_);
                 tracer.Enter(*context_);
@@ -148,7 +144,6 @@ private:
     const CRuleSet& ruleSet_;
     const CSharedPtr<CLogicContext>& context_;
     CBindingTable& bindings_;
-    CBindingTable& pending_;
     std::deque<CGoalNode>& nodes_;
 };
 
