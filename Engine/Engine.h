@@ -70,9 +70,12 @@ public:
 
     // Set by the game state before start-up.
     void SetSoundPlayer(GameData::CSoundPlayer* sound) { sound_ = sound; }
+    // The switch "ShowFPS": the frame-rate counter, the debug overlay and the debug keys.
     void SetDebugMode(bool on) { debugMode_ = on; }
+    // False when the switch "DisableDriver" is on: no car thinks.
     void SetDriver(bool on) { driver_ = on; }
-    void SetDirection(bool on) { directionsOn_ = on; }
+    // False when the switch "DisableDirection" is on: the start, crashes and arrests are skipped.
+    void SetSequencesOn(bool on) { directionsOn_ = on; }
     void SetScenarioList(GameData::CScenarioDatas* scenarios) { scenarios_ = scenarios; }
     void SetCurrentScenario(GameData::CScenarioData* scenario, int ordinal);
     void SetBikeData(GameData::CBikeData* bike) { bikeData_ = bike; }
@@ -102,6 +105,8 @@ public:
     int GetRunTime() const { return runTimeMs_; }
     int GetDurability() const { return durability_; }
     double GetRemainingTime() const { return remaining_; }
+    // The world random generator's seed of this run (the replay's when playing one back).
+    std::uint32_t GetSeed() const { return seed_; }
     bool IsEndLocked() const { return endLock_; }
     bool IsExitQuestionShown() const { return exitQuestion_; }
     CDirection* GetCurrentDirection() const { return direction_; }

@@ -1,0 +1,383 @@
+// The engine on a small course of its own: construction, the world's queries, the traffic
+// passes and the collision outcome.
+#include "EngineFixture.h"
+
+#include "Engine/Bike.h"
+#include "Engine/Direction.h"
+#include "Engine/HardCrashDirection.h"
+#include "Engine/Road.h"
+#include "Engine/Taxi.h"
+#include "GameData/CourseData.h"
+#include "Platform/Win32/User.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+class EngineCourse : public EngineTest::EngineFixture {
+protected:
+    // A straight course about 1200 m long with one building number, a bus stop and a taxi
+    // passenger on the left, and no traffic unless the test asks for it.
+    void StartCourse(int upCongestion = 0)
+    {
+        auto course = std::make_unique<GameData::CCourseData>();
+        course->SpeedLimit = 40;
+        course->Coordinates = {0, 0, 0, 0, 0, 0, 400, 0, 0, 0, 800, 0, 0, 0, 1200, 0, 0, 0, 1600, 0};
+        course->BuildingNumbers = {410};
+        course->Placements.Add(Place(510, -12.0, 300.0));
+        course->Placements.Add(Place(600, -11.0, 500.0));
+        scenario.Course = std::move(course);
+        scenario.TimeLimit = 100;
+        scenario.AppearanceRates = {1, 0, 0, 0, 0, 0};
+        scenario.SmokingRates = {0, 0, 0, 0, 0, 0};
+        scenario.UpCongestion = {{100000, upCongestion}};
+        scenario.RoadTexture = scenarios->GetAt(0)->RoadTexture;
+        Start(&scenario, 1);
+        engine->OnKeyDown(Win32::VK_RETURN, 1, 0);
+        Frames(2);
+        ASSERT_EQ(engine->GetCurrentDirection(), nullptr);
+    }
+
+    static std::unique_ptr<GameData::CAmbientObjectPositionData> Place(int number, double x, double y)
+    {
+        auto placement = std::make_unique<GameData::CAmbientObjectPositionData>();
+        placement->ObjectNumber = number;
+        placement->X = x;
+        placement->Y = y;
+        return placement;
+    }
+
+    std::vector<CSharedPtr<Engine::CAmbientObject>> Numbered(int number)
+    {
+        std::vector<CSharedPtr<Engine::CAmbientObject>> found;
+        Engine::CAmbientObjectList* all = engine->GetAllObjects();
+        for (int i = 0; i < all->GetSize(); ++i) {
+            if (all->GetAt(i)->GetObjectNumber() == number)
+                found.push_back(all->GetAt(i));
+        }
+        return found;
+    }
+
+    CSharedPtr<Engine::CCar> AddCar(bool up, double x, double y, double speed)
+    {
+        CSharedPtr<Engine::CCar> car(new Engine::CCar(Engine::CCar::KindNormalCar));
+        car->SetSize(1.7, 4.0, 1.4);
+        car->SetUpLane(up);
+        car->SetPosition({x, y});
+        car->SetSpeed(speed);
+        engine->GetCarList(up)->Add(car);
+        return car;
+    }
+
+    GameData::CScenarioData scenario;
+};
+
+TEST_F(EngineCourse, BuildsRoadsideAndLanesFromTheCourse)
+{
+    StartCourse();
+    Engine::CRoad* road = engine->GetRoad();
+    double length = road->GetLength();
+    ASSERT_GT(length, 0.0);
+    EXPECT_EQ(std::fmod(length, 100.0), 0.0);
+    EXPECT_FLOAT_EQ(engine->GetGoalPosition(), static_cast<float>(length - 250.0));
+
+    // One building number: one building at the start of the left side, none after it.
+    std::vector<CSharedPtr<Engine::CAmbientObject>> buildings = Numbered(410);
+    ASSERT_EQ(buildings.size(), 1u);
+    EXPECT_LT(buildings[0]->GetPosition().x, road->GetEdge(true));
+    EXPECT_DOUBLE_EQ(buildings[0]->GetPosition().y, buildings[0]->GetHalfLength());
+
+    // Median pieces end to end from the start.
+    std::vector<CSharedPtr<Engine::CAmbientObject>> median = Numbered(400);
+    ASSERT_FALSE(median.empty());
+    std::vector<double> ys;
+    for (const auto& piece : median)
+        ys.push_back(piece->GetPosition().y);
+    std::sort(ys.begin(), ys.end());
+    EXPECT_DOUBLE_EQ(ys[0], 5.0);
+    for (std::size_t i = 1; i < ys.size(); ++i)
+        EXPECT_NEAR(ys[i] - ys[i - 1], median[0]->GetLength(), 1e-9);
+    EXPECT_GE(ys.back() + median[0]->GetLength(), length - 5.0);
+
+    // Street trees every 50 m on both sides.
+    int left = 0;
+    for (const auto& tree : Numbered(520))
+        left += tree->GetPosition().x == -15.0;
+    EXPECT_EQ(left, static_cast<int>((length - 10.0 - 1e-9) / 50.0) + 1);
+
+    // The bus stop stands beside the up lanes; no congestion, no cars.
+    EXPECT_EQ(engine->GetCarList(true)->GetSize(), 0);
+    EXPECT_EQ(engine->GetCarList(false)->GetSize(), 0);
+    EXPECT_TRUE(handler.errors.empty());
+}
+
+TEST_F(EngineCourse, LanesAndTheirNeighbours)
+{
+    StartCourse();
+    Engine::CRoad* road = engine->GetRoad();
+    int c = road->GetLaneCount();
+    auto offset = [](const CSharedPtr<CarLogic::ILane>& lane) { return lane ? lane->GetOffset() : 999.0; };
+    float curb = static_cast<float>(road->GetLaneCenter(-1));
+    float inner = static_cast<float>(road->GetLaneCenter(-c));
+    float right = static_cast<float>(road->GetLaneCenter(1));
+    float rightInner = static_cast<float>(road->GetLaneCenter(c));
+    // The start closes the curb lane, the bike's lane, for the run.
+    EXPECT_TRUE(engine->GetLane(curb, 0).IsNull());
+    engine->SetReevaluate(false);
+    EXPECT_DOUBLE_EQ(offset(engine->GetLane(curb, 0)), road->GetLaneCenter(-1));
+    EXPECT_TRUE(engine->GetLane(curb, 1).IsNull());
+    EXPECT_DOUBLE_EQ(offset(engine->GetLane(curb, 2)), road->GetLaneCenter(-2));
+    EXPECT_TRUE(engine->GetLane(inner, 2).IsNull());
+    EXPECT_TRUE(engine->GetLane(right, 2).IsNull());
+    EXPECT_DOUBLE_EQ(offset(engine->GetLane(right, 1)), road->GetLaneCenter(2));
+    EXPECT_TRUE(engine->GetLane(rightInner, 1).IsNull());
+    EXPECT_TRUE(engine->GetLane(0.0f, 0).IsNull());
+    EXPECT_TRUE(engine->GetLane(curb, 0)->IsUpLane());
+    EXPECT_FALSE(engine->GetLane(right, 0)->IsUpLane());
+
+    // Closing the curb lane hides lane -1 only.
+    engine->SetReevaluate(true);
+    EXPECT_TRUE(engine->GetLane(curb, 0).IsNull());
+    EXPECT_FALSE(engine->GetLane(right, 0).IsNull());
+    engine->SetReevaluate(false);
+    EXPECT_FALSE(engine->GetLane(curb, 0).IsNull());
+
+    EXPECT_LT(engine->GetSidewalk(0)->GetOffset(), -road->GetHalfWidth());
+    EXPECT_GT(engine->GetSidewalk(1)->GetOffset(), road->GetHalfWidth());
+}
+
+TEST_F(EngineCourse, SearchesAlongTheRoad)
+{
+    StartCourse();
+    // The bus stop and the passenger stand on the left: found for the up side only.
+    EXPECT_FALSE(engine->FindBusStop(0.0f, 1000.0f, true).IsNull());
+    EXPECT_TRUE(engine->FindBusStop(0.0f, 1000.0f, false).IsNull());
+    EXPECT_TRUE(engine->FindBusStop(301.0f, 1000.0f, true).IsNull());
+    CSharedPtr<CarLogic::IAmbientObject> visitor = engine->FindTaxiVisitor(400.0f, 600.0f, true);
+    ASSERT_FALSE(visitor.IsNull());
+    std::vector<CSharedPtr<Engine::CAmbientObject>> passengers = Numbered(600);
+    ASSERT_EQ(passengers.size(), 1u);
+    EXPECT_EQ(engine->GetTaxiPassenger(passengers[0].Get()).Get(), passengers[0].Get());
+    EXPECT_TRUE(engine->GetTaxiPassenger(Numbered(410)[0].Get()).IsNull());
+    EXPECT_EQ(engine->GetSpeedLimit(0.0f), 40);
+    EXPECT_FALSE(engine->IsFreeAt(-5.0, -1.0));
+    EXPECT_TRUE(engine->IsFreeAt(-5.0, 600.0));
+}
+
+TEST_F(EngineCourse, LaneSearchSeesTheNearestButNeverTheSearcher)
+{
+    StartCourse();
+    Engine::CRoad* road = engine->GetRoad();
+    double lane = road->GetLaneCenter(-2);
+    double width = road->GetLaneWidth();
+    CSharedPtr<Engine::CCar> searcher = AddCar(true, lane, 300.0, 30.0);
+    CSharedPtr<Engine::CCar> near = AddCar(true, lane, 320.0, 30.0);
+    CSharedPtr<Engine::CCar> far = AddCar(true, lane, 340.0, 30.0);
+    CarLogic::IAmbientObject* self = searcher.Get();
+    CSharedPtr<CarLogic::IAmbientObject> found = engine->FindAmbientObject(self, true, lane, width, 290.0, 400.0);
+    EXPECT_EQ(found.Get(), static_cast<CarLogic::IAmbientObject*>(near.Get()));
+    found = engine->FindAmbientObject(self, true, lane, width, 295.0, 305.0);
+    EXPECT_TRUE(found.IsNull());
+
+    // The bike counts only when it is ahead in the searcher's lane.
+    Engine::CBike* bike = engine->GetBike();
+    bike->SetPosition({lane, 310.0});
+    found = engine->FindAmbientObject(self, true, lane, width, 290.0, 400.0);
+    EXPECT_EQ(found.Get(), static_cast<CarLogic::IAmbientObject*>(static_cast<CarLogic::IAmbientCar*>(bike)));
+    bike->SetPosition({lane, 290.0});
+    found = engine->FindAmbientObject(self, true, lane, width, 280.0, 400.0);
+    EXPECT_EQ(found.Get(), static_cast<CarLogic::IAmbientObject*>(near.Get()));
+}
+
+TEST_F(EngineCourse, MovementStopsACarBehindASlowerOne)
+{
+    StartCourse();
+    double lane = engine->GetRoad()->GetLaneCenter(-2);
+    CSharedPtr<Engine::CCar> slow = AddCar(true, lane, 260.0, 0.0);
+    CSharedPtr<Engine::CCar> fast = AddCar(true, lane, 260.0 - 4.0 - 0.01, 90.0);
+    engine->MovementPass(1);
+    EXPECT_DOUBLE_EQ(slow->GetPosition().y, 260.0);
+    EXPECT_NEAR(fast->GetPosition().y, 260.0 - 4.0 - 0.001, 1e-9);
+    EXPECT_EQ(fast->GetSpeed(), 0.0);
+
+    // The down side moves towards decreasing road position.
+    double down = engine->GetRoad()->GetLaneCenter(2);
+    CSharedPtr<Engine::CCar> oncoming = AddCar(false, down, 400.0, 36.0);
+    engine->MovementPass(0);
+    EXPECT_NEAR(oncoming->GetPosition().y, 400.0 - 0.2, 1e-6);
+}
+
+TEST_F(EngineCourse, CullingKeepsTheStretchAroundTheBike)
+{
+    StartCourse();
+    double b = engine->GetBike()->GetPosition().y;
+    double lane = engine->GetRoad()->GetLaneCenter(-2);
+    CSharedPtr<Engine::CCar> behind = AddCar(true, lane, b - 110.0, 0.0);
+    CSharedPtr<Engine::CCar> ahead = AddCar(true, lane, b + 310.0, 0.0);
+    CSharedPtr<Engine::CCar> wide = AddCar(true, -25.0, b + 50.0, 0.0);
+    AddCar(true, lane, b - 110.5, 0.0);
+    AddCar(true, lane, b + 310.5, 0.0);
+    AddCar(true, -25.5, b + 80.0, 0.0);
+    engine->SpawnAndCullPass(1);
+    Engine::CCarList* cars = engine->GetCarList(true);
+    ASSERT_EQ(cars->GetSize(), 3);
+    EXPECT_EQ(cars->GetAt(0).Get(), behind.Get());
+    EXPECT_EQ(cars->GetAt(1).Get(), ahead.Get());
+    EXPECT_EQ(cars->GetAt(2).Get(), wide.Get());
+}
+
+TEST_F(EngineCourse, SpawningFillsTheSideUpToItsCongestion)
+{
+    // Three lanes and a congestion of 10: twelve cars, at most three a pass.
+    StartCourse(10);
+    engine->SetReevaluate(false);
+    Engine::CCarList* cars = engine->GetCarList(true);
+    cars->RemoveAll();
+    engine->SpawnAndCullPass(1);
+    EXPECT_GE(cars->GetSize(), 1);
+    EXPECT_LE(cars->GetSize(), 3);
+
+    // Cars near the bike, clear of the places where new ones enter (100 m away).
+    double b = engine->GetBike()->GetPosition().y;
+    double lane = engine->GetRoad()->GetLaneCenter(-3);
+    for (int held : {11, 12}) {
+        cars->RemoveAll();
+        for (int k = 0; k < held; ++k)
+            AddCar(true, lane, b - 55.0 + 10.0 * k, 0.0);
+        for (int pass = 0; pass < 5; ++pass)
+            engine->SpawnAndCullPass(1);
+        EXPECT_LE(cars->GetSize(), 12) << held;
+    }
+
+    // With the curb lane closed no new car enters lane -1.
+    engine->SetReevaluate(true);
+    cars->RemoveAll();
+    for (int pass = 0; pass < 30; ++pass)
+        engine->SpawnAndCullPass(1);
+    EXPECT_GT(cars->GetSize(), 0);
+    for (int i = 0; i < cars->GetSize(); ++i)
+        EXPECT_NE(engine->GetRoad()->GetLaneIndex(cars->GetAt(i)->GetPosition().x), -1);
+}
+
+TEST_F(EngineCourse, CollisionsCostDurabilityAndMayEndTheRun)
+{
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    double durability = bike->GetDurability();
+    CSharedPtr<Engine::CCar> blocker = AddCar(true, bike->GetPosition().x, 260.0, 40.0);
+
+    // A scrape of 0.3 m: 0.3 durability and 0.5 km/h.
+    bike->SetSpeed(60.0);
+    engine->OnCollision(blocker.Get(), 0.3, 0.0);
+    EXPECT_NEAR(bike->GetDurability(), durability - 0.3, 1e-9);
+    EXPECT_NEAR(bike->GetSpeed(), 59.5, 1e-9);
+    EXPECT_EQ(engine->GetCurrentDirection(), nullptr);
+
+    // A frontal hit at 60 on a car at 40 going the same way: 20 durability, a standstill
+    // and the hard-crash sequence; the run goes on.
+    bike->SetSpeed(60.0);
+    engine->OnCollision(blocker.Get(), 0.0, 0.5);
+    EXPECT_NEAR(bike->GetDurability(), durability - 20.3, 1e-9);
+    EXPECT_EQ(bike->GetSpeed(), 0.0);
+    EXPECT_NE(dynamic_cast<Engine::CHardCrashDirection*>(engine->GetCurrentDirection()), nullptr);
+    EXPECT_FALSE(engine->IsEndLocked());
+
+    // Durability used up ends the run, with the crash result.
+    bike->TakeDamage(0.0, bike->GetDurability() - 1.0);
+    bike->SetSpeed(10.0);
+    blocker->SetSpeed(40.0);
+    engine->OnCollision(blocker.Get(), 0.0, 0.5);
+    EXPECT_EQ(bike->GetDurability(), 0.0);
+    EXPECT_TRUE(engine->IsEndLocked());
+    Frames(200);
+    EXPECT_EQ(listener.events, std::vector<Tavirno::EGameEvent>{Tavirno::GameFailed});
+    EXPECT_EQ(engine->GetResultCode(), 2);
+}
+
+TEST_F(EngineCourse, GoalEndsTheRunWithResultZero)
+{
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    double goal = engine->GetRoad()->GetLength() - 300.0;
+    bike->SetPosition({bike->GetPosition().x, goal + 1.0});
+    Frames(1);
+    EXPECT_TRUE(engine->IsEndLocked());
+    // Enter skips the goal's scene.
+    engine->OnKeyDown(Win32::VK_RETURN, 1, 0);
+    Frames(3);
+    EXPECT_EQ(listener.events, std::vector<Tavirno::EGameEvent>{Tavirno::GameGoal});
+    EXPECT_EQ(engine->GetResultCode(), 0);
+    EXPECT_EQ(engine->GetRunTime(), static_cast<int>(engine->GetElapsedTime() * 1000.0));
+}
+
+TEST_F(EngineCourse, WithoutSequencesOnlyTheEndingsRun)
+{
+    sequences = false;
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    CSharedPtr<Engine::CCar> blocker = AddCar(true, bike->GetPosition().x, 260.0, 40.0);
+    bike->SetSpeed(60.0);
+    engine->OnCollision(blocker.Get(), 0.0, 0.5);
+    EXPECT_EQ(engine->GetCurrentDirection(), nullptr);
+
+    bike->SetPosition({bike->GetPosition().x, engine->GetRoad()->GetLength() - 299.0});
+    Frames(1);
+    EXPECT_NE(engine->GetCurrentDirection(), nullptr);
+    engine->OnKeyDown(Win32::VK_RETURN, 1, 0);
+    Frames(3);
+    EXPECT_EQ(listener.events, std::vector<Tavirno::EGameEvent>{Tavirno::GameGoal});
+}
+
+TEST_F(EngineCourse, GoalAutopilotDrivesWithFourTimesTheLimits)
+{
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    double acceleration = bike->GetAccelerationFor(1.0);
+    double deceleration = bike->GetDecelerationFor(1.0);
+    engine->LoadGoal();
+    EXPECT_TRUE(bike->IsDrivenByLogic());
+    EXPECT_DOUBLE_EQ(bike->GetAccelerationFor(1.0), 4.0 * acceleration);
+    EXPECT_DOUBLE_EQ(bike->GetDecelerationFor(1.0), 4.0 * deceleration);
+}
+
+TEST_F(EngineCourse, RecordedRunPlaysBackWithItsSeedAndInput)
+{
+    Tavirno::CIniFile::GetInstance().IgaMode = 1;
+    StartCourse(5);
+    std::uint32_t seed = engine->GetSeed();
+    // Past the second in which the input is pulled back to the centre.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    Frames(1);
+    mouse.SetCursorPos(320, 288 - 80);
+    Frames(200);
+    double recordedY = engine->GetBike()->GetPosition().y;
+    double recordedX = engine->GetBike()->GetPosition().x;
+    int steps = static_cast<int>(engine->GetElapsedTime() / Engine::CEngine::StepTime + 0.5);
+    engine->StopRecorder();
+    std::ifstream in("pavek.iga", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string file = bytes.str();
+    EXPECT_NEAR(static_cast<double>(file.size()), 4 + 2 + 24.0 * steps, 24.0 * 2);
+    EXPECT_GT(recordedY, 205.0);
+
+    engine.reset();
+    scenario = GameData::CScenarioData{};
+    Tavirno::CIniFile::GetInstance().IgaMode = 2;
+    mouse.SetCursorPos(320, 288);
+    clock = 10.0;
+    StartCourse(5);
+    EXPECT_EQ(engine->GetSeed(), seed);
+    Frames(201);
+    // Two steps may share a sample when the summed time rounds down (the later one wins), so
+    // a change of input can come one step late in the replay.
+    EXPECT_NEAR(engine->GetBike()->GetPosition().y, recordedY, 0.5);
+    EXPECT_NEAR(engine->GetBike()->GetPosition().x, recordedX, 0.05);
+    Tavirno::CIniFile::GetInstance().IgaMode = 0;
+}
+
+} // namespace
