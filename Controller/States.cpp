@@ -4,12 +4,16 @@
 #include "Controller/RankingState.h"
 #include "GameData/DataLoader.h"
 #include "LibTavirno/IniFile.h"
+#include "Platform/Win32/Shell.h"
 #include "WaveData/SoundPlayer.h"
 
 namespace Controller {
 
 namespace {
 bool GameOnly() { return Tavirno::CIniFile::GetInstance().GameOnly != 0; }
+
+const char* const MakerSite = "http://www.example.com/pavek/";
+const char* const SponsorSite = "http://www.example.org/";
 } // namespace
 
 // The start menu runs with the main window hidden: no device exists while it shows.
@@ -43,9 +47,14 @@ void CStartMenuState::OnEvent(Tavirno::EStartMenuEvent event)
     case Tavirno::StartMenuExit:
         m_controller->ChangeState(new CExitAppState(m_controller));
         break;
-    default:
-        // The two web links need a browser the game does not start.
+    // The pages open in the desktop's browser; the menu stays.
+    case Tavirno::StartMenuOpenSite1:
+        Win32::ShellExecute(m_controller->GetHWnd(), "open", MakerSite, "", "", Win32::SW_SHOWNORMAL);
         break;
+    case Tavirno::StartMenuOpenSite2:
+        Win32::ShellExecute(m_controller->GetHWnd(), "open", SponsorSite, "", "", Win32::SW_SHOWNORMAL);
+        break;
+    default: break;
     }
 }
 

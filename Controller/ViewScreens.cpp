@@ -1,5 +1,6 @@
 #include "Controller/ViewScreens.h"
 
+#include "Controller/EngineWorld.h"
 #include "Controller/ViewScreen.h"
 #include "Platform/MFC/Exception.h"
 #include "View/BikeSelectView.h"
@@ -111,6 +112,11 @@ CEventScreen<Tavirno::EEndEvent>* CViewScreens::CreateEnd(GameData::CSoundPlayer
                                                           GameData::CUserDatas* userDatas, const std::string& credits)
 {
     return new CViewScreen<View::CEndView, Tavirno::EEndEvent>(new View::CEndView(sound, scenarios, userDatas, credits));
+}
+
+CGameWorld* CViewScreens::CreateWorld(GameData::CDataLoader* loader, GameData::CObjectPool* pool)
+{
+    return new CEngineWorld(loader, pool);
 }
 
 } // namespace Controller

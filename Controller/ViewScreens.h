@@ -1,6 +1,5 @@
 #pragma once
-// The game's screens: its views behind the interfaces the states use. There is no
-// game world to make yet.
+// The game's screens: its views and its engine behind the interfaces the states use.
 #include "Controller/Screens.h"
 
 namespace Controller {
@@ -28,7 +27,7 @@ public:
                                   GameData::CSoundPlayer* sound) override;
     CEventScreen<Tavirno::EEndEvent>* CreateEnd(GameData::CSoundPlayer* sound, GameData::CScenarioDatas* scenarios,
                                                 GameData::CUserDatas* userDatas, const std::string& credits) override;
-    CGameWorld* CreateWorld(GameData::CDataLoader*, GameData::CObjectPool*) override { return nullptr; }
+    CGameWorld* CreateWorld(GameData::CDataLoader* loader, GameData::CObjectPool* pool) override;
 };
 
 } // namespace Controller
