@@ -1,0 +1,220 @@
+// A delivery run with the game's own engine on the null device: the game state makes the
+// world, hands it the input and the device resets, and moves on when the world's event
+// comes.
+#include "Controller/ControllerWnd.h"
+#include "Controller/EngineWorld.h"
+#include "Controller/GameState.h"
+#include "Controller/States.h"
+#include "Controller/ViewScreens.h"
+#include "DX8/Direct3DDevice.h"
+#include "Engine/Engine.h"
+#include "GameData/ScenarioData.h"
+#include "LibTavirno/IniFile.h"
+#include "Platform/D3D8/Device.h"
+#include "Platform/MFC/Exception.h"
+#include "Platform/Win32/CodePage.h"
+#include "Platform/Win32/User.h"
+#include "Storage/StorageImplNoPack.h"
+#include "support/GLTest.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace Controller;
+namespace fs = std::filesystem;
+
+// A 2 by 2 white picture.
+std::string TinyBitmap()
+{
+    std::string file = "BM";
+    auto put = [&file](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    put(54 + 16, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(2, 4);
+    put(2, 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(16, 4);
+    for (int i = 0; i < 4; ++i)
+        put(0, 4);
+    for (int row = 0; row < 2; ++row) {
+        file.append(6, static_cast<char>(0xFF));
+        file.append(2, '\0');
+    }
+    return file;
+}
+
+// The game's own views, with the world they make kept in sight.
+struct RecordingScreens : CViewScreens {
+    CGameWorld* CreateWorld(GameData::CDataLoader* loader, GameData::CObjectPool* pool) override
+    {
+        world = static_cast<CEngineWorld*>(CViewScreens::CreateWorld(loader, pool));
+        return world;
+    }
+    CEngineWorld* world = nullptr;
+};
+
+class WorldWnd : public CControllerWnd {
+public:
+    WorldWnd() : CControllerWnd(std::make_unique<RecordingScreens>()) {}
+    RecordingScreens& Screens() { return static_cast<RecordingScreens&>(*GetScreenFactory()); }
+    D3D8::CDevice* Hooks() { return static_cast<D3D8::CDevice*>(GetDevice()->GetD3DDevice()); }
+
+protected:
+    IDirect3D8* CreateDirect3DObject() override { return D3D8::CreateNullDirect3D(); }
+};
+
+// The game's data tree linked entry by entry into a fresh directory with room for save
+// data; the world's pictures get small stand-ins where the tree has none yet.
+class GameWorldTest : public ::testing::Test {
+protected:
+    GameWorldTest()
+    {
+        fs::path real = fs::path(SourceDirectory()) / "data" / "GameData";
+        fs::path copy = fs::path(temp.Path()) / "data" / "GameData";
+        fs::create_directories(copy / "Bitmap");
+        fs::create_directories(fs::path(temp.Path()) / "data" / "UserData");
+        for (const fs::directory_entry& entry : fs::directory_iterator(real)) {
+            if (entry.path().filename() != "Bitmap")
+                fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(real / "Bitmap"))
+            fs::create_directory_symlink(entry.path(), copy / "Bitmap" / entry.path().filename());
+        if (!fs::exists(copy / "Bitmap" / "Engine")) {
+            for (const char* name : {"Loading", "AutoDrive", "CursorRange", "MeterFrame", "Goal", "DistancePointer",
+                                     "FPSMeter", "SpeedMeterDigit_2", "SpeedMeterDigit_3", "SpeedMeterDidit",
+                                     "CigaretteSmoke"})
+                temp.Write(std::string("data/GameData/Bitmap/Engine/") + name + ".bmp", TinyBitmap());
+        }
+        KeepMesaMapped();
+        previous = Storage::ReplaceStorage(std::make_unique<Storage::CStorageImplNoPack>(temp.Path() + "/data/"));
+        Tavirno::CIniFile::GetInstance().Reset();
+    }
+    ~GameWorldTest() override
+    {
+        window.reset();
+        Storage::ReplaceStorage(std::move(previous));
+        Tavirno::CIniFile::GetInstance().Reset();
+    }
+
+    // Runs the body; a failure of the class library's kind becomes a test failure with its text.
+    static void Reported(const std::function<void()>& body)
+    {
+        try {
+            body();
+        } catch (CException* e) {
+            char text[1024] = {};
+            e->GetErrorMessage(text, sizeof text);
+            e->Delete();
+            FAIL() << Win32::Cp932ToUtf8(text);
+        }
+    }
+
+    // The screens that wait for nobody pass by themselves up to the run; then they wait
+    // again, so that the screen after the run stays.
+    void StartRun()
+    {
+        Tavirno::CIniFile::GetInstance().GameOnly = 1;
+        Reported([this] {
+            window->Init(true);
+            for (int frame = 0; frame < 10 && !dynamic_cast<CGameState*>(window->GetCurrentState()); ++frame)
+                window->Frame(0);
+        });
+        Tavirno::CIniFile::GetInstance().GameOnly = 0;
+        ASSERT_NE(dynamic_cast<CGameState*>(window->GetCurrentState()), nullptr);
+        ASSERT_NE(window->Screens().world, nullptr);
+    }
+    Engine::CEngine* Engine() { return window->Screens().world->GetEngine(); }
+    // Frames of one fixed step and a little more each.
+    void Frames(int count)
+    {
+        Reported([this, count] {
+            for (int frame = 0; frame < count; ++frame) {
+                clock += 0.0201;
+                window->Frame(clock);
+            }
+        });
+    }
+
+    TempDirectory temp;
+    ScopedCurrentDirectory cwd{temp.Path()};
+    std::unique_ptr<Storage::CStorage> previous;
+    std::unique_ptr<WorldWnd> window = std::make_unique<WorldWnd>();
+    double clock = 1.0;
+};
+
+TEST_F(GameWorldTest, TheChosenBikeRidesTheCurrentOrdersCourse)
+{
+    StartRun();
+    Frames(20);
+    ASSERT_NE(dynamic_cast<CGameState*>(window->GetCurrentState()), nullptr);
+    EXPECT_NE(Engine()->GetRoad(), nullptr);
+    EXPECT_NE(Engine()->GetBike(), nullptr);
+    // The run clock starts from the order's time limit.
+    double limit = window->GetCurrentScenario()->TimeLimit;
+    EXPECT_LE(Engine()->GetRemainingTime(), limit);
+    EXPECT_GT(Engine()->GetRemainingTime(), limit - 1.0);
+}
+
+TEST_F(GameWorldTest, KeysGoToTheWorld)
+{
+    StartRun();
+    Frames(2);
+    window->WindowProc(Win32::WM_KEYDOWN, Win32::VK_ESCAPE, 0);
+    EXPECT_TRUE(Engine()->IsExitQuestionShown());
+}
+
+// Off until the world lets go of all its models on a lost device: today some mesh
+// buffers stay alive and the device refuses the reset (the game closes with code 4).
+TEST_F(GameWorldTest, DISABLED_TheWorldLivesThroughADeviceReset)
+{
+    StartRun();
+    Frames(2);
+    window->Hooks()->SimulateCooperativeLevel(D3DERR_DEVICENOTRESET);
+    Frames(3);
+    EXPECT_NE(dynamic_cast<CGameState*>(window->GetCurrentState()), nullptr);
+}
+
+TEST_F(GameWorldTest, TheWorldsEventEndsTheRun)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Engine::CEngine*)> end;
+        bool toDeliveryResult;
+        int resultCode;
+    } cases[] = {
+        {"goal", [](Engine::CEngine* engine) { engine->EndRun(0); }, true, 0},
+        {"time up", [](Engine::CEngine* engine) { engine->EndRun(1); }, true, 1},
+        {"crash", [](Engine::CEngine* engine) { engine->EndRun(2); }, true, 2},
+        {"exit confirmed", [](Engine::CEngine* engine) { engine->AbortRun(); }, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = std::make_unique<WorldWnd>();
+        StartRun();
+        Frames(5);
+        c.end(Engine());
+        Frames(2);
+        if (c.toDeliveryResult) {
+            EXPECT_NE(dynamic_cast<CDeliveryResultState*>(window->GetCurrentState()), nullptr);
+            EXPECT_EQ(window->GetDeliveryResultCode(), c.resultCode);
+        } else {
+            EXPECT_NE(dynamic_cast<COrderState*>(window->GetCurrentState()), nullptr);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#!/bin/bash
+# Plays into a delivery on a virtual display: with "/skipmenu" the order sheet comes up
+# at once; OK on it, then the first bike on the bike-select screen. The game world then
+# takes the mouse (it puts the cursor at its centre), keeps drawing new frames for a few
+# seconds, and a SIGTERM ends the game with a clean exit.
+set -u
+game="$1"
+if [ "${2:-}" != "--on-display" ]; then
+    unset SDL_VIDEODRIVER
+    exec timeout 240 "$(dirname "$0")/../support/with-xvfb" "$0" "$game" --on-display
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r data "$work/data"
+cd "$work"
+
+# The visible window "Pavek" of the given width, if there is one now.
+find_window() {
+    for candidate in $(xdotool search --onlyvisible --name '^Pavek$' 2>/dev/null); do
+        if xdotool getwindowgeometry "$candidate" 2>/dev/null | grep -q "Geometry: $1x"; then
+            echo "$candidate"; return 0
+        fi
+    done
+    return 1
+}
+
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1 >/dev/null 2>&1; }
+
+# The cursor relative to the window's top left corner, as "x y".
+cursor_in() {
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)"
+    local left=$X top=$Y
+    eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+    echo "$((X - left)) $((Y - top))"
+}
+
+frame() { xwd -silent -id "$1" 2>/dev/null | md5sum | cut -d' ' -f1; }
+
+fail() { echo "$1"; kill -KILL $pid 2>/dev/null; exit 1; }
+
+"$game" /skipmenu &
+pid=$!
+window=""
+# Start-up digests the whole data tree: give a sanitizer build on a busy machine time.
+for _ in $(seq 1 600); do
+    window=$(find_window 640) && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no order sheet"
+
+# Screens ignore clicks while they fade, so the clicks are repeated until the world has
+# the cursor: OK on the order sheet and the first bike's slot on the bike select each hit
+# nothing on the other screen. The world's input device centres the cursor at half the
+# width and 60 per cent of the height.
+started=0
+for _ in $(seq 1 60); do
+    kill -0 $pid 2>/dev/null || fail "the game ended before the run"
+    click "$window" 440 440 # order sheet: OK
+    sleep 0.5
+    click "$window" 110 140 # bike select: the first bike
+    for _ in $(seq 1 10); do
+        sleep 0.2
+        if [ "$(cursor_in "$window")" = "320 288" ]; then started=1; break 2; fi
+    done
+done
+[ $started -eq 1 ] || fail "choosing a bike did not start the game world"
+
+# The run goes on: the window stays and its picture keeps changing.
+previous=$(frame "$window")
+changes=0
+for _ in $(seq 1 8); do
+    sleep 0.5
+    kill -0 $pid 2>/dev/null || fail "the game ended during the run"
+    find_window 640 >/dev/null || fail "the window went away during the run"
+    current=$(frame "$window")
+    [ "$current" != "$previous" ] && changes=$((changes + 1))
+    previous=$current
+done
+[ $changes -ge 3 ] || fail "the game world drew no new frames ($changes changes)"
+
+kill -TERM $pid
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the game did not close during the run"
+wait $pid
+status=$?
+[ $status -eq 0 ] || { echo "game exited with $status"; exit 1; }
+echo "the run started from the bike select, drew its frames and closed cleanly"
