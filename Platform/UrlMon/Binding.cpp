@@ -3,6 +3,7 @@
 // for each that has ended, hands the reply and the stop to its callback.
 #include "Platform/UrlMon/UrlMon.h"
 
+#include "Platform/COM/RefCounted.h"
 #include "Platform/Win32/CodePage.h"
 
 #include <curl/curl.h>
@@ -257,62 +258,29 @@ std::string TakeBody(STGMEDIUM& medium, DWORD size)
     return body;
 }
 
-class CBindCtx final : public IBindCtx {
+class CBindCtx final : public CRefCounted<IBindCtx> {
 public:
     explicit CBindCtx(IBindStatusCallback* callback) : callback_(callback) { callback_->AddRef(); }
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown) {
-            AddRef();
-            *object = static_cast<IBindCtx*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++count_; }
-    ULONG Release() override
-    {
-        ULONG left = --count_;
-        if (left == 0)
-            delete this;
-        return left;
+        return AnswerQuery(iid, object, {IID_IUnknown});
     }
     IBindStatusCallback* StatusCallback() override { return callback_; }
 
 private:
-    ~CBindCtx() { callback_->Release(); }
+    ~CBindCtx() override { callback_->Release(); }
 
-    std::atomic<ULONG> count_{1};
     IBindStatusCallback* callback_;
 };
 
-class CUrlMoniker final : public IMoniker {
+class CUrlMoniker final : public CRefCounted<IMoniker> {
 public:
     explicit CUrlMoniker(std::string url) : url_(std::move(url)) {}
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown) {
-            AddRef();
-            *object = static_cast<IMoniker*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++count_; }
-    ULONG Release() override
-    {
-        ULONG left = --count_;
-        if (left == 0)
-            delete this;
-        return left;
+        return AnswerQuery(iid, object, {IID_IUnknown});
     }
 
     HRESULT BindToStorage(IBindCtx* context, IMoniker* left, const IID& iid, void** object) override
@@ -345,9 +313,8 @@ public:
     }
 
 private:
-    ~CUrlMoniker() = default;
+    ~CUrlMoniker() override = default;
 
-    std::atomic<ULONG> count_{1};
     std::string url_;
 };
 

@@ -1,45 +1,12 @@
 // The reference-counted objects of the file interface over a read document.
+#include "Platform/COM/RefCounted.h"
 #include "Platform/XFile/Document.h"
 #include "Platform/XFile/XFile.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace XFile {
 namespace {
-
-// Counting shared by every object of the interface; the last Release deletes.
-template <class Interface>
-class Counted : public Interface {
-public:
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    virtual ~Counted() = default;
-
-    HRESULT Answer(const IID& iid, void** object, std::initializer_list<IID> offered)
-    {
-        if (!object) return Com::E_POINTER;
-        for (const IID& candidate : offered) {
-            if (iid == candidate) {
-                *object = this;
-                AddRef();
-                return Com::S_OK;
-            }
-        }
-        *object = nullptr;
-        return Com::E_NOINTERFACE;
-    }
-
-private:
-    std::atomic<ULONG> m_references{1};
-};
 
 HRESULT CopyName(const DataObject& object, char* buffer, std::uint32_t* length)
 {
@@ -54,7 +21,7 @@ HRESULT CopyName(const DataObject& object, char* buffer, std::uint32_t* length)
     return Com::S_OK;
 }
 
-class FileData final : public Counted<IDirectXFileData> {
+class FileData final : public Com::CRefCounted<IDirectXFileData> {
 public:
     FileData(std::shared_ptr<const Document> document, const DataObject& object)
         : m_document(std::move(document)), m_object(object)
@@ -63,7 +30,7 @@ public:
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        return Answer(iid, object, {Com::IID_IUnknown, IID_IDirectXFileObject, IID_IDirectXFileData});
+        return AnswerQuery(iid, object, {Com::IID_IUnknown, IID_IDirectXFileObject, IID_IDirectXFileData});
     }
     HRESULT GetName(char* buffer, std::uint32_t* length) override { return CopyName(m_object, buffer, length); }
     HRESULT GetId(GUID* id) override
@@ -94,7 +61,7 @@ private:
     std::size_t m_nextChild = 0;
 };
 
-class FileDataReference final : public Counted<IDirectXFileDataReference> {
+class FileDataReference final : public Com::CRefCounted<IDirectXFileDataReference> {
 public:
     FileDataReference(std::shared_ptr<const Document> document, const DataObject& target)
         : m_document(std::move(document)), m_target(target)
@@ -103,7 +70,7 @@ public:
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        return Answer(iid, object, {Com::IID_IUnknown, IID_IDirectXFileObject, IID_IDirectXFileDataReference});
+        return AnswerQuery(iid, object, {Com::IID_IUnknown, IID_IDirectXFileObject, IID_IDirectXFileDataReference});
     }
     HRESULT GetName(char* buffer, std::uint32_t* length) override { return CopyName(m_target, buffer, length); }
     HRESULT GetId(GUID* id) override
@@ -135,13 +102,13 @@ HRESULT FileData::GetNextObject(IDirectXFileObject** child)
     return Com::S_OK;
 }
 
-class EnumObject final : public Counted<IDirectXFileEnumObject> {
+class EnumObject final : public Com::CRefCounted<IDirectXFileEnumObject> {
 public:
     explicit EnumObject(std::shared_ptr<const Document> document) : m_document(std::move(document)) {}
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        return Answer(iid, object, {Com::IID_IUnknown, IID_IDirectXFileEnumObject});
+        return AnswerQuery(iid, object, {Com::IID_IUnknown, IID_IDirectXFileEnumObject});
     }
     HRESULT GetNextDataObject(IDirectXFileData** data) override
     {
@@ -157,11 +124,11 @@ private:
     std::size_t m_next = 0;
 };
 
-class DirectXFile final : public Counted<IDirectXFile> {
+class DirectXFile final : public Com::CRefCounted<IDirectXFile> {
 public:
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        return Answer(iid, object, {Com::IID_IUnknown, IID_IDirectXFile});
+        return AnswerQuery(iid, object, {Com::IID_IUnknown, IID_IDirectXFile});
     }
 
     HRESULT CreateEnumObject(const void* source, DXFILELOADOPTIONS options, IDirectXFileEnumObject** enumerator) override
