@@ -8,36 +8,49 @@
 namespace XFile {
 namespace {
 
-HRESULT CopyName(const DataObject& object, char* buffer, std::uint32_t* length)
-{
-    if (!length) return Com::E_POINTER;
-    std::uint32_t needed = object.named ? static_cast<std::uint32_t>(object.name.size() + 1) : 0;
-    if (buffer) {
-        if (*length < needed) return DXFILEERR_BADVALUE;
-        if (needed > 0) std::memcpy(buffer, object.name.c_str(), needed);
-        else if (*length > 0) buffer[0] = '\0';
+// Name and identity, which data objects and references to them answer alike.
+template <class Interface>
+class FileObject : public Com::CRefCounted<Interface> {
+public:
+    HRESULT GetName(char* buffer, std::uint32_t* length) override
+    {
+        if (!length) return Com::E_POINTER;
+        std::uint32_t needed = m_object.named ? static_cast<std::uint32_t>(m_object.name.size() + 1) : 0;
+        if (buffer) {
+            if (*length < needed) return DXFILEERR_BADVALUE;
+            if (needed > 0) std::memcpy(buffer, m_object.name.c_str(), needed);
+            else if (*length > 0) buffer[0] = '\0';
+        }
+        *length = needed;
+        return Com::S_OK;
     }
-    *length = needed;
-    return Com::S_OK;
-}
+    HRESULT GetId(GUID* id) override
+    {
+        if (!id) return Com::E_POINTER;
+        *id = m_object.id;
+        return Com::S_OK;
+    }
 
-class FileData final : public Com::CRefCounted<IDirectXFileData> {
+protected:
+    FileObject(std::shared_ptr<const Document> document, const DataObject& object)
+        : m_document(std::move(document)), m_object(object)
+    {
+    }
+
+    std::shared_ptr<const Document> m_document;
+    const DataObject& m_object;
+};
+
+class FileData final : public FileObject<IDirectXFileData> {
 public:
     FileData(std::shared_ptr<const Document> document, const DataObject& object)
-        : m_document(std::move(document)), m_object(object)
+        : FileObject(std::move(document), object)
     {
     }
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
         return AnswerQuery(iid, object, {Com::IID_IUnknown, IID_IDirectXFileObject, IID_IDirectXFileData});
-    }
-    HRESULT GetName(char* buffer, std::uint32_t* length) override { return CopyName(m_object, buffer, length); }
-    HRESULT GetId(GUID* id) override
-    {
-        if (!id) return Com::E_POINTER;
-        *id = m_object.id;
-        return Com::S_OK;
     }
     HRESULT GetData(const char* member, std::uint32_t* size, void** data) override
     {
@@ -56,15 +69,13 @@ public:
     HRESULT GetNextObject(IDirectXFileObject** child) override;
 
 private:
-    std::shared_ptr<const Document> m_document;
-    const DataObject& m_object;
     std::size_t m_nextChild = 0;
 };
 
-class FileDataReference final : public Com::CRefCounted<IDirectXFileDataReference> {
+class FileDataReference final : public FileObject<IDirectXFileDataReference> {
 public:
     FileDataReference(std::shared_ptr<const Document> document, const DataObject& target)
-        : m_document(std::move(document)), m_target(target)
+        : FileObject(std::move(document), target)
     {
     }
 
@@ -72,23 +83,12 @@ public:
     {
         return AnswerQuery(iid, object, {Com::IID_IUnknown, IID_IDirectXFileObject, IID_IDirectXFileDataReference});
     }
-    HRESULT GetName(char* buffer, std::uint32_t* length) override { return CopyName(m_target, buffer, length); }
-    HRESULT GetId(GUID* id) override
-    {
-        if (!id) return Com::E_POINTER;
-        *id = m_target.id;
-        return Com::S_OK;
-    }
     HRESULT Resolve(IDirectXFileData** data) override
     {
         if (!data) return Com::E_POINTER;
-        *data = new FileData(m_document, m_target);
+        *data = new FileData(m_document, m_object);
         return Com::S_OK;
     }
-
-private:
-    std::shared_ptr<const Document> m_document;
-    const DataObject& m_target;
 };
 
 HRESULT FileData::GetNextObject(IDirectXFileObject** child)
