@@ -1,10 +1,10 @@
 #pragma once
 // A bind-status callback that writes down what the binder tells it.
 #include "Platform/COM/RefCounted.h"
+#include "Platform/UrlMon/PumpUntil.h"
 #include "Platform/UrlMon/UrlMon.h"
 
 #include <string>
-#include <thread>
 #include <vector>
 
 class RecordingCallback final : public Com::CRefCounted<UrlMon::IBindStatusCallback> {
@@ -39,16 +39,3 @@ private:
 
     const std::string* body_;
 };
-
-// Pumps until done() or about five seconds have passed; false on the time-out.
-template <typename Done>
-bool PumpUntil(Done done)
-{
-    for (int i = 0; i < 5000; ++i) {
-        UrlMon::PumpBindings();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
