@@ -88,13 +88,9 @@ public:
     {
         CTransfers& transfers = Transfers();
         switch (phase_) {
-        case Phase::Running: {
-            curl_multi_remove_handle(transfers.Multi(), easy_);
-            auto found = std::find(transfers.running.begin(), transfers.running.end(), this);
-            transfers.running.erase(found);
-            transfers.stopped.push_back(this); // the reference moves with it
+        case Phase::Running:
+            MoveToStopped(transfers);
             break;
-        }
         case Phase::Stopping:
             break;
         case Phase::Stopped:
@@ -158,9 +154,7 @@ public:
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
         status_ = status;
         result_ = code == CURLE_OK ? S_OK : INET_E_DOWNLOAD_FAILURE;
-        curl_multi_remove_handle(transfers.Multi(), easy_);
-        transfers.running.erase(std::find(transfers.running.begin(), transfers.running.end(), this));
-        transfers.stopped.push_back(this);
+        MoveToStopped(transfers);
         phase_ = Phase::Stopping;
     }
 
@@ -206,6 +200,14 @@ private:
         if (easy_)
             curl_easy_cleanup(easy_);
         curl_slist_free_all(headers_);
+    }
+
+    // Takes the transfer out of the multi handle and queues it for the next pump.
+    void MoveToStopped(CTransfers& transfers)
+    {
+        curl_multi_remove_handle(transfers.Multi(), easy_);
+        transfers.running.erase(std::find(transfers.running.begin(), transfers.running.end(), this));
+        transfers.stopped.push_back(this); // the reference moves with it
     }
 
     static std::size_t Receive(char* data, std::size_t size, std::size_t count, void* self)
