@@ -1,11 +1,12 @@
 #pragma once
-// The game's screens: the views that exist, blank ones for the rest.
+// The game's screens: its views behind the interfaces the states use.
 #include "Controller/BlankScreens.h"
 
 namespace Controller {
 
 class CViewScreens : public CBlankScreens {
 public:
+    CStartMenuScreen* CreateStartMenu(const std::string& notice, CDisplayEnumeration* displays) override;
     CEventScreen<Tavirno::EOrderEvent>* CreateOrder(GameData::CScenarioDatas* scenarios,
                                                     GameData::CScenarioData* current,
                                                     GameData::CSoundPlayer* sound) override;
@@ -18,6 +19,14 @@ public:
                                                                       GameData::CScenarioDatas* scenarios,
                                                                       GameData::CScenarioData* current,
                                                                       GameData::CSoundPlayer* sound) override;
+    CEventScreen<Tavirno::CBikeSelectEvent>* CreateBikeSelect(GameData::CBikeDatas* bikes,
+                                                              const std::vector<int>& crashedBikes,
+                                                              GameData::CScenarioData* scenario,
+                                                              GameData::CSoundPlayer* sound) override;
+    CRankingScreen* CreateRanking(GameData::CBikeData* bike, GameData::CScenarioData* scenario, int deliveryTime,
+                                  GameData::CSoundPlayer* sound) override;
+    CEventScreen<Tavirno::EEndEvent>* CreateEnd(GameData::CSoundPlayer* sound, GameData::CScenarioDatas* scenarios,
+                                                GameData::CUserDatas* userDatas, const std::string& credits) override;
 };
 
 } // namespace Controller

@@ -1,6 +1,6 @@
 #include "GameData/FadeInOut.h"
 
-#include "GameData/DefaultMaterial.h"
+#include "DX8/Sprite.h"
 
 #include <algorithm>
 
@@ -49,7 +49,7 @@ void CFadeInOut::Draw()
     if (m_alpha == 0.0)
         return;
     IDirect3DDevice8* device = m_device->GetD3DDevice();
-    device->SetMaterial(&GameData::DefaultMaterial());
+    device->SetMaterial(&DX8::GetDefaultMaterial());
     device->SetTexture(0, nullptr);
     D3DCOLOR black = static_cast<D3DCOLOR>(m_alpha * 255.0) << 24;
     DX8::D3DTLVERTEX* vertices = m_quad->GetVertices();

@@ -1,7 +1,6 @@
 #include "GameData/ObjectPool.h"
 
 #include "Bitmap/MemoryDC.h"
-#include "GameData/DefaultMaterial.h"
 #include "GameData/GameDataException.h"
 
 #include <strings.h>
@@ -12,11 +11,15 @@ namespace {
 
 DX8::CFileData Copy(const CMemoryBlockHandle& file) { return DX8::CFileData(file.GetData(), file.GetSize()); }
 
+// Mid grey diffuse with alpha 0 over a dim ambient: anything drawn with it while
+// blending is on is invisible.
+constexpr D3DMATERIAL8 DefaultMaterial = {{0.5f, 0.5f, 0.5f, 0.0f}, {0.3f, 0.3f, 0.3f, 0.0f}, {}, {}, 0.0f};
+
 } // namespace
 
 CObjectPool::CObjectPool(CDataLoader* loader, DX8::CDirect3DDevice* device)
     : m_device(device), m_fileLoader(std::make_unique<CDXFileLoaderImpl>(loader)), m_loader(loader),
-      m_defaultMaterial(DefaultMaterial())
+      m_defaultMaterial(DefaultMaterial)
 {
     m_device->SetFileLoader(m_fileLoader.get());
 }
@@ -28,8 +31,8 @@ std::unique_ptr<DX8::CFrame> CObjectPool::GetFrame(const std::string& fileName)
     return std::unique_ptr<DX8::CFrame>(m_device->CreateFrame(fileName.c_str()));
 }
 
-std::unique_ptr<DX8::CAnimation> CObjectPool::GetAnimation(const std::string& fileName, const std::string& animationName,
-                                                           int framesPerSecond)
+std::unique_ptr<DX8::CAnimation> CObjectPool::GetAnimation(const std::string& fileName,
+                                                           const std::string& animationName, int framesPerSecond)
 {
     std::unique_ptr<DX8::CAnimationSet> set(m_device->CreateAnimationSet(fileName.c_str(), framesPerSecond));
     const DX8::CAnimation* animation = set ? set->FindAnimation(animationName) : nullptr;
@@ -43,7 +46,8 @@ std::unique_ptr<DX8::CTexture> CObjectPool::GetTexture(const std::string& fileNa
     return CreateTexture(fileName, colorKey, true);
 }
 
-std::unique_ptr<DX8::CTexture> CObjectPool::GetTextureWithFormat(const std::string& fileName, D3DCOLOR colorKey, bool smooth)
+std::unique_ptr<DX8::CTexture> CObjectPool::GetTextureWithFormat(const std::string& fileName, D3DCOLOR colorKey,
+                                                                 bool smooth)
 {
     return CreateTexture(fileName, colorKey, smooth);
 }

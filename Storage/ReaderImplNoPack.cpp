@@ -46,7 +46,8 @@ struct NumberText {
 
 // Reads as much of a number as stands at first; returns where it stopped.
 template <typename Byte>
-[[gnu::always_inline]] inline const Byte* ScanNumber(const Byte* first, const Byte* last, bool allowPoint, NumberText& number)
+[[gnu::always_inline]] inline const Byte* ScanNumber(const Byte* first, const Byte* last, bool allowPoint,
+                                                     NumberText& number)
 {
     const Byte* p = first;
     if (p != last && (*p == '+' || *p == '-')) {
@@ -308,6 +309,36 @@ double CReaderImplNoPack::ParseTokenDouble() const
     return number.negative ? -value : value;
 }
 
+// Blanks and comments standing alone separate nothing, as in NextToken; this passes
+// them within the buffer as it is, without a refill.
+[[gnu::always_inline]] inline const unsigned char* CReaderImplNoPack::SkipSeparators() const
+{
+    const unsigned char* last = data_ + count_;
+    const unsigned char* first = data_ + position_;
+    for (;;) {
+        while (first != last && IsBlank(*first))
+            ++first;
+        if (first == last || *first != '#')
+            return first;
+        while (first != last && *first != '\n' && *first != '\r')
+            ++first;
+    }
+}
+
+// A parenthesis standing next, taken at once: what NextToken would give as an empty
+// token with it as the delimiter.
+bool CReaderImplNoPack::TakeParenthesis(unsigned char parenthesis)
+{
+    const unsigned char* next = SkipSeparators();
+    if (next == data_ + count_ || *next != parenthesis)
+        return false;
+    token_ = {};
+    delimiter_ = parenthesis;
+    endOfData_ = false;
+    position_ = static_cast<std::size_t>(next + 1 - data_);
+    return true;
+}
+
 // The common case in one pass: a plain number followed by a blank, after blanks and
 // whole-line comments. Anything else (a comment right after the number, a
 // parenthesis, a quote, a long number, the end of the buffer) is left to the
@@ -316,16 +347,7 @@ template <typename Value>
 [[gnu::always_inline]] inline bool CReaderImplNoPack::ReadPlainNumber(Value& value)
 {
     const unsigned char* last = data_ + count_;
-    const unsigned char* first = data_ + position_;
-    for (;;) {
-        while (first != last && IsBlank(*first))
-            ++first;
-        if (first == last || *first != '#')
-            break;
-        // A comment on its own separates nothing, as in NextToken.
-        while (first != last && *first != '\n' && *first != '\r')
-            ++first;
-    }
+    const unsigned char* first = SkipSeparators();
     constexpr bool isDouble = std::is_same_v<Value, double>;
     NumberText number;
     const unsigned char* stop = ScanNumber(first, last, isDouble, number);
@@ -388,7 +410,7 @@ void CReaderImplNoPack::ReadString(std::string& value)
 void CReaderImplNoPack::ReadIntList(std::vector<int>& values)
 {
     token_ = {};
-    if (!SkipToDelimiter('('))
+    if (!TakeParenthesis('(') && !SkipToDelimiter('('))
         Fail(CStorageException::FormatError);
     // Gathered first, so that the destination grows once.
     intValues_.clear();
@@ -399,6 +421,8 @@ void CReaderImplNoPack::ReadIntList(std::vector<int>& values)
             intValues_.push_back(value);
             continue;
         }
+        if (TakeParenthesis(')'))
+            break;
         NextToken();
         last = delimiter_ == ')' || endOfData_;
         // The token cut by the end of an unclosed list is lost.
@@ -411,7 +435,7 @@ void CReaderImplNoPack::ReadIntList(std::vector<int>& values)
 void CReaderImplNoPack::ReadDoubleList(std::vector<double>& values)
 {
     token_ = {};
-    if (!SkipToDelimiter('('))
+    if (!TakeParenthesis('(') && !SkipToDelimiter('('))
         Fail(CStorageException::FormatError);
     doubleValues_.clear();
     bool last = false;
@@ -421,6 +445,8 @@ void CReaderImplNoPack::ReadDoubleList(std::vector<double>& values)
             doubleValues_.push_back(value);
             continue;
         }
+        if (TakeParenthesis(')'))
+            break;
         NextToken();
         last = delimiter_ == ')' || endOfData_;
         if (!endOfData_ && !token_.empty())

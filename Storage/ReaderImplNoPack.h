@@ -51,6 +51,8 @@ private:
     bool SkipToDelimiter(int wanted);
     // Bytes up to the closing quote; false when the data ended first.
     bool ReadQuoted(std::string& value);
+    const unsigned char* SkipSeparators() const;
+    bool TakeParenthesis(unsigned char parenthesis);
     template <typename Value>
     bool ReadPlainNumber(Value& value);
     int ParseTokenInt() const;

@@ -20,6 +20,8 @@ constexpr int PromptTop = CSoftwareKeyboard::Margin;
 constexpr int TextTop = CSoftwareKeyboard::Margin + 21;
 constexpr int LatinRowsPerColumn = 6;
 constexpr unsigned FullWidthSpace = 0x8140;
+constexpr float CaretAlpha = 0.8f;
+constexpr float HighlightAlpha = 0.5f;
 
 const char* const LatinRows[] = {
     "ABCDE", "FGHIJ", "KLMNO", "PQRST", "UVWXY", "Z", "abcde", "fghij", "klmno", "pqrst", "uvwxy",
@@ -146,10 +148,10 @@ void CSoftwareKeyboard::OnCreate(DX8::CDirect3DDevice* device, GameData::CObject
     SetOrigin((640 - width_) / 2, (480 - height_) / 2);
     caret_.reset(device->CreateSprite(3, Cell));
     caret_->SetColor(0xFF000000);
-    caret_->SetAlpha(0.8f);
+    caret_->SetAlpha(CaretAlpha);
     highlight_.reset(device->CreateSprite(Cell, Cell));
     highlight_->SetColor(0xFFFFC000);
-    highlight_->SetAlpha(0.5f);
+    highlight_->SetAlpha(HighlightAlpha);
     Reset();
 }
 
@@ -346,6 +348,11 @@ void CSoftwareKeyboard::DrawFade(double darkness)
         GetBackground()->SetAlpha(alpha);
     if (textSprite_)
         textSprite_->SetAlpha(alpha);
+    // The caret and the highlight fade with the keyboard, never above their own translucency.
+    if (caret_)
+        caret_->SetAlpha(CaretAlpha * alpha);
+    if (highlight_)
+        highlight_->SetAlpha(HighlightAlpha * alpha);
 }
 
 } // namespace View

@@ -6,13 +6,13 @@
 namespace CarLogic::LogicEngine {
 
 CBindingTable::CBindingTable(const CBindingTable& other)
-    : records_(other.records_), lookup_(other.lookup_), generation_(other.generation_)
+    : records_(other.records_), lookup_(other.lookup_)
 {
     Rehint();
 }
 
 CBindingTable::CBindingTable(CBindingTable&& other) noexcept
-    : records_(std::move(other.records_)), lookup_(other.lookup_), generation_(other.generation_)
+    : records_(std::move(other.records_)), lookup_(other.lookup_)
 {
     Rehint();
 }
@@ -22,7 +22,6 @@ CBindingTable& CBindingTable::operator=(const CBindingTable& other)
     if (this != &other) {
         records_ = other.records_;
         lookup_ = other.lookup_;
-        generation_ = other.generation_;
         Rehint();
     }
     return *this;
@@ -33,7 +32,6 @@ CBindingTable& CBindingTable::operator=(CBindingTable&& other) noexcept
     if (this != &other) {
         records_ = std::move(other.records_);
         lookup_ = other.lookup_;
-        generation_ = other.generation_;
         Rehint();
     }
     return *this;
@@ -49,30 +47,21 @@ void CBindingTable::Rehint()
     }
 }
 
-void CBindingTable::Append(CBinding record)
+void CBindingTable::Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t valueLink)
 {
-    const ITerm* key = record.variable.Get();
-    records_.push_back(std::move(record));
+    const ITerm* key = variable.Get();
+    const std::size_t at = records_.size();
+    // Made in place before any record moves: variable may lie in records_.
+    records_.emplace_back(variable, value, valueLink == NoRecord ? at : valueLink);
     if (lookup_ == ELookup::Hinted) {
         key->boundIn_ = this;
-        key->boundAt_ = records_.size() - 1;
+        key->boundAt_ = at;
     }
 }
 
-std::size_t CBindingTable::FindIndex(const ITerm* term) const
+std::size_t CBindingTable::SearchIndex(const ITerm* term, std::size_t limit) const
 {
-    // Keys are unique in a table, and every record of a hinted table sets its key's hint. So
-    // a term that never was a key has no record in any hinted table, and one whose hint names
-    // this table has its record at the hinted place or none at all.
-    if (!term)
-        return NoRecord;
-    if (lookup_ == ELookup::Hinted && !term->boundIn_)
-        return NoRecord;
-    if (lookup_ == ELookup::Hinted && term->boundIn_ == this) {
-        std::size_t at = term->boundAt_;
-        return at < records_.size() && records_[at].variable.Get() == term ? at : NoRecord;
-    }
-    for (std::size_t i = 0; i < records_.size(); ++i) {
+    for (std::size_t i = 0; i < records_.size() && i < limit; ++i) {
         if (records_[i].variable.Get() == term)
             return i;
     }
@@ -94,80 +83,61 @@ CSharedPtr<ITerm> CBindingTable::Find(const ITerm* term) const
 void CBindingTable::Remove(std::size_t size)
 {
     records_.resize(size);
-    ++generation_;
 }
 
-std::size_t CBindingTable::LastVariableLink(const ITerm* term) const
+std::size_t CBindingTable::LastVariableLink(const ITerm* term, std::size_t limit) const
 {
-    // Chains never loop (Bind refuses the closing record), so no walk is longer than the
-    // table; the bound only guards against a table broken from outside.
-    const std::size_t first = FindIndex(term);
-    if (first == NoRecord || !IsVariable(records_[first].value.Get()))
-        return first; // most records hold a value that is no variable
-    std::size_t last = first;
-    for (std::size_t steps = 0; steps <= records_.size(); ++steps) {
-        const CBinding& record = records_[last];
-        const std::size_t reached = record.chainGeneration == generation_ ? record.chainLast : last;
-        const ITerm* value = records_[reached].value.Get();
-        const std::size_t further = IsVariable(value) ? FindIndex(value) : NoRecord;
-        if (further == NoRecord) {
-            last = reached;
+    // A shortcut leads to an older record, so it stays below the limit.
+    std::size_t last = FindIndex(term, limit);
+    while (last != NoRecord) {
+        last = records_[last].linkEnd;
+        // The end of the shortcut held an unbound variable, or none; it may be bound now.
+        const ITerm* value = records_[last].value.Get();
+        const std::size_t further = IsVariable(value) ? FindIndex(value, limit) : NoRecord;
+        if (further == NoRecord)
             break;
-        }
         last = further;
-    }
-    // Every record on the way learns where the walk ended: a later one takes a step or two.
-    std::size_t at = first;
-    for (std::size_t steps = 0; at != NoRecord && at != last && steps <= records_.size(); ++steps) {
-        const CBinding& record = records_[at];
-        const std::size_t reached = record.chainGeneration == generation_ ? record.chainLast : at;
-        record.chainLast = last;
-        record.chainGeneration = generation_;
-        at = reached == last ? NoRecord : FindIndex(records_[reached].value.Get());
     }
     return last;
 }
 
-const CSharedPtr<ITerm>* CBindingTable::FollowSlot(const ITerm* variable) const
+const CSharedPtr<ITerm>* CBindingTable::FollowSlot(const ITerm* variable, std::size_t limit) const
 {
-    const std::size_t last = LastVariableLink(variable);
+    const std::size_t last = LastVariableLink(variable, limit);
     if (last == NoRecord || IsVariable(records_[last].value.Get()))
         return nullptr;
     return &records_[last].value;
 }
 
-std::size_t CBindingTable::LastOfChain(const ITerm* term) const
+std::size_t CBindingTable::ContinueChain(std::size_t link) const
 {
     // Past the variables, a chain goes on only through records keyed by a constant or a
-    // compound, which the isolated head unification leaves behind; they are rare.
-    std::size_t last = NoRecord;
-    const ITerm* at = term;
-    for (std::size_t steps = 0; steps <= records_.size(); ++steps) {
-        const std::size_t link = LastVariableLink(at);
-        if (link == NoRecord)
+    // compound, which head unification leaves when a head names a variable twice; they are
+    // rare.
+    std::size_t last = link;
+    for (std::size_t steps = 0; link != NoRecord && steps <= records_.size(); ++steps) {
+        const ITerm* value = records_[link].value.Get();
+        if (IsVariable(value))
             break;
-        last = link;
-        at = records_[link].value.Get();
-        if (IsVariable(at))
-            break;
+        link = LastVariableLink(value);
+        if (link != NoRecord)
+            last = link;
     }
     return last;
 }
 
-const ITerm* CBindingTable::ChainEnd(const ITerm* term) const
-{
-    std::size_t last = LastOfChain(term);
-    return last == NoRecord ? term : records_[last].value.Get();
-}
-
 void CBindingTable::Bind(const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value)
 {
-    std::size_t last = LastOfChain(term.Get());
+    const std::size_t last = LastOfChain(term.Get());
     const CSharedPtr<ITerm>& end = last == NoRecord ? term : records_[last].value;
-    if (IsVariable(value.Get()) && ChainEnd(value.Get()) == end.Get())
-        return;
-    CBinding record{end, value}; // before the push: end may lie in records_
-    Append(std::move(record));
+    std::size_t valueLink = NoRecord;
+    if (IsVariable(value.Get())) {
+        valueLink = LastVariableLink(value.Get());
+        const std::size_t valueLast = ContinueChain(valueLink);
+        if ((valueLast == NoRecord ? value.Get() : records_[valueLast].value.Get()) == end.Get())
+            return; // the record would close a loop
+    }
+    Append(end, value, valueLink);
 }
 
 void CBindingTable::BindAll(const CBindingTable& other)
@@ -227,12 +197,12 @@ CSharedPtr<ITerm> FindUnboundVariable(const CSharedPtr<ITerm>& term, const CBind
 
 namespace {
 
-bool ConstantsEqual(const CConstant& left, const CConstant& right)
+inline bool ConstantsEqual(const CConstant& left, const CConstant& right)
 {
-    if (left.IsNumber() && right.IsNumber())
-        return NumbersPrintEqual(left.GetNumber(), right.GetNumber());
     if (!left.IsNumber() && !right.IsNumber())
         return left.GetText() == right.GetText(); // one pointer per text
+    if (left.IsNumber() && right.IsNumber())
+        return NumbersPrintEqual(left.GetNumber(), right.GetNumber());
     const CConstant& number = left.IsNumber() ? left : right;
     const CConstant& atom = left.IsNumber() ? right : left;
     return FormatNumber(number.GetNumber()) == atom.GetText();
@@ -241,8 +211,9 @@ bool ConstantsEqual(const CConstant& left, const CConstant& right)
 // Bindings are only made where a frame returns at once, and the handles that reach a frame
 // through record slots are non-variables, whose frames make no binding themselves; so no
 // handle is read from a slot after the table has grown.
+// Lookups see the first lookupLimit records of lookupTable.
 bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const CBindingTable& lookupTable,
-             CBindingTable& targetTable, int depth)
+             std::size_t lookupLimit, CBindingTable& targetTable, int depth)
 {
     if (depth > MaxTermDepth)
         return false;
@@ -253,28 +224,28 @@ bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, cons
     if (l->kind == TermVariable && r->kind == TermVariable) {
         if (l == r)
             return true;
-        const CSharedPtr<ITerm>* leftValue = FollowBindingSlot(l, lookupTable);
+        const CSharedPtr<ITerm>* leftValue = lookupTable.FollowSlot(l, lookupLimit);
         if (!leftValue) {
             targetTable.Bind(left, right);
             return true;
         }
-        const CSharedPtr<ITerm>* rightValue = FollowBindingSlot(r, lookupTable);
+        const CSharedPtr<ITerm>* rightValue = lookupTable.FollowSlot(r, lookupLimit);
         if (!rightValue) {
             targetTable.Bind(right, left);
             return true;
         }
-        return UnifyAt(*leftValue, *rightValue, lookupTable, targetTable, depth + 1);
+        return UnifyAt(*leftValue, *rightValue, lookupTable, lookupLimit, targetTable, depth + 1);
     }
     if (l->kind == TermVariable || r->kind == TermVariable) {
         const CSharedPtr<ITerm>& variable = l->kind == TermVariable ? left : right;
         const CSharedPtr<ITerm>& other = l->kind == TermVariable ? right : left;
-        const CSharedPtr<ITerm>* value = FollowBindingSlot(variable.Get(), lookupTable);
+        const CSharedPtr<ITerm>* value = lookupTable.FollowSlot(variable.Get(), lookupLimit);
         if (!value) {
             targetTable.Bind(variable, other);
             return true;
         }
-        return l->kind == TermVariable ? UnifyAt(*value, other, lookupTable, targetTable, depth + 1)
-                                       : UnifyAt(other, *value, lookupTable, targetTable, depth + 1);
+        return l->kind == TermVariable ? UnifyAt(*value, other, lookupTable, lookupLimit, targetTable, depth + 1)
+                                       : UnifyAt(other, *value, lookupTable, lookupLimit, targetTable, depth + 1);
     }
     if (l->kind != r->kind)
         return false;
@@ -287,7 +258,7 @@ bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, cons
         if (leftCompound.GetSignatureId() != rightCompound.GetSignatureId())
             return false;
         for (int i = 0; i < leftCompound.GetArgCount(); ++i) {
-            if (!UnifyAt(leftCompound.GetArg(i), rightCompound.GetArg(i), lookupTable, targetTable, depth + 1))
+            if (!UnifyAt(leftCompound.GetArg(i), rightCompound.GetArg(i), lookupTable, lookupLimit, targetTable, depth + 1))
                 return false;
         }
         return true;
@@ -303,7 +274,12 @@ bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, cons
 bool Unify(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const CBindingTable& lookupTable,
            CBindingTable& targetTable)
 {
-    return UnifyAt(left, right, lookupTable, targetTable, 0);
+    return UnifyAt(left, right, lookupTable, CBindingTable::AllRecords, targetTable, 0);
+}
+
+bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table)
+{
+    return UnifyAt(left, right, table, table.GetSize(), table, 0);
 }
 
 } // namespace CarLogic::LogicEngine

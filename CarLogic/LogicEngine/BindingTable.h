@@ -3,7 +3,6 @@
 // identity of the variable object, and the operations that read and extend it.
 #include "CarLogic/LogicEngine/Term.h"
 
-#include <cstdint>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -12,10 +11,10 @@ struct CBinding {
     CSharedPtr<ITerm> variable;
     CSharedPtr<ITerm> value;
 
-    // The last record reached from this one through variable values, as found at generation
-    // chainGeneration of its table: a shortcut over long chains of aliased variables.
-    mutable std::size_t chainLast = 0;
-    mutable std::uint64_t chainGeneration = 0;
+    // The last record reached from this one through variable values when it was made: a
+    // shortcut over long chains of aliased variables. The records on the way are older, so
+    // they last as long as this one; only the end's variable may have been bound since.
+    std::size_t linkEnd = 0;
 };
 
 class CBindingTable {
@@ -40,9 +39,12 @@ public:
     // Bind for each record of other, in order.
     void BindAll(const CBindingTable& other);
 
+    static constexpr std::size_t AllRecords = static_cast<std::size_t>(-1);
+
     // The record slot that holds the non-variable end of variable's chain, or null when the
     // chain ends at a variable without a record. The slot stays valid until the table grows.
-    const CSharedPtr<ITerm>* FollowSlot(const ITerm* variable) const;
+    // Only the first limit records are seen.
+    const CSharedPtr<ITerm>* FollowSlot(const ITerm* variable, std::size_t limit = AllRecords) const;
 
     const std::vector<CBinding>& GetRecords() const { return records_; }
     std::size_t GetSize() const { return records_.size(); }
@@ -58,16 +60,30 @@ public:
 private:
     static constexpr std::size_t NoRecord = static_cast<std::size_t>(-1);
 
-    std::size_t FindIndex(const ITerm* term) const;
+    // Keys are unique in a table, and every record of a hinted table sets its key's hint. So
+    // a term that never was a key has no record in any hinted table, and one whose hint names
+    // this table has its record at the hinted place or none at all.
+    std::size_t FindIndex(const ITerm* term, std::size_t limit = AllRecords) const
+    {
+        if (!term || (lookup_ == ELookup::Hinted && !term->boundIn_))
+            return NoRecord;
+        if (lookup_ == ELookup::Hinted && term->boundIn_ == this) {
+            std::size_t at = term->boundAt_;
+            return at < records_.size() && at < limit && records_[at].variable.Get() == term ? at : NoRecord;
+        }
+        return SearchIndex(term, limit);
+    }
+    std::size_t SearchIndex(const ITerm* term, std::size_t limit) const;
     // The last record reached from term's record through values that are variables with a
-    // record; NoRecord when term has none.
-    std::size_t LastVariableLink(const ITerm* term) const;
+    // record; NoRecord when term has none. Takes a step per later binding of a chain's end.
+    std::size_t LastVariableLink(const ITerm* term, std::size_t limit = AllRecords) const;
     // The index of the last record of the chain that starts at term, following every record;
     // NoRecord when term has none.
-    std::size_t LastOfChain(const ITerm* term) const;
-    // The term the chain from term ends at.
-    const ITerm* ChainEnd(const ITerm* term) const;
-    void Append(CBinding record);
+    std::size_t LastOfChain(const ITerm* term) const { return ContinueChain(LastVariableLink(term)); }
+    // LastOfChain from a record that LastVariableLink reached.
+    std::size_t ContinueChain(std::size_t link) const;
+    // Appends {variable, value}; valueLink is LastVariableLink of the value.
+    void Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t valueLink);
     // Drops the records from index size on.
     void Remove(std::size_t size);
     // Points the keys' hints at this table after its records were replaced.
@@ -75,8 +91,6 @@ private:
 
     std::vector<CBinding> records_;
     ELookup lookup_;
-    // Grows whenever records are removed, which makes every chain shortcut stale.
-    std::uint64_t generation_ = 1;
 };
 
 // The non-variable term at the end of variable's chain, or null when the chain ends at a
@@ -92,6 +106,12 @@ CSharedPtr<ITerm> FindUnboundVariable(const CSharedPtr<ITerm>& term, const CBind
 // Looks bindings up only in lookupTable and records new ones only in targetTable.
 bool Unify(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const CBindingTable& lookupTable,
            CBindingTable& targetTable);
+
+// Unify(left, right, table as it is now, table): lookups see only the records the table had
+// before, and new bindings are bound into it as they come. That makes the same records as
+// unifying into a table of its own and then BindAll, without the second table. On failure
+// the caller truncates the table to its size before.
+bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table);
 
 // Raw forms for the engine's inner loops: the same rules without handle copies.
 const ITerm* FollowBindingRaw(const ITerm* variable, const CBindingTable& bindings);

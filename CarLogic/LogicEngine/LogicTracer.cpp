@@ -7,7 +7,7 @@ namespace CarLogic::LogicEngine {
 
 LogicTracer::LogicTracer(LineWriter writeLine) : writeLine_(std::move(writeLine)) {}
 
-bool LogicTracer::IsTraced(const CLogicContext& context) const
+bool LogicTracer::Traces(const CLogicContext& context) const
 {
     if (Tavirno::CIniFile::GetInstance().LogicTraceOnlyBike == 0)
         return true;
@@ -47,21 +47,21 @@ std::string LogicTracer::ClauseText(const CClause& clause, const CBindingTable& 
 
 void LogicTracer::Begin(const CLogicContext& context)
 {
-    if (IsTraced(context))
+    if (Traces(context))
         writeLine_("＝＝＝＝＝＝ begin logic caluculation ＝＝＝＝＝＝");
 }
 
 void LogicTracer::DerivedClause(const CLogicContext& context, const CGoalNode* goalStack,
                                 const CBindingTable& bindings)
 {
-    if (IsTraced(context))
+    if (Traces(context))
         writeLine_(Indent() + "導出節：" + GoalStackText(goalStack, bindings));
 }
 
 void LogicTracer::RuleResult(const CLogicContext& context, const CClause& clause, bool unified,
                              const CBindingTable& bindings)
 {
-    if (IsTraced(context)) {
+    if (Traces(context)) {
         writeLine_(Indent() + "規則(" + (unified ? "単一化成功" : "単一化失敗") + "):" +
                    ClauseText(clause, bindings));
     }
@@ -69,7 +69,7 @@ void LogicTracer::RuleResult(const CLogicContext& context, const CClause& clause
 
 void LogicTracer::BuiltinResult(const CLogicContext& context, const CString& name, int arity, bool succeeded)
 {
-    if (IsTraced(context)) {
+    if (Traces(context)) {
         writeLine_(Indent() + "組込規則(" + (succeeded ? "成功" : "失敗") + "):" + name.Std() + "/" +
                    std::to_string(arity));
     }
@@ -77,13 +77,13 @@ void LogicTracer::BuiltinResult(const CLogicContext& context, const CString& nam
 
 void LogicTracer::Enter(const CLogicContext& context)
 {
-    if (IsTraced(context))
+    if (Traces(context))
         ++depth_;
 }
 
 void LogicTracer::Leave(const CLogicContext& context)
 {
-    if (IsTraced(context) && depth_ > 0)
+    if (Traces(context) && depth_ > 0)
         --depth_;
 }
 

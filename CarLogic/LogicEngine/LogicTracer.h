@@ -14,6 +14,9 @@ namespace CarLogic::LogicEngine {
 class ILogicTracer {
 public:
     virtual ~ILogicTracer() = default;
+    // Whether the calls below write anything for this object: resolution makes none of them
+    // for a proof that is not traced.
+    virtual bool Traces(const CLogicContext&) const { return true; }
     virtual void Begin(const CLogicContext& context) = 0;
     virtual void DerivedClause(const CLogicContext& context, const CGoalNode* goalStack,
                                const CBindingTable& bindings) = 0;
@@ -26,6 +29,7 @@ public:
 
 class NullLogicTracer : public ILogicTracer {
 public:
+    bool Traces(const CLogicContext&) const override { return false; }
     void Begin(const CLogicContext&) override {}
     void DerivedClause(const CLogicContext&, const CGoalNode*, const CBindingTable&) override {}
     void RuleResult(const CLogicContext&, const CClause&, bool, const CBindingTable&) override {}
@@ -41,6 +45,7 @@ public:
     // Lines go to writeLine; the game's writes them to the log at the debug level.
     explicit LogicTracer(LineWriter writeLine);
 
+    bool Traces(const CLogicContext& context) const override;
     void Begin(const CLogicContext& context) override;
     void DerivedClause(const CLogicContext& context, const CGoalNode* goalStack,
                        const CBindingTable& bindings) override;
@@ -58,7 +63,6 @@ public:
     static std::string ClauseText(const CClause& clause, const CBindingTable& bindings);
 
 private:
-    bool IsTraced(const CLogicContext& context) const;
     std::string Indent() const;
 
     LineWriter writeLine_;

@@ -1,7 +1,6 @@
 #include "CarLogic/LogicEngine/Resolution.h"
 
 #include "CarLogic/LogicEngine/BuiltinRuleTable.h"
-#include "CarLogic/LogicEngine/Number.h"
 
 #include "LibTavirno/Logger.h"
 
@@ -12,10 +11,9 @@ namespace CarLogic::LogicEngine {
 
 namespace {
 
-// The goal nodes of one proof and its table for head unification. Proofs nest (negation asks
-// a new one inside a built-in), so each level keeps its own, reused from query to query.
+// The goal nodes of one proof. Proofs nest (negation asks a new one inside a built-in), so
+// each level keeps its own, reused from query to query.
 struct CProofScratch {
-    CBindingTable pending{CBindingTable::ELookup::Search}; // a few records at most
     std::deque<CGoalNode> nodes; // stable addresses; trimmed back on backtracking
 };
 
@@ -29,7 +27,6 @@ public:
     }
     ~CScratchLease()
     {
-        scratch_->pending.Clear();
         scratch_->nodes.clear();
         --inUse_;
     }
@@ -54,10 +51,14 @@ public:
     CProof(const CResolver& resolver, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
            CBindingTable& bindings, CProofScratch& scratch)
         : resolver_(resolver), ruleSet_(ruleSet), context_(context), bindings_(bindings),
-          pending_(scratch.pending), nodes_(scratch.nodes)
+          nodes_(scratch.nodes)
     {
     }
 
+    // Traced, every step is told to the tracer and every clause of the goal's predicate is
+    // tried, so that the trace lists the heads that fail; untraced, only the clauses that the
+    // first argument leaves are tried, which fail in the same way unseen.
+    template <bool Traced>
     bool Prove(const CGoalNode* stack, int depth)
     {
         if (!stack)
@@ -69,78 +70,80 @@ public:
             }
             return false;
         }
-        ILogicTracer& tracer = resolver_.tracer_;
-        tracer.DerivedClause(*context_, stack, bindings_);
+        ILogicTracer& tracer = Traced ? resolver_.tracer_ : silentTracer_;
+        if constexpr (Traced)
+            tracer.DerivedClause(*context_, stack, bindings_);
         const CSharedPtr<ITerm>& goal = *stack->goal;
         const auto& compound = static_cast<const CCompoundTerm&>(*goal);
 
         switch (resolver_.builtins_.Run(goal, context_, bindings_, tracer)) {
         case IBuiltinLookup::Succeeded: {
-            tracer.BuiltinResult(*context_, compound.GetName(), compound.GetArgCount(), true);
-            bool proved = Prove(stack->next, depth + 1);
-            tracer.Leave(*context_);
+            if constexpr (Traced)
+                tracer.BuiltinResult(*context_, compound.GetName(), compound.GetArgCount(), true);
+            bool proved = Prove<Traced>(stack->next, depth + 1);
+            if constexpr (Traced)
+                tracer.Leave(*context_);
             return proved;
         }
         case IBuiltinLookup::Failed:
             // What the built-in bound stays until the enclosing clause restores its snapshot.
-            tracer.BuiltinResult(*context_, compound.GetName(), compound.GetArgCount(), false);
-            tracer.Leave(*context_);
+            if constexpr (Traced) {
+                tracer.BuiltinResult(*context_, compound.GetName(), compound.GetArgCount(), false);
+                tracer.Leave(*context_);
+            }
             return false;
         case IBuiltinLookup::NoBuiltin:
             break;
         }
 
-        const CClauseList* clauses = ruleSet_.FindClauses(compound.GetSignatureId());
+        const CClauseList* clauses = Traced ? ruleSet_.FindClauses(compound.GetSignatureId())
+                                            : ruleSet_.FindCandidates(compound.GetSignatureId(), FirstConstant(compound));
         if (!clauses)
             return false;
-        const CConstant* goalFirst = AsConstant(DereferenceRaw(compound.GetArg(0).Get(), bindings_));
         for (const CSharedPtr<CClause>& clause : *clauses) {
-            // The head's bindings go to a pending table: the query's table is untouched when
-            // the head does not unify.
-            pending_.Clear();
-            if (FirstArgumentsDiffer(*clause, goalFirst) || !Unify(clause->head, goal, bindings_, pending_)) {
-                tracer.RuleResult(*context_, *clause, false, bindings_);
+            // The table only grows, so its size is the snapshot; the stack below is shared.
+            // The head's lookups see the table as it was, as if its bindings were pending.
+            const std::size_t snapshot = bindings_.GetSize();
+            if (!UnifyAsIfApart(clause->head, goal, bindings_)) {
+                bindings_.Truncate(snapshot);
+                if constexpr (Traced)
+                    tracer.RuleResult(*context_, *clause, false, bindings_);
                 continue;
             }
-            // The table only grows, so its size is the snapshot; the stack below is shared.
-            const std::size_t snapshot = bindings_.GetSize();
             const std::size_t nodesBefore = nodes_.size();
             const CGoalNode* rest = stack->next;
             for (auto body = clause->body.rbegin(); body != clause->body.rend(); ++body)
                 rest = &nodes_.emplace_back(CGoalNode{&*body, rest});
-            bindings_.BindAll(pending_);
-            tracer.RuleResult(*context_, *clause, true, bindings_);
-            tracer.Enter(*context_);
-            if (Prove(rest, depth + 1)) {
-                tracer.Leave(*context_);
-                return true;
+            if constexpr (Traced) {
+                tracer.RuleResult(*context_, *clause, true, bindings_);
+                tracer.Enter(*context_);
             }
-            bindings_.Truncate(snapshot);
-            nodes_.resize(nodesBefore);
-            tracer.Leave(*context_);
+            bool proved = Prove<Traced>(rest, depth + 1);
+            if (!proved) {
+                bindings_.Truncate(snapshot);
+                nodes_.resize(nodesBefore);
+            }
+            if constexpr (Traced)
+                tracer.Leave(*context_);
+            if (proved)
+                return true;
         }
         return false;
     }
 
 private:
-    // Whether two constants in first place already tell that the head cannot unify, as
-    // unification would find at its first argument; clauses of facts are mostly told apart
-    // there.
-    static bool FirstArgumentsDiffer(const CClause& clause, const CConstant* goalFirst)
+    // The constant the goal's first argument stands for, or null.
+    const CConstant* FirstConstant(const CCompoundTerm& goal) const
     {
-        const CConstant* headFirst = AsConstant(static_cast<const CCompoundTerm&>(*clause.head).GetArg(0).Get());
-        if (!goalFirst || !headFirst || goalFirst->IsNumber() != headFirst->IsNumber())
-            return false;
-        if (goalFirst->IsNumber())
-            return !NumbersPrintEqual(goalFirst->GetNumber(), headFirst->GetNumber());
-        return goalFirst->GetText() != headFirst->GetText();
+        return goal.GetArgCount() > 0 ? AsConstant(DereferenceRaw(goal.GetArg(0).Get(), bindings_)) : nullptr;
     }
+
+    static inline NullLogicTracer silentTracer_;
 
     const CResolver& resolver_;
     const CRuleSet& ruleSet_;
     const CSharedPtr<CLogicContext>& context_;
     CBindingTable& bindings_;
-    CBindingTable& pending_;
     std::deque<CGoalNode>& nodes_;
 };
 
@@ -161,7 +164,7 @@ bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,
     CGoalNode top{&query, nullptr};
     CScratchLease scratch;
     CProof proof(*this, ruleSet, context, bindings, *scratch);
-    return proof.Prove(&top, 0);
+    return tracer_.Traces(*context) ? proof.Prove<true>(&top, 0) : proof.Prove<false>(&top, 0);
 }
 
 } // namespace CarLogic::LogicEngine

@@ -7,20 +7,53 @@ CRuleSet::CRuleSet()
 {
 }
 
+void CRuleSet::CPredicate::Add(const CSharedPtr<CClause>& clause)
+{
+    all.push_back(clause);
+    const auto& head = static_cast<const CCompoundTerm&>(*clause->head);
+    if (head.GetArgCount() == 0)
+        return;
+    const ITerm* first = head.GetArg(0).Get();
+    if (IsVariable(first)) {
+        // A variable meets every atom, so it joins every entry, keeping source order there.
+        variableFirst.push_back(clause);
+        for (auto& [text, clauses] : byFirstAtom)
+            clauses.push_back(clause);
+    } else if (const CConstant* constant = AsConstant(first)) {
+        auto [entry, added] = byFirstAtom.try_emplace(PrintedText(*constant));
+        if (added)
+            entry->second = variableFirst; // the earlier clauses that meet it too
+        entry->second.push_back(clause);
+    }
+    // A compound or an object in first place meets no atom.
+}
+
 void CRuleSet::AddClause(CSharedPtr<CClause> clause)
 {
     auto id = static_cast<std::size_t>(static_cast<const CCompoundTerm&>(*clause->head).GetSignatureId());
-    if (clauses_.size() <= id)
-        clauses_.resize(id + 1);
-    clauses_[id].push_back(std::move(clause));
+    if (predicates_.size() <= id)
+        predicates_.resize(id + 1);
+    predicates_[id].Add(clause);
 }
 
 const CClauseList* CRuleSet::FindClauses(int signatureId) const
 {
     auto id = static_cast<std::size_t>(signatureId);
-    if (id >= clauses_.size() || clauses_[id].empty())
+    if (id >= predicates_.size() || predicates_[id].all.empty())
         return nullptr;
-    return &clauses_[id];
+    return &predicates_[id].all;
+}
+
+const CClauseList* CRuleSet::FindCandidates(int signatureId, const CConstant* firstArgument) const
+{
+    const CClauseList* all = FindClauses(signatureId);
+    // A number meets atoms and numbers by its printed form; it is rare in first place, so it
+    // is not worth printing here.
+    if (!all || !firstArgument || firstArgument->IsNumber())
+        return all;
+    const CPredicate& predicate = predicates_[static_cast<std::size_t>(signatureId)];
+    auto entry = predicate.byFirstAtom.find(firstArgument->GetText());
+    return entry != predicate.byFirstAtom.end() ? &entry->second : &predicate.variableFirst;
 }
 
 } // namespace CarLogic::LogicEngine

@@ -3,6 +3,7 @@
 // and the two special variables that all of its clauses share.
 #include "CarLogic/LogicEngine/Term.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -23,14 +24,31 @@ public:
     void AddClause(CSharedPtr<CClause> clause);
     // The clauses whose head has this signature number, in source order; null when none.
     const CClauseList* FindClauses(int signatureId) const;
+    // The clauses of FindClauses less those whose head cannot unify with a goal whose first
+    // argument is the constant firstArgument (null when it is no constant), in source order.
+    const CClauseList* FindCandidates(int signatureId, const CConstant* firstArgument) const;
     const CSharedPtr<ITerm>& GetSpecialVariable(int number) const { return specialVariables_[number]; }
     // True the first time only: an endless derivation is logged once per rule set, not once
     // per decision pass.
     bool FirstDepthLimitReport() const { return !depthLimitReported_ && (depthLimitReported_ = true); }
 
 private:
+    // The clauses of one name and arity, with an index on the first argument of the head:
+    // most predicates are tables of facts told apart there.
+    struct CPredicate {
+        void Add(const CSharedPtr<CClause>& clause);
+
+        CClauseList all;
+        // Per atom, by its text's pointer: the clauses whose first argument is that atom, a
+        // number printed as that text, or a variable.
+        std::unordered_map<const char*, CClauseList> byFirstAtom;
+        // The clauses whose first argument is a variable: all that an atom without an entry
+        // can meet.
+        CClauseList variableFirst;
+    };
+
     // Indexed by signature number: numbers are dense and few, so a lookup is one index.
-    std::vector<CClauseList> clauses_;
+    std::vector<CPredicate> predicates_;
     CSharedPtr<ITerm> specialVariables_[2];
     mutable bool depthLimitReported_ = false;
 };

@@ -38,6 +38,14 @@ CConstant::CConstant(const char* text, std::size_t length) : ITerm(TermConstant)
     value_.text = InternedText(text, length);
 }
 
+const char* PrintedText(const CConstant& constant)
+{
+    if (!constant.IsNumber())
+        return constant.GetText();
+    std::string text = FormatNumber(constant.GetNumber());
+    return InternedText(text.c_str(), text.size());
+}
+
 CCompoundTerm::CCompoundTerm(const CString& name, std::vector<CSharedPtr<ITerm>> args)
     : ITerm(TermCompound), name_(name), args_(std::move(args))
 {

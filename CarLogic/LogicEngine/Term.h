@@ -113,4 +113,9 @@ inline const CObjectBinder* AsObjectBinder(const ITerm* term)
 }
 inline bool IsVariable(const ITerm* term) { return term && term->kind == TermVariable; }
 
+// The constant's printed form, kept once per process like atom texts: two constants unify
+// exactly when these are the same pointer. A number is printed for it, so this is for
+// building indexes, not for inner loops.
+const char* PrintedText(const CConstant& constant);
+
 } // namespace CarLogic::LogicEngine

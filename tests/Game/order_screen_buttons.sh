@@ -1,5 +1,5 @@
 #!/bin/bash
-# Plays the order sheet with the mouse on a virtual display: the configuration button,
+# Plays the order sheet (past the start menu with "/skipmenu") with the mouse on a virtual display: the configuration button,
 # then OK there (which writes the option file), then quit, after which the game ends
 # by itself with a clean exit.
 set -u
@@ -14,15 +14,25 @@ trap 'rm -rf "$work"' EXIT
 cp -r data "$work/data"
 cd "$work"
 
-"$game" &
+# The visible window "Pavek" of the given width, if there is one now.
+find_window() {
+    for candidate in $(xdotool search --onlyvisible --name '^Pavek$' 2>/dev/null); do
+        if xdotool getwindowgeometry "$candidate" 2>/dev/null | grep -q "Geometry: $1x"; then
+            echo "$candidate"; return 0
+        fi
+    done
+    return 1
+}
+
+"$game" /skipmenu &
 pid=$!
 window=""
 # Start-up digests the whole data tree: give a sanitizer build on a busy machine time.
 for _ in $(seq 1 600); do
-    window=$(xdotool search --onlyvisible --name '^Pavek$' 2>/dev/null) && break
+    window=$(find_window 640) && break
     sleep 0.1
 done
-[ -n "$window" ] || { echo "no visible window named Pavek"; kill -KILL $pid; exit 1; }
+[ -n "$window" ] || { echo "no main window named Pavek"; kill -KILL $pid; exit 1; }
 
 # Screens ignore clicks while they fade in or out, so each click is repeated until it
 # shows. One point is the configuration button of the order sheet and the OK button of

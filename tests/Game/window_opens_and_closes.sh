@@ -1,8 +1,8 @@
 #!/bin/bash
-# Starts the game on a virtual display, checks that its window "Pavek" is shown (the
-# main window shows only once the start menu has been passed, so this is the order
-# screen), asks it to close as the desktop would, and expects a clean exit. Runs once
-# as started from the desktop and once with "/skipmenu".
+# Starts the game on a virtual display, checks that a window "Pavek" is shown, asks it
+# to close as the desktop would, and expects a clean exit. Started from the desktop it
+# shows the start menu (580 pixels wide); with "/skipmenu" the main window with the
+# order sheet (640 pixels wide).
 set -u
 game="$1"
 if [ "${2:-}" != "--on-display" ]; then
@@ -16,16 +16,28 @@ trap 'rm -rf "$work"' EXIT
 cp -r data "$work/data"
 cd "$work"
 
-for arguments in "" "/skipmenu"; do
+# The visible window "Pavek" of the given width, if there is one now.
+find_window() {
+    for candidate in $(xdotool search --onlyvisible --name '^Pavek$' 2>/dev/null); do
+        if xdotool getwindowgeometry "$candidate" 2>/dev/null | grep -q "Geometry: $1x"; then
+            echo "$candidate"; return 0
+        fi
+    done
+    return 1
+}
+
+for run in ":580" "/skipmenu:640"; do
+    arguments=${run%%:*}
+    width=${run##*:}
     "$game" $arguments &
     pid=$!
     # Start-up digests the whole data tree: give a sanitizer build on a busy machine time.
     for _ in $(seq 1 600); do
-        xdotool search --onlyvisible --name '^Pavek$' >/dev/null 2>&1 && break
+        window=$(find_window "$width") && break
         sleep 0.1
     done
-    if ! xdotool search --onlyvisible --name '^Pavek$' >/dev/null 2>&1; then
-        echo "no visible window named Pavek ($arguments)"; kill -KILL $pid; exit 1
+    if [ -z "$window" ]; then
+        echo "no visible window named Pavek $width pixels wide ($arguments)"; kill -KILL $pid; exit 1
     fi
     kill -TERM $pid
     for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done

@@ -1,8 +1,8 @@
 // The screen fade: its alpha over the world's steps, and what it draws.
-#include "GameData/DefaultMaterial.h"
 #include "GameData/FadeInOut.h"
 
 #include "DX8/DeviceFixture.h"
+#include "DX8/Sprite.h"
 #include "support/GLTest.h"
 
 #include <cmath>
@@ -101,8 +101,8 @@ TEST_F(FadeTest, DrawsOneBlendedFanAndLeavesBlendingOff)
     EXPECT_EQ(fvf, DX8::D3DTLVERTEX::FVF);
     D3DMATERIAL8 material{};
     device->GetMaterial(&material);
-    EXPECT_EQ(material.Diffuse.r, GameData::DefaultMaterial().Diffuse.r);
-    EXPECT_EQ(material.Ambient.g, GameData::DefaultMaterial().Ambient.g);
+    EXPECT_EQ(material.Diffuse.a, DX8::GetDefaultMaterial().Diffuse.a);
+    EXPECT_EQ(material.Ambient.g, DX8::GetDefaultMaterial().Ambient.g);
     IDirect3DBaseTexture8* texture = reinterpret_cast<IDirect3DBaseTexture8*>(1);
     device->GetTexture(0, &texture);
     EXPECT_EQ(texture, nullptr);

@@ -109,6 +109,8 @@ const TokenRow tokenRows[] = {
     {"comment lines before a number", "# a\n\t# b\r\n 5 # c\n 6\n", "ii", "5|6"},
     {"sixteen digits and fifteen", "0.1000000000000000 ( 0.100000000000000 )\n", "dD", "0.1|[0.1]"},
     {"list values against their parentheses", "(1 2.5)\n(1.5 2)\n", "DD", "[1.,2.5]|[1.5,2.]"},
+    {"text before a list dropped", "junk( 1 2 )\n", "I", "[1,2]"},
+    {"comments around a list's parentheses", "# a\n( 1 # b\n)\n# c\n(\n# d\n)\n", "II", "[1]|[]"},
 };
 
 class TokenizerTable : public ::testing::TestWithParam<TokenRow> {};

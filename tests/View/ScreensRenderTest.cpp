@@ -8,6 +8,7 @@
 #include "GameData/UserData.h"
 #include "View/BikeSelectView.h"
 #include "View/ConfigView.h"
+#include "View/DeliveryResultView.h"
 #include "View/EndView.h"
 #include "View/OrderView.h"
 #include "View/RankingView.h"
@@ -163,7 +164,8 @@ TEST_F(ScreensRenderTest, TheKeyboardFadesInOverTheRanking)
     Render(view, "KeyboardOpening");
     view.GetKeyboard().SetText("ABあいう");
     Frame open = Render(view, "Keyboard");
-    EXPECT_FALSE(PixelNear(open, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), ranking.At(x, y), 4));
+    EXPECT_TRUE(PixelNear(open, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0xFFFFFF))
+        << "the keyboard's white face, opaque once open";
 }
 
 TEST_F(ScreensRenderTest, TheOtherScreensDrawWithoutErrors)
@@ -174,6 +176,11 @@ TEST_F(ScreensRenderTest, TheOtherScreensDrawWithoutErrors)
     GameData::CUserDatas userDatas;
     for (int i = 0; i < 8; ++i)
         userDatas.AddClearRecord(65000 + i * 1000, 0, 77);
+    {
+        CDeliveryResultView view(2, &scenarios, scenarios[0], &player);
+        Open(view);
+        Render(view, "DeliveryResult");
+    }
     {
         CConfigView view(&options, &player);
         Open(view);

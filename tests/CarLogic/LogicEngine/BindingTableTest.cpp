@@ -253,3 +253,67 @@ TEST(BindingTable, AtomsOfEqualTextUnifyWhereverTheyCameFrom)
     EXPECT_TRUE(Unify(Atom("a"), Term(new CConstant("a\0b", 3)), bindings, bindings));
     EXPECT_STREQ(AsConstant(Term(new CConstant("a\0b", 3)).Get())->GetText(), "a");
 }
+
+namespace {
+
+// The records that head unification appends: through a pending table and BindAll, as the
+// resolution rules say, or in place with UnifyAsIfApart.
+struct HeadOutcome {
+    bool unified;
+    std::vector<std::pair<const ITerm*, const ITerm*>> added;
+};
+
+HeadOutcome UnifyHead(const Term& head, const Term& goal, const std::vector<std::pair<Term, Term>>& before,
+                      bool inPlace)
+{
+    CBindingTable bindings;
+    for (const auto& [variable, value] : before)
+        bindings.Bind(variable, value);
+    std::size_t size = bindings.GetSize();
+    HeadOutcome outcome;
+    if (inPlace) {
+        outcome.unified = UnifyAsIfApart(head, goal, bindings);
+    } else {
+        CBindingTable pending;
+        outcome.unified = Unify(head, goal, bindings, pending);
+        if (outcome.unified)
+            bindings.BindAll(pending);
+    }
+    if (!outcome.unified)
+        return outcome;
+    for (std::size_t i = size; i < bindings.GetSize(); ++i)
+        outcome.added.emplace_back(bindings.GetRecords()[i].variable.Get(), bindings.GetRecords()[i].value.Get());
+    return outcome;
+}
+
+} // namespace
+
+TEST(Unify, InPlaceHeadUnificationMakesThePendingTablesRecords)
+{
+    Term x = Var(), y = Var(), a = Var(), b = Var();
+    Term one = Num(1), two = Num(2);
+    struct Case {
+        const char* name;
+        Term head;
+        Term goal;
+        std::vector<std::pair<Term, Term>> before;
+    } cases[] = {
+        {"f(X, X) = f(1, 2)", Compound("f", {x, x}), Compound("f", {one, two}), {}},
+        {"f(X, X) = f(A, B)", Compound("f", {x, x}), Compound("f", {a, b}), {}},
+        {"f(X, X) = f(A, A)", Compound("f", {x, x}), Compound("f", {a, a}), {}},
+        {"f(X, Y) = f(Y, X)", Compound("f", {x, y}), Compound("f", {y, x}), {}},
+        {"f(X, 1) = f(A, A)", Compound("f", {x, one}), Compound("f", {a, a}), {}},
+        {"f(X, g(X)) = f(A, g(B)), A = B", Compound("f", {x, Compound("g", {x})}), Compound("f", {a, Compound("g", {b})}),
+         {{a, b}}},
+        {"f(X, X) = f(1, 2), X = Y", Compound("f", {x, x}), Compound("f", {one, two}), {{x, y}}},
+        {"f(X, Y, X) = f(A, A, 2), Y = 1", Compound("f", {x, y, x}), Compound("f", {a, a, two}), {{y, one}}},
+        {"f(X, a) = f(1, b)", Compound("f", {x, Atom("a")}), Compound("f", {one, Atom("b")}), {}},
+        {"f(A, X) = f(X, A), A = B", Compound("f", {a, x}), Compound("f", {x, a}), {{a, b}}},
+    };
+    for (const Case& c : cases) {
+        HeadOutcome pending = UnifyHead(c.head, c.goal, c.before, false);
+        HeadOutcome inPlace = UnifyHead(c.head, c.goal, c.before, true);
+        EXPECT_EQ(inPlace.unified, pending.unified) << c.name;
+        EXPECT_EQ(inPlace.added, pending.added) << c.name;
+    }
+}

@@ -1,0 +1,83 @@
+// The first-argument index of a rule set, and proofs through it agreeing with traced proofs,
+// which try every clause.
+#include "CarLogic/LogicEngine/SignatureTable.h"
+#include "LogicTestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace LogicTest;
+using namespace TermTest;
+
+namespace {
+
+// The second arguments of the candidate heads of p/2, in the order given.
+std::string CandidateTags(const CRuleSet& ruleSet, const Term& firstArgument)
+{
+    const CClauseList* clauses = ruleSet.FindCandidates(CSignatureTable::Instance().GetId("p", 2),
+                                                        AsConstant(firstArgument.Get()));
+    std::string tags;
+    for (const CSharedPtr<CClause>& clause : clauses ? *clauses : CClauseList())
+        tags += Text(AsCompound(clause->head.Get())->GetArg(1), CBindingTable()) + " ";
+    return tags;
+}
+
+} // namespace
+
+TEST(ResolutionIndex, CandidatesKeepSourceOrderAndEveryClauseThatMayUnify)
+{
+    CSharedPtr<CRuleSet> ruleSet = ParseRules("p(a, 1). p(X, 2). p(b, 3). p('2.0', 4). p(f(a), 5). p(2, 6). p(Y, 7).");
+    struct Case {
+        Term firstArgument;
+        std::string tags;
+    } cases[] = {
+        {Atom("a"), "1.0 2.0 7.0 "},
+        {Atom("b"), "2.0 3.0 7.0 "},
+        {Atom("c"), "2.0 7.0 "}, // only the variables meet an atom no head names
+        {Atom("2.0"), "2.0 4.0 6.0 7.0 "}, // the number 2 prints as 2.0
+        {Num(2), "1.0 2.0 3.0 4.0 5.0 6.0 7.0 "}, // a number goal is not looked up
+        {Var(), "1.0 2.0 3.0 4.0 5.0 6.0 7.0 "},
+        {Compound("f", {Atom("a")}), "1.0 2.0 3.0 4.0 5.0 6.0 7.0 "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CandidateTags(*ruleSet, c.firstArgument), c.tags) << Text(c.firstArgument, CBindingTable());
+}
+
+TEST(ResolutionIndex, UnknownPredicateHasNoCandidates)
+{
+    CSharedPtr<CRuleSet> ruleSet = ParseRules("q(a).");
+    EXPECT_EQ(ruleSet->FindCandidates(CSignatureTable::Instance().GetId("p", 2), nullptr), nullptr);
+}
+
+// Untraced proofs go through the index, traced ones through every clause: same answers.
+TEST(ResolutionIndex, IndexedAndTracedProofsAgree)
+{
+    struct Case {
+        const char* rules;
+        const char* answer; // of q(A), or "" when the query fails
+    } cases[] = {
+        {"t(b, 1). t(X, 2). t(c, 3). q(A) :- t(c, A).", "2.0"},
+        {"t(b, 1). t(c, 3). q(A) :- t(c, A).", "3.0"},
+        {"t(1, x). t('1.0', y). q(A) :- t(1, A).", "x"},
+        {"t('1.0', y). q(A) :- t(1, A).", "y"},
+        // The head variable keeps its value from the first use: t(b, B) meets X = a.
+        {"t(X, X). q(A) :- t(a, A), t(b, A).", ""},
+        {"s(c). t(c, 1). t(d, 2). q(A) :- s(K), t(K, A).", "1.0"},
+        {"t(f(a), 1). t(a, 2). q(A) :- t(a, A).", "2.0"},
+    };
+    for (const Case& c : cases) {
+        for (bool traced : {false, true}) {
+            Fakes::FakeWorld world;
+            Fakes::FakeCar car;
+            CSharedPtr<CRuleSet> ruleSet = ParseRules(c.rules);
+            CSharedPtr<CLogicContext> context(new CLogicContext(&world, &car, ruleSet));
+            CTestBuiltins builtins;
+            NullLogicTracer silent;
+            CRecordingTracer recording;
+            CBindingTable bindings;
+            Term answer = Var();
+            bool proved = CResolver(builtins, traced ? static_cast<ILogicTracer&>(recording) : silent)
+                              .Solve(Compound("q", {answer}), *ruleSet, context, bindings);
+            EXPECT_EQ(proved ? Text(answer, bindings) : "", c.answer) << c.rules << (traced ? " traced" : "");
+        }
+    }
+}
