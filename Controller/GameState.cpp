@@ -12,7 +12,8 @@ void CGameState::Begin()
 {
     m_controller->ShowMainWindow();
     m_controller->SetCursor(0);
-    ShowLoadingPicture();
+    // Making the world object is quick; building its course (CreateHud) is what the
+    // loading picture covers.
     m_world.reset(m_controller->GetScreenFactory()->CreateWorld(m_controller->GetDataLoader(),
                                                                 m_controller->GetObjectPool()));
     if (!m_world) {
@@ -20,6 +21,7 @@ void CGameState::Begin()
         m_controller->ChangeState(new COrderState(m_controller));
         return;
     }
+    ShowLoadingPicture();
     m_controller->SetInputListener(m_world->GetWindowInterface());
     int debugFlags = m_controller->GetDebugFlags();
     GameData::CScenarioData* scenario = m_controller->GetCurrentScenario();

@@ -1,10 +1,11 @@
 #pragma once
-// The game's screens: its views behind the interfaces the states use.
-#include "Controller/BlankScreens.h"
+// The game's screens: its views behind the interfaces the states use. There is no
+// game world to make yet.
+#include "Controller/Screens.h"
 
 namespace Controller {
 
-class CViewScreens : public CBlankScreens {
+class CViewScreens : public CScreenFactory {
 public:
     CStartMenuScreen* CreateStartMenu(const std::string& notice, CDisplayEnumeration* displays) override;
     CEventScreen<Tavirno::EOrderEvent>* CreateOrder(GameData::CScenarioDatas* scenarios,
@@ -27,6 +28,7 @@ public:
                                   GameData::CSoundPlayer* sound) override;
     CEventScreen<Tavirno::EEndEvent>* CreateEnd(GameData::CSoundPlayer* sound, GameData::CScenarioDatas* scenarios,
                                                 GameData::CUserDatas* userDatas, const std::string& credits) override;
+    CGameWorld* CreateWorld(GameData::CDataLoader*, GameData::CObjectPool*) override { return nullptr; }
 };
 
 } // namespace Controller

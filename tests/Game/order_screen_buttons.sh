@@ -1,7 +1,8 @@
 #!/bin/bash
-# Plays the order sheet (past the start menu with "/skipmenu") with the mouse on a virtual display: the configuration button,
-# then OK there (which writes the option file), then quit, after which the game ends
-# by itself with a clean exit.
+# Plays the game with the mouse on a virtual display: start on the start menu, which
+# brings up the main window with the order sheet; there the configuration button, then
+# OK on the configuration (which writes the option file), then quit, after which the
+# game ends by itself with a clean exit.
 set -u
 game="$1"
 if [ "${2:-}" != "--on-display" ]; then
@@ -24,25 +25,33 @@ find_window() {
     return 1
 }
 
-"$game" /skipmenu &
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1 >/dev/null 2>&1; }
+
+"$game" &
 pid=$!
-window=""
+menu=""
 # Start-up digests the whole data tree: give a sanitizer build on a busy machine time.
 for _ in $(seq 1 600); do
-    window=$(find_window 640) && break
+    menu=$(find_window 580) && break
     sleep 0.1
 done
-[ -n "$window" ] || { echo "no main window named Pavek"; kill -KILL $pid; exit 1; }
+[ -n "$menu" ] || { echo "no start menu"; kill -KILL $pid; exit 1; }
+window=""
+for _ in $(seq 1 100); do
+    click "$menu" 400 385 # start
+    window=$(find_window 640) && break
+    sleep 0.3
+done
+[ -n "$window" ] || { echo "start on the start menu did not bring up the main window"; kill -KILL $pid; exit 1; }
 
 # Screens ignore clicks while they fade in or out, so each click is repeated until it
 # shows. One point is the configuration button of the order sheet and the OK button of
 # the configuration screen.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1 >/dev/null 2>&1; }
 options=data/UserData/Option.txt
 touch -d 2000-01-01 "$options"
 saved=0
 for _ in $(seq 1 30); do
-    click 240 440
+    click "$window" 240 440
     sleep 1
     if [ -n "$(find "$options" -newermt 2001-01-01)" ]; then saved=1; break; fi
 done
@@ -51,7 +60,7 @@ done
 # Back on the order sheet: quit.
 for _ in $(seq 1 15); do
     kill -0 $pid 2>/dev/null || break
-    click 550 440 # order sheet: quit
+    click "$window" 550 440 # order sheet: quit
     sleep 1
 done
 if kill -0 $pid 2>/dev/null; then echo "quit did not end the game"; kill -KILL $pid; exit 1; fi
