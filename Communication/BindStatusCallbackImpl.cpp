@@ -31,25 +31,7 @@ CBindStatusCallbackImpl::~CBindStatusCallbackImpl()
 
 Com::HRESULT CBindStatusCallbackImpl::QueryInterface(const Com::IID& iid, void** object)
 {
-    if (!object)
-        return Com::E_POINTER;
-    if (iid == Com::IID_IUnknown || iid == IID_IBindStatusCallback) {
-        AddRef();
-        *object = static_cast<IBindStatusCallback*>(this);
-        return Com::S_OK;
-    }
-    *object = nullptr;
-    return Com::E_NOINTERFACE;
-}
-
-Com::ULONG CBindStatusCallbackImpl::AddRef() { return ++count_; }
-
-Com::ULONG CBindStatusCallbackImpl::Release()
-{
-    Com::ULONG left = --count_;
-    if (left == 0)
-        delete this;
-    return left;
+    return AnswerQuery(iid, object, {Com::IID_IUnknown, IID_IBindStatusCallback});
 }
 
 Com::HRESULT CBindStatusCallbackImpl::OnStartBinding(DWORD, IBinding* binding)

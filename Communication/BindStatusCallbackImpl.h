@@ -1,16 +1,16 @@
 #pragma once
 // The status callback of one request's binding. The binder holds references of its
 // own, so the callback can outlive its request: detached, it ignores everything.
+#include "Platform/COM/RefCounted.h"
 #include "Platform/UrlMon/UrlMon.h"
 
-#include <atomic>
 #include <string>
 
 class CHttpRequest;
 
 namespace Communication {
 
-class CBindStatusCallbackImpl final : public UrlMon::IBindStatusCallback {
+class CBindStatusCallbackImpl final : public Com::CRefCounted<UrlMon::IBindStatusCallback> {
 public:
     // A GET callback.
     explicit CBindStatusCallbackImpl(CHttpRequest* request);
@@ -18,8 +18,6 @@ public:
     CBindStatusCallbackImpl(CHttpRequest* request, const std::string& body);
 
     Com::HRESULT QueryInterface(const Com::IID& iid, void** object) override;
-    Com::ULONG AddRef() override;
-    Com::ULONG Release() override;
     Com::HRESULT OnStartBinding(UrlMon::DWORD reserved, UrlMon::IBinding* binding) override;
     Com::HRESULT GetPriority(long* priority) override;
     Com::HRESULT OnLowResource(UrlMon::DWORD reserved) override;
@@ -35,10 +33,9 @@ public:
     void Detach() { request_ = nullptr; }
 
 private:
-    ~CBindStatusCallbackImpl();
+    ~CBindStatusCallbackImpl() override;
 
     CHttpRequest* request_;
-    std::atomic<Com::ULONG> count_{1};
     UrlMon::DWORD verb_;
     Com::IStream* body_ = nullptr;
     Com::IStream* reply_ = nullptr;

@@ -25,6 +25,15 @@ std::string UrlDecode(const std::string& text)
     return std::string(buffer.c_str());
 }
 
+// A field every reply of its kind carries: a reply without it is a server error.
+const std::string& RequiredField(const Reply& reply, const std::string& name)
+{
+    auto found = reply.find(name);
+    if (found == reply.end())
+        throw ServerError{1, ""};
+    return found->second;
+}
+
 // Runs one step of an exchange. On an error the client moves to Error and the listener
 // hears of it; that call is the last touch of the client, which the listener may release.
 // True when the step went through.
@@ -124,10 +133,7 @@ void CCommunicatorImpl::SendRecord(Com::IStream* reply)
 {
     Reply session = ParseReply(reply);
     CheckStatus(session);
-    auto found = session.find(SessionIdName);
-    if (found == session.end())
-        throw ServerError{1, ""};
-    CRecordFields fields{found->second, course_, bike_, time_, userName_.Std()};
+    CRecordFields fields{RequiredField(session, SessionIdName), course_, bike_, time_, userName_.Std()};
     std::string body = MakeRecordBody(fields.sessionId, SerializeRecordForm(fields, digestList_.Get()));
     CSharedPtr<CHttpRequest> request(new CHttpRequest(host_, directory_, "send_record.cgi", body, this));
     request_ = request;
@@ -137,18 +143,12 @@ int CCommunicatorImpl::ReceiveRank(Com::IStream* reply)
 {
     Reply upload = ParseReply(reply);
     CheckStatus(upload);
-    auto found = upload.find(RankName);
-    if (found == upload.end())
-        throw ServerError{1, ""};
-    return Win32::AsciiToInt(found->second.c_str());
+    return Win32::AsciiToInt(RequiredField(upload, RankName).c_str());
 }
 
 void CCommunicatorImpl::CheckStatus(const Reply& reply)
 {
-    auto status = reply.find(StatusName);
-    if (status == reply.end())
-        throw ServerError{1, ""};
-    int code = Win32::AsciiToInt(status->second.c_str());
+    int code = Win32::AsciiToInt(RequiredField(reply, StatusName).c_str());
     if (code == 0)
         return;
     auto message = reply.find(MessageName);

@@ -4,6 +4,7 @@
 #include "Platform/D3DX/D3DXTexture.h"
 #include "DX8/VertexBuffer.h"
 #include "DX8/XFileAccess.h"
+#include "Platform/COM/Held.h"
 #include "Platform/Win32/CodePage.h"
 
 #include <algorithm>
@@ -11,16 +12,6 @@
 
 namespace DX8 {
 namespace {
-
-// Releases what the extension library hands out, on every path.
-template <class T>
-struct Held {
-    T* object = nullptr;
-    ~Held()
-    {
-        if (object) object->Release();
-    }
-};
 
 // Smallest positive normal float: where the game's maximum search has always started, so an
 // axis whose coordinates are all negative reports 0 minus the minimum.
@@ -32,8 +23,8 @@ constexpr float MinimumStart = 3.4028235e38f;
 CMesh::CMesh(CDirect3DDevice* device, XFile::IDirectXFileData& data) : CD3DObject(device, 0), m_record(new Record)
 {
     std::unique_ptr<Record> record(m_record);
-    Held<ID3DXMesh> mesh;
-    Held<ID3DXBuffer> adjacency, materials;
+    Com::CHeld<ID3DXMesh> mesh;
+    Com::CHeld<ID3DXBuffer> adjacency, materials;
     std::uint32_t materialCount = 0;
     ThrowIfFailed(D3DXLoadMeshFromXof(&data, D3DXMESH_MANAGED, device->GetD3DDevice(), &adjacency.object, &materials.object,
                                       &materialCount, &mesh.object));

@@ -332,8 +332,8 @@ void CEngine::DrawOverlay()
         std::snprintf(lines[10], sizeof lines[10], "V:%d IV:%d P:%d DPC:%d", statistics.Vertices, statistics.Indices,
                       statistics.Primitives, statistics.DrawCalls);
         for (int line = 0; line < 11; ++line) {
-            char text[160];
-            std::snprintf(text, sizeof text, "%2d : %s", line, lines[line]);
+            char text[sizeof lines[0] + 8];
+            std::snprintf(text, sizeof text, "%2d : %.*s", line, static_cast<int>(sizeof lines[0]), lines[line]);
             textRenderer_->DrawText(0, 20 + 14 * line, line == debugSelection_ ? 0xffffffffu : 0xff808080u, text);
         }
     }

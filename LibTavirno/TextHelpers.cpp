@@ -55,18 +55,7 @@ std::string WideToMultiByte(const std::wstring& text) { return Win32::WideToCp93
 
 void ReplaceAll(std::string& subject, const std::string& search, const std::string& replacement)
 {
-    if (search.empty())
-        return;
-    std::string result;
-    std::size_t from = 0;
-    for (std::size_t pos = Win32::Cp932Find(subject, search); pos != std::string::npos;
-         pos = Win32::Cp932Find(subject, search, from)) {
-        result.append(subject, from, pos - from);
-        result.append(replacement);
-        from = pos + search.size();
-    }
-    result.append(subject, from);
-    subject = std::move(result);
+    Win32::Cp932ReplaceAll(subject, search, replacement);
 }
 
 std::vector<std::string> SplitString(const std::string& text, const std::string& separator)

@@ -407,18 +407,19 @@ void CReaderImplNoPack::ReadString(std::string& value)
         Fail(CStorageException::FormatError);
 }
 
-void CReaderImplNoPack::ReadIntList(std::vector<int>& values)
+template <typename Value>
+void CReaderImplNoPack::ReadNumberList(std::vector<Value>& gathered, std::vector<Value>& values)
 {
     token_ = {};
     if (!TakeParenthesis('(') && !SkipToDelimiter('('))
         Fail(CStorageException::FormatError);
     // Gathered first, so that the destination grows once.
-    intValues_.clear();
+    gathered.clear();
     bool last = false;
     do {
-        int value;
+        Value value;
         if (ReadPlainNumber(value)) {
-            intValues_.push_back(value);
+            gathered.push_back(value);
             continue;
         }
         if (TakeParenthesis(')'))
@@ -426,33 +427,24 @@ void CReaderImplNoPack::ReadIntList(std::vector<int>& values)
         NextToken();
         last = delimiter_ == ')' || endOfData_;
         // The token cut by the end of an unclosed list is lost.
-        if (!endOfData_ && !token_.empty())
-            intValues_.push_back(ParseTokenInt());
+        if (!endOfData_ && !token_.empty()) {
+            if constexpr (std::is_same_v<Value, int>)
+                gathered.push_back(ParseTokenInt());
+            else
+                gathered.push_back(ParseTokenDouble());
+        }
     } while (!last);
-    values.insert(values.end(), intValues_.begin(), intValues_.end());
+    values.insert(values.end(), gathered.begin(), gathered.end());
+}
+
+void CReaderImplNoPack::ReadIntList(std::vector<int>& values)
+{
+    ReadNumberList(intValues_, values);
 }
 
 void CReaderImplNoPack::ReadDoubleList(std::vector<double>& values)
 {
-    token_ = {};
-    if (!TakeParenthesis('(') && !SkipToDelimiter('('))
-        Fail(CStorageException::FormatError);
-    doubleValues_.clear();
-    bool last = false;
-    do {
-        double value;
-        if (ReadPlainNumber(value)) {
-            doubleValues_.push_back(value);
-            continue;
-        }
-        if (TakeParenthesis(')'))
-            break;
-        NextToken();
-        last = delimiter_ == ')' || endOfData_;
-        if (!endOfData_ && !token_.empty())
-            doubleValues_.push_back(ParseTokenDouble());
-    } while (!last);
-    values.insert(values.end(), doubleValues_.begin(), doubleValues_.end());
+    ReadNumberList(doubleValues_, values);
 }
 
 // The list ends only where ")" follows a closing quote directly; anything else

@@ -57,6 +57,9 @@ private:
     bool ReadPlainNumber(Value& value);
     int ParseTokenInt() const;
     double ParseTokenDouble() const;
+    // A list in parentheses: read into gathered, then appended to values at once.
+    template <typename Value>
+    void ReadNumberList(std::vector<Value>& gathered, std::vector<Value>& values);
     [[noreturn]] void Fail(int code) const;
 
     int fd_ = -1;

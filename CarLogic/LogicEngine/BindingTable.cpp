@@ -101,9 +101,9 @@ std::size_t CBindingTable::LastVariableLink(const ITerm* term, std::size_t limit
     return last;
 }
 
-const CSharedPtr<ITerm>* CBindingTable::FollowSlot(const ITerm* variable, std::size_t limit) const
+const CSharedPtr<ITerm>* CBindingTable::FollowSlotFrom(std::size_t link, std::size_t limit) const
 {
-    const std::size_t last = LastVariableLink(variable, limit);
+    const std::size_t last = LastVariableLink(records_[link].value.Get(), limit);
     if (last == NoRecord || IsVariable(records_[last].value.Get()))
         return nullptr;
     return &records_[last].value;

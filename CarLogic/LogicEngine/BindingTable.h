@@ -44,7 +44,17 @@ public:
     // The record slot that holds the non-variable end of variable's chain, or null when the
     // chain ends at a variable without a record. The slot stays valid until the table grows.
     // Only the first limit records are seen.
-    const CSharedPtr<ITerm>* FollowSlot(const ITerm* variable, std::size_t limit = AllRecords) const;
+    const CSharedPtr<ITerm>* FollowSlot(const ITerm* variable, std::size_t limit = AllRecords) const
+    {
+        const std::size_t at = FindIndex(variable, limit);
+        if (at == NoRecord)
+            return nullptr;
+        const std::size_t link = records_[at].linkEnd;
+        // Most shortcuts end at a value that is no variable.
+        if (!IsVariable(records_[link].value.Get()))
+            return &records_[link].value;
+        return FollowSlotFrom(link, limit);
+    }
 
     const std::vector<CBinding>& GetRecords() const { return records_; }
     std::size_t GetSize() const { return records_.size(); }
@@ -65,12 +75,12 @@ private:
     // this table has its record at the hinted place or none at all.
     std::size_t FindIndex(const ITerm* term, std::size_t limit = AllRecords) const
     {
-        if (!term || (lookup_ == ELookup::Hinted && !term->boundIn_))
-            return NoRecord;
-        if (lookup_ == ELookup::Hinted && term->boundIn_ == this) {
-            std::size_t at = term->boundAt_;
+        if (lookup_ == ELookup::Hinted && term && term->boundIn_ == this) {
+            const std::size_t at = term->boundAt_;
             return at < records_.size() && at < limit && records_[at].variable.Get() == term ? at : NoRecord;
         }
+        if (!term || (lookup_ == ELookup::Hinted && !term->boundIn_))
+            return NoRecord;
         return SearchIndex(term, limit);
     }
     std::size_t SearchIndex(const ITerm* term, std::size_t limit) const;
@@ -80,6 +90,8 @@ private:
     // The index of the last record of the chain that starts at term, following every record;
     // NoRecord when term has none.
     std::size_t LastOfChain(const ITerm* term) const { return ContinueChain(LastVariableLink(term)); }
+    // FollowSlot past the shortcut of a record whose value is a variable.
+    const CSharedPtr<ITerm>* FollowSlotFrom(std::size_t link, std::size_t limit) const;
     // LastOfChain from a record that LastVariableLink reached.
     std::size_t ContinueChain(std::size_t link) const;
     // Appends {variable, value}; valueLink is LastVariableLink of the value.

@@ -43,12 +43,19 @@ bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bi
     return true;
 }
 
+bool BindNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
+{
+    CSharedPtr<ITerm> variable = OutputVariable(argument, bindings);
+    if (!variable)
+        return false;
+    bindings.Bind(variable, NumberTerm(value));
+    return true;
+}
+
 bool CheckedOutput(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
 {
-    if (CSharedPtr<ITerm> variable = OutputVariable(argument, bindings)) {
-        bindings.Bind(variable, NumberTerm(value));
+    if (BindNumber(argument, value, bindings))
         return true;
-    }
     const CConstant* given = ConstantArgument(argument, bindings);
     return given && std::fabs(NumberOf(*given) - value) < 0.1f;
 }

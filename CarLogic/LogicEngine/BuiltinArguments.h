@@ -45,6 +45,10 @@ inline CSharedPtr<ITerm> OutputVariable(const CSharedPtr<ITerm>& argument, const
 {
     return FindUnboundVariable(argument, bindings);
 }
+// Bound output of a number already worked out: false unless the argument is an unbound
+// variable, which is bound to value. A number asked of the world is asked only after
+// OutputVariable passed instead, so that a failing goal asks nothing.
+bool BindNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings);
 // Unified output: the answer of unifying the argument with result.
 inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITerm>& result, CBindingTable& bindings)
 {

@@ -30,11 +30,7 @@ bool BinaryOperation(const CSharedPtr<ITerm>& goal, CBindingTable& bindings, Ope
     const CConstant* b = ConstantArgument(ArgumentOf(goal, 1), bindings);
     if (!b)
         return false;
-    CSharedPtr<ITerm> result = OutputVariable(ArgumentOf(goal, 2), bindings);
-    if (!result)
-        return false;
-    bindings.Bind(result, NumberTerm(operation(NumberOf(*a), NumberOf(*b))));
-    return true;
+    return BindNumber(ArgumentOf(goal, 2), operation(NumberOf(*a), NumberOf(*b)), bindings);
 }
 
 // The count of rand/2: a number truncated toward zero, an atom read as a decimal integer.
@@ -116,15 +112,11 @@ bool CBuiltinRuleLimitedSignedValue::Execute(const CSharedPtr<ITerm>& goal, cons
     float limit = NumberOf(*l);
     if (limit < 0)
         return false;
-    CSharedPtr<ITerm> result = OutputVariable(ArgumentOf(goal, 2), bindings);
-    if (!result)
-        return false;
     if (value >= 0)
         value = value >= limit ? limit : value;
     else
         value = value <= -limit ? -limit : value;
-    bindings.Bind(result, NumberTerm(value));
-    return true;
+    return BindNumber(ArgumentOf(goal, 2), value, bindings);
 }
 
 bool CBuiltinRuleRand::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,

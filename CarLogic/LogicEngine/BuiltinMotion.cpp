@@ -15,16 +15,6 @@ float VelocityY(IAmbientObject& object)
     return y;
 }
 
-// Binds the argument, which must be an unbound variable, to value.
-bool BindNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
-{
-    CSharedPtr<ITerm> variable = OutputVariable(argument, bindings);
-    if (!variable)
-        return false;
-    bindings.Bind(variable, NumberTerm(value));
-    return true;
-}
-
 // W clamped to ±K × limit, with 0 <= K <= 1; the limit is read only once W and K passed.
 template <class ReadLimit>
 bool LimitByPerformance(const CSharedPtr<ITerm>& goal, CBindingTable& bindings, ReadLimit readLimit)

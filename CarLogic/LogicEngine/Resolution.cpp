@@ -4,6 +4,7 @@
 
 #include "LibTavirno/Logger.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -96,11 +97,16 @@ public:
             break;
         }
 
+        CGoalKeys goalKeys;
+        if constexpr (!Traced)
+            goalKeys = KeysOf(compound);
         const CClauseList* clauses = Traced ? ruleSet_.FindClauses(compound.GetSignatureId())
-                                            : ruleSet_.FindCandidates(compound.GetSignatureId(), FirstConstant(compound));
+                                            : ruleSet_.FindCandidates(compound.GetSignatureId(), goalKeys.keys[0]);
         if (!clauses)
             return false;
         for (const CSharedPtr<CClause>& clause : *clauses) {
+            if (!Traced && goalKeys.Exclude(*clause))
+                continue;
             // The table only grows, so its size is the snapshot; the stack below is shared.
             // The head's lookups see the table as it was, as if its bindings were pending.
             const std::size_t snapshot = bindings_.GetSize();
@@ -132,10 +138,36 @@ public:
     }
 
 private:
-    // The constant the goal's first argument stands for, or null.
-    const CConstant* FirstConstant(const CCompoundTerm& goal) const
+    // The atoms that the goal's first arguments stand for before its head unification. Head
+    // unification looks bindings up only in the table as it was, so a head whose constant in
+    // one of these places prints otherwise fails there, whatever the other arguments do.
+    struct CGoalKeys {
+        static constexpr int Count = 4;
+
+        bool Exclude(const CClause& clause) const
+        {
+            for (int i = 0; i < count; ++i) {
+                if (keys[i] && clause.headKeys[static_cast<std::size_t>(i)] &&
+                    keys[i] != clause.headKeys[static_cast<std::size_t>(i)])
+                    return true;
+            }
+            return false;
+        }
+
+        const char* keys[Count] = {}; // an atom's text, or null
+        int count = 0;
+    };
+
+    CGoalKeys KeysOf(const CCompoundTerm& goal) const
     {
-        return goal.GetArgCount() > 0 ? AsConstant(DereferenceRaw(goal.GetArg(0).Get(), bindings_)) : nullptr;
+        CGoalKeys goalKeys;
+        goalKeys.count = std::min(goal.GetArgCount(), CGoalKeys::Count);
+        for (int i = 0; i < goalKeys.count; ++i) {
+            // A number would have to be printed to compare; it is left to unification.
+            const CConstant* constant = AsConstant(DereferenceRaw(goal.GetArg(i).Get(), bindings_));
+            goalKeys.keys[i] = constant && !constant->IsNumber() ? constant->GetText() : nullptr;
+        }
+        return goalKeys;
     }
 
     static inline NullLogicTracer silentTracer_;

@@ -13,14 +13,13 @@ void CRuleSet::CPredicate::Add(const CSharedPtr<CClause>& clause)
     const auto& head = static_cast<const CCompoundTerm&>(*clause->head);
     if (head.GetArgCount() == 0)
         return;
-    const ITerm* first = head.GetArg(0).Get();
-    if (IsVariable(first)) {
+    if (IsVariable(head.GetArg(0).Get())) {
         // A variable meets every atom, so it joins every entry, keeping source order there.
         variableFirst.push_back(clause);
         for (auto& [text, clauses] : byFirstAtom)
             clauses.push_back(clause);
-    } else if (const CConstant* constant = AsConstant(first)) {
-        auto [entry, added] = byFirstAtom.try_emplace(PrintedText(*constant));
+    } else if (const char* key = clause->headKeys[0]) {
+        auto [entry, added] = byFirstAtom.try_emplace(key);
         if (added)
             entry->second = variableFirst; // the earlier clauses that meet it too
         entry->second.push_back(clause);
@@ -30,6 +29,11 @@ void CRuleSet::CPredicate::Add(const CSharedPtr<CClause>& clause)
 
 void CRuleSet::AddClause(CSharedPtr<CClause> clause)
 {
+    clause->headKeys.clear();
+    for (const CSharedPtr<ITerm>& argument : static_cast<const CCompoundTerm&>(*clause->head).GetArgs()) {
+        const CConstant* constant = AsConstant(argument.Get());
+        clause->headKeys.push_back(constant ? PrintedText(*constant) : nullptr);
+    }
     auto id = static_cast<std::size_t>(static_cast<const CCompoundTerm&>(*clause->head).GetSignatureId());
     if (predicates_.size() <= id)
         predicates_.resize(id + 1);
@@ -44,15 +48,13 @@ const CClauseList* CRuleSet::FindClauses(int signatureId) const
     return &predicates_[id].all;
 }
 
-const CClauseList* CRuleSet::FindCandidates(int signatureId, const CConstant* firstArgument) const
+const CClauseList* CRuleSet::FindCandidates(int signatureId, const char* firstAtom) const
 {
     const CClauseList* all = FindClauses(signatureId);
-    // A number meets atoms and numbers by its printed form; it is rare in first place, so it
-    // is not worth printing here.
-    if (!all || !firstArgument || firstArgument->IsNumber())
+    if (!all || !firstAtom)
         return all;
     const CPredicate& predicate = predicates_[static_cast<std::size_t>(signatureId)];
-    auto entry = predicate.byFirstAtom.find(firstArgument->GetText());
+    auto entry = predicate.byFirstAtom.find(firstAtom);
     return entry != predicate.byFirstAtom.end() ? &entry->second : &predicate.variableFirst;
 }
 

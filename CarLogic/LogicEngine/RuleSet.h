@@ -11,6 +11,10 @@ namespace CarLogic::LogicEngine {
 struct CClause {
     CSharedPtr<ITerm> head; // a compound
     std::vector<CSharedPtr<ITerm>> body; // compound goals in source order; empty for a fact
+    // Per head argument, the printed text of the constant there (PrintedText) or null for
+    // any other term, set when the clause joins a rule set: a goal argument that stands for
+    // an atom of another text cannot unify with that head.
+    std::vector<const char*> headKeys = {};
 };
 
 using CClauseList = std::vector<CSharedPtr<CClause>>;
@@ -25,8 +29,9 @@ public:
     // The clauses whose head has this signature number, in source order; null when none.
     const CClauseList* FindClauses(int signatureId) const;
     // The clauses of FindClauses less those whose head cannot unify with a goal whose first
-    // argument is the constant firstArgument (null when it is no constant), in source order.
-    const CClauseList* FindCandidates(int signatureId, const CConstant* firstArgument) const;
+    // argument stands for the atom of text firstAtom (null for any other term), in source
+    // order.
+    const CClauseList* FindCandidates(int signatureId, const char* firstAtom) const;
     const CSharedPtr<ITerm>& GetSpecialVariable(int number) const { return specialVariables_[number]; }
     // True the first time only: an endless derivation is logged once per rule set, not once
     // per decision pass.

@@ -1,7 +1,7 @@
 #include "Platform/COM/Com.h"
+#include "Platform/COM/RefCounted.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -9,27 +9,11 @@ namespace Com {
 
 namespace {
 
-class MemoryStream final : public IStream {
+class MemoryStream final : public CRefCounted<IStream> {
 public:
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
-            AddRef();
-            *object = static_cast<IStream*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++count_; }
-    ULONG Release() override
-    {
-        ULONG left = --count_;
-        if (left == 0)
-            delete this;
-        return left;
+        return AnswerQuery(iid, object, {IID_IUnknown, IID_ISequentialStream, IID_IStream});
     }
 
     HRESULT Read(void* buffer, ULONG size, ULONG* read) override
@@ -92,8 +76,7 @@ public:
     HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 
 private:
-    ~MemoryStream() = default;
-    std::atomic<ULONG> count_{1};
+    ~MemoryStream() override = default;
     std::vector<unsigned char> data_;
     std::size_t position_ = 0;
 };

@@ -209,11 +209,15 @@ IDirect3D8* Direct3DCreate8(std::uint32_t sdkVersion)
 {
     if (sdkVersion != D3D_SDK_VERSION)
         return nullptr;
-    D3D8::GLAdapterInfo info;
-    if (!D3D8::ProbeOpenGL(&info))
-        return nullptr;
-    // The adapter keeps video initialised for its display modes and devices.
+    // The adapter keeps video initialised for its display modes and devices. Taking that
+    // reference before the probe keeps the display connection open across it: a virtual
+    // server with no other client resets when it closes, and the reopen then fails.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
+    D3D8::GLAdapterInfo info;
+    if (!D3D8::ProbeOpenGL(&info)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     return new D3D8::CAdapter(true, info);
 }

@@ -2,47 +2,23 @@
 // The device's resources: textures, surfaces and buffers. Each keeps its bytes in
 // system memory (locks read and write there); the OpenGL renderer, when the device has
 // one, mirrors them into GL objects at unlock time.
+#include "Platform/COM/RefCounted.h"
 #include "Platform/D3D8/D3D8.h"
 
-#include <atomic>
 #include <vector>
 
 namespace D3D8 {
 
 class CDevice;
 
-// Reference counting shared by every object of the layer.
+// Reference counting shared by every object of the layer, each answering only IUnknown.
 template <class Interface>
-class CRefCounted : public Interface {
+class CRefCounted : public Com::CRefCounted<Interface> {
 public:
-    CRefCounted() = default;
-    CRefCounted(const CRefCounted&) = delete;
-    CRefCounted& operator=(const CRefCounted&) = delete;
-    virtual ~CRefCounted() = default;
-
     HRESULT QueryInterface(const Com::IID& iid, void** object) override
     {
-        if (!object)
-            return Com::E_POINTER;
-        if (iid == Com::IID_IUnknown) {
-            *object = static_cast<Com::IUnknown*>(this);
-            this->AddRef();
-            return Com::S_OK;
-        }
-        *object = nullptr;
-        return Com::E_NOINTERFACE;
+        return this->AnswerQuery(iid, object, {Com::IID_IUnknown});
     }
-    Com::ULONG AddRef() override { return ++references_; }
-    Com::ULONG Release() override
-    {
-        Com::ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    std::atomic<Com::ULONG> references_{1};
 };
 
 // Bytes per pixel of the texture formats this layer keeps; 0 for others.

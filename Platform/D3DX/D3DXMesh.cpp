@@ -1,38 +1,21 @@
 #include "Platform/D3DX/D3DXMesh.h"
 
+#include "Platform/COM/RefCounted.h"
 #include "Platform/D3DX/XMeshBuilder.h"
 
-#include <atomic>
 #include <cstring>
 #include <vector>
 
 namespace {
 
+// Every object here answers only IUnknown.
 template <class Interface>
-class Counted : public Interface {
+class Counted : public Com::CRefCounted<Interface> {
 public:
     Com::HRESULT QueryInterface(const Com::IID& iid, void** object) override
     {
-        if (!object) return Com::E_POINTER;
-        *object = nullptr;
-        if (iid != Com::IID_IUnknown) return Com::E_NOINTERFACE;
-        *object = this;
-        AddRef();
-        return Com::S_OK;
+        return this->AnswerQuery(iid, object, {Com::IID_IUnknown});
     }
-    Com::ULONG AddRef() override { return ++m_references; }
-    Com::ULONG Release() override
-    {
-        Com::ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    virtual ~Counted() = default;
-
-private:
-    std::atomic<Com::ULONG> m_references{1};
 };
 
 class Buffer final : public Counted<ID3DXBuffer> {

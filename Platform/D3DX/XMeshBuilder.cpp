@@ -1,20 +1,13 @@
 #include "Platform/D3DX/XMeshBuilder.h"
 
+#include "Platform/COM/Held.h"
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
 
 namespace D3DX {
 namespace {
-
-template <class T>
-struct Released {
-    T* object = nullptr;
-    ~Released()
-    {
-        if (object) object->Release();
-    }
-};
 
 // Reads packed data front to back; any read past the end marks the whole read as failed.
 class DataCursor {
@@ -93,14 +86,14 @@ template <class Visit>
 Com::HRESULT ForEachChild(XFile::IDirectXFileData& parent, Visit visit)
 {
     for (;;) {
-        Released<XFile::IDirectXFileObject> child;
+        Com::CHeld<XFile::IDirectXFileObject> child;
         if (parent.GetNextObject(&child.object) != Com::S_OK) return Com::S_OK;
-        Released<XFile::IDirectXFileData> data;
+        Com::CHeld<XFile::IDirectXFileData> data;
         void* asInterface = nullptr;
         if (child.object->QueryInterface(XFile::IID_IDirectXFileData, &asInterface) == Com::S_OK) {
             data.object = static_cast<XFile::IDirectXFileData*>(asInterface);
         } else if (child.object->QueryInterface(XFile::IID_IDirectXFileDataReference, &asInterface) == Com::S_OK) {
-            Released<XFile::IDirectXFileDataReference> reference{static_cast<XFile::IDirectXFileDataReference*>(asInterface)};
+            Com::CHeld<XFile::IDirectXFileDataReference> reference{static_cast<XFile::IDirectXFileDataReference*>(asInterface)};
             if (reference.object->Resolve(&data.object) != Com::S_OK) return Com::E_FAIL;
         } else {
             continue;

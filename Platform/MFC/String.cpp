@@ -55,23 +55,8 @@ CString& CString::MakeUpper()
 
 int CString::Replace(const char* search, const char* replacement)
 {
-    std::string_view needle(search ? search : "");
-    std::string_view with(replacement ? replacement : "");
-    if (needle.empty())
-        return 0;
-    int count = 0;
-    std::string result;
-    std::size_t from = 0;
-    for (std::size_t pos = Win32::Cp932Find(text_, needle); pos != std::string::npos;
-         pos = Win32::Cp932Find(text_, needle, from)) {
-        result.append(text_, from, pos - from);
-        result.append(with);
-        from = pos + needle.size();
-        ++count;
-    }
-    result.append(text_, from);
-    text_ = std::move(result);
-    return count;
+    std::size_t count = Win32::Cp932ReplaceAll(text_, search ? search : "", replacement ? replacement : "");
+    return static_cast<int>(count);
 }
 
 CString& CString::TrimLeft()

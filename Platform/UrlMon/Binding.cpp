@@ -3,6 +3,7 @@
 // for each that has ended, hands the reply and the stop to its callback.
 #include "Platform/UrlMon/UrlMon.h"
 
+#include "Platform/COM/RefCounted.h"
 #include "Platform/Win32/CodePage.h"
 
 #include <curl/curl.h>
@@ -87,13 +88,9 @@ public:
     {
         CTransfers& transfers = Transfers();
         switch (phase_) {
-        case Phase::Running: {
-            curl_multi_remove_handle(transfers.Multi(), easy_);
-            auto found = std::find(transfers.running.begin(), transfers.running.end(), this);
-            transfers.running.erase(found);
-            transfers.stopped.push_back(this); // the reference moves with it
+        case Phase::Running:
+            MoveToStopped(transfers);
             break;
-        }
         case Phase::Stopping:
             break;
         case Phase::Stopped:
@@ -157,9 +154,7 @@ public:
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
         status_ = status;
         result_ = code == CURLE_OK ? S_OK : INET_E_DOWNLOAD_FAILURE;
-        curl_multi_remove_handle(transfers.Multi(), easy_);
-        transfers.running.erase(std::find(transfers.running.begin(), transfers.running.end(), this));
-        transfers.stopped.push_back(this);
+        MoveToStopped(transfers);
         phase_ = Phase::Stopping;
     }
 
@@ -205,6 +200,14 @@ private:
         if (easy_)
             curl_easy_cleanup(easy_);
         curl_slist_free_all(headers_);
+    }
+
+    // Takes the transfer out of the multi handle and queues it for the next pump.
+    void MoveToStopped(CTransfers& transfers)
+    {
+        curl_multi_remove_handle(transfers.Multi(), easy_);
+        transfers.running.erase(std::find(transfers.running.begin(), transfers.running.end(), this));
+        transfers.stopped.push_back(this); // the reference moves with it
     }
 
     static std::size_t Receive(char* data, std::size_t size, std::size_t count, void* self)
@@ -257,62 +260,29 @@ std::string TakeBody(STGMEDIUM& medium, DWORD size)
     return body;
 }
 
-class CBindCtx final : public IBindCtx {
+class CBindCtx final : public CRefCounted<IBindCtx> {
 public:
     explicit CBindCtx(IBindStatusCallback* callback) : callback_(callback) { callback_->AddRef(); }
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown) {
-            AddRef();
-            *object = static_cast<IBindCtx*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++count_; }
-    ULONG Release() override
-    {
-        ULONG left = --count_;
-        if (left == 0)
-            delete this;
-        return left;
+        return AnswerQuery(iid, object, {IID_IUnknown});
     }
     IBindStatusCallback* StatusCallback() override { return callback_; }
 
 private:
-    ~CBindCtx() { callback_->Release(); }
+    ~CBindCtx() override { callback_->Release(); }
 
-    std::atomic<ULONG> count_{1};
     IBindStatusCallback* callback_;
 };
 
-class CUrlMoniker final : public IMoniker {
+class CUrlMoniker final : public CRefCounted<IMoniker> {
 public:
     explicit CUrlMoniker(std::string url) : url_(std::move(url)) {}
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown) {
-            AddRef();
-            *object = static_cast<IMoniker*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++count_; }
-    ULONG Release() override
-    {
-        ULONG left = --count_;
-        if (left == 0)
-            delete this;
-        return left;
+        return AnswerQuery(iid, object, {IID_IUnknown});
     }
 
     HRESULT BindToStorage(IBindCtx* context, IMoniker* left, const IID& iid, void** object) override
@@ -345,9 +315,8 @@ public:
     }
 
 private:
-    ~CUrlMoniker() = default;
+    ~CUrlMoniker() override = default;
 
-    std::atomic<ULONG> count_{1};
     std::string url_;
 };
 

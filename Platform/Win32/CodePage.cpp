@@ -122,6 +122,24 @@ std::size_t Cp932Find(std::string_view text, std::string_view needle, std::size_
     return std::string_view::npos;
 }
 
+std::size_t Cp932ReplaceAll(std::string& text, std::string_view needle, std::string_view with)
+{
+    if (needle.empty())
+        return 0;
+    std::size_t count = 0;
+    std::string result;
+    std::size_t from = 0;
+    for (std::size_t pos = Cp932Find(text, needle); pos != std::string::npos; pos = Cp932Find(text, needle, from)) {
+        result.append(text, from, pos - from);
+        result.append(with);
+        from = pos + needle.size();
+        ++count;
+    }
+    result.append(text, from);
+    text = std::move(result);
+    return count;
+}
+
 std::string Cp932ReplaceChar(std::string_view text, char from, char to)
 {
     return MapSingleBytes(text, [=](char c) { return c == from ? to : c; });

@@ -34,6 +34,9 @@ bool Cp932EqualNoCase(std::string_view a, std::string_view b);
 
 // Finds needle in text at a character boundary, starting at byte offset from.
 std::size_t Cp932Find(std::string_view text, std::string_view needle, std::size_t from = 0);
+// Replaces every needle found at a character boundary, searching on after each replacement;
+// the count replaced. An empty needle replaces nothing.
+std::size_t Cp932ReplaceAll(std::string& text, std::string_view needle, std::string_view with);
 // Replaces every single-byte character from by to; trail bytes are left alone.
 std::string Cp932ReplaceChar(std::string_view text, char from, char to);
 

@@ -1,76 +1,56 @@
 // The reference-counted objects of the file interface over a read document.
+#include "Platform/COM/RefCounted.h"
 #include "Platform/XFile/Document.h"
 #include "Platform/XFile/XFile.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace XFile {
 namespace {
 
-// Counting shared by every object of the interface; the last Release deletes.
+// Name and identity, which data objects and references to them answer alike.
 template <class Interface>
-class Counted : public Interface {
+class FileObject : public Com::CRefCounted<Interface> {
 public:
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
+    HRESULT GetName(char* buffer, std::uint32_t* length) override
     {
-        ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    virtual ~Counted() = default;
-
-    HRESULT Answer(const IID& iid, void** object, std::initializer_list<IID> offered)
-    {
-        if (!object) return Com::E_POINTER;
-        for (const IID& candidate : offered) {
-            if (iid == candidate) {
-                *object = this;
-                AddRef();
-                return Com::S_OK;
-            }
+        if (!length) return Com::E_POINTER;
+        std::uint32_t needed = m_object.named ? static_cast<std::uint32_t>(m_object.name.size() + 1) : 0;
+        if (buffer) {
+            if (*length < needed) return DXFILEERR_BADVALUE;
+            if (needed > 0) std::memcpy(buffer, m_object.name.c_str(), needed);
+            else if (*length > 0) buffer[0] = '\0';
         }
-        *object = nullptr;
-        return Com::E_NOINTERFACE;
+        *length = needed;
+        return Com::S_OK;
     }
-
-private:
-    std::atomic<ULONG> m_references{1};
-};
-
-HRESULT CopyName(const DataObject& object, char* buffer, std::uint32_t* length)
-{
-    if (!length) return Com::E_POINTER;
-    std::uint32_t needed = object.named ? static_cast<std::uint32_t>(object.name.size() + 1) : 0;
-    if (buffer) {
-        if (*length < needed) return DXFILEERR_BADVALUE;
-        if (needed > 0) std::memcpy(buffer, object.name.c_str(), needed);
-        else if (*length > 0) buffer[0] = '\0';
-    }
-    *length = needed;
-    return Com::S_OK;
-}
-
-class FileData final : public Counted<IDirectXFileData> {
-public:
-    FileData(std::shared_ptr<const Document> document, const DataObject& object)
-        : m_document(std::move(document)), m_object(object)
-    {
-    }
-
-    HRESULT QueryInterface(const IID& iid, void** object) override
-    {
-        return Answer(iid, object, {Com::IID_IUnknown, IID_IDirectXFileObject, IID_IDirectXFileData});
-    }
-    HRESULT GetName(char* buffer, std::uint32_t* length) override { return CopyName(m_object, buffer, length); }
     HRESULT GetId(GUID* id) override
     {
         if (!id) return Com::E_POINTER;
         *id = m_object.id;
         return Com::S_OK;
+    }
+
+protected:
+    FileObject(std::shared_ptr<const Document> document, const DataObject& object)
+        : m_document(std::move(document)), m_object(object)
+    {
+    }
+
+    std::shared_ptr<const Document> m_document;
+    const DataObject& m_object;
+};
+
+class FileData final : public FileObject<IDirectXFileData> {
+public:
+    FileData(std::shared_ptr<const Document> document, const DataObject& object)
+        : FileObject(std::move(document), object)
+    {
+    }
+
+    HRESULT QueryInterface(const IID& iid, void** object) override
+    {
+        return AnswerQuery(iid, object, {Com::IID_IUnknown, IID_IDirectXFileObject, IID_IDirectXFileData});
     }
     HRESULT GetData(const char* member, std::uint32_t* size, void** data) override
     {
@@ -89,39 +69,26 @@ public:
     HRESULT GetNextObject(IDirectXFileObject** child) override;
 
 private:
-    std::shared_ptr<const Document> m_document;
-    const DataObject& m_object;
     std::size_t m_nextChild = 0;
 };
 
-class FileDataReference final : public Counted<IDirectXFileDataReference> {
+class FileDataReference final : public FileObject<IDirectXFileDataReference> {
 public:
     FileDataReference(std::shared_ptr<const Document> document, const DataObject& target)
-        : m_document(std::move(document)), m_target(target)
+        : FileObject(std::move(document), target)
     {
     }
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        return Answer(iid, object, {Com::IID_IUnknown, IID_IDirectXFileObject, IID_IDirectXFileDataReference});
-    }
-    HRESULT GetName(char* buffer, std::uint32_t* length) override { return CopyName(m_target, buffer, length); }
-    HRESULT GetId(GUID* id) override
-    {
-        if (!id) return Com::E_POINTER;
-        *id = m_target.id;
-        return Com::S_OK;
+        return AnswerQuery(iid, object, {Com::IID_IUnknown, IID_IDirectXFileObject, IID_IDirectXFileDataReference});
     }
     HRESULT Resolve(IDirectXFileData** data) override
     {
         if (!data) return Com::E_POINTER;
-        *data = new FileData(m_document, m_target);
+        *data = new FileData(m_document, m_object);
         return Com::S_OK;
     }
-
-private:
-    std::shared_ptr<const Document> m_document;
-    const DataObject& m_target;
 };
 
 HRESULT FileData::GetNextObject(IDirectXFileObject** child)
@@ -135,13 +102,13 @@ HRESULT FileData::GetNextObject(IDirectXFileObject** child)
     return Com::S_OK;
 }
 
-class EnumObject final : public Counted<IDirectXFileEnumObject> {
+class EnumObject final : public Com::CRefCounted<IDirectXFileEnumObject> {
 public:
     explicit EnumObject(std::shared_ptr<const Document> document) : m_document(std::move(document)) {}
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        return Answer(iid, object, {Com::IID_IUnknown, IID_IDirectXFileEnumObject});
+        return AnswerQuery(iid, object, {Com::IID_IUnknown, IID_IDirectXFileEnumObject});
     }
     HRESULT GetNextDataObject(IDirectXFileData** data) override
     {
@@ -157,11 +124,11 @@ private:
     std::size_t m_next = 0;
 };
 
-class DirectXFile final : public Counted<IDirectXFile> {
+class DirectXFile final : public Com::CRefCounted<IDirectXFile> {
 public:
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        return Answer(iid, object, {Com::IID_IUnknown, IID_IDirectXFile});
+        return AnswerQuery(iid, object, {Com::IID_IUnknown, IID_IDirectXFile});
     }
 
     HRESULT CreateEnumObject(const void* source, DXFILELOADOPTIONS options, IDirectXFileEnumObject** enumerator) override

@@ -5,24 +5,10 @@
 #include "Communication/Server/RankingServer.h"
 #include "Communication/TestKey.h"
 #include "LibTavirno/TextHelpers.h"
+#include "Platform/UrlMon/PumpUntil.h"
 #include "Platform/UrlMon/UrlMon.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
-
-// Pumps until done() or about five seconds have passed; false on the time-out.
-template <typename Done>
-bool PumpUntil(Done done)
-{
-    for (int i = 0; i < 5000; ++i) {
-        UrlMon::PumpBindings();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 class ServerFixture : public ::testing::Test {
 protected:

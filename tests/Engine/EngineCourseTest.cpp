@@ -22,7 +22,7 @@ class EngineCourse : public EngineTest::EngineFixture {
 protected:
     // A straight course about 1200 m long with one building number, a bus stop and a taxi
     // passenger on the left, and no traffic unless the test asks for it.
-    void StartCourse(int upCongestion = 0)
+    void StartCourse(int upCongestion = 0, int timeLimit = 100)
     {
         auto course = std::make_unique<GameData::CCourseData>();
         course->SpeedLimit = 40;
@@ -31,7 +31,7 @@ protected:
         course->Placements.Add(Place(510, -12.0, 300.0));
         course->Placements.Add(Place(600, -11.0, 500.0));
         scenario.Course = std::move(course);
-        scenario.TimeLimit = 100;
+        scenario.TimeLimit = timeLimit;
         scenario.AppearanceRates = {1, 0, 0, 0, 0, 0};
         scenario.SmokingRates = {0, 0, 0, 0, 0, 0};
         scenario.UpCongestion = {{100000, upCongestion}};
@@ -296,6 +296,26 @@ TEST_F(EngineCourse, CollisionsCostDurabilityAndMayEndTheRun)
     Frames(200);
     EXPECT_EQ(listener.events, std::vector<Tavirno::EGameEvent>{Tavirno::GameFailed});
     EXPECT_EQ(engine->GetResultCode(), 2);
+}
+
+TEST_F(EngineCourse, TimeUpEndsTheRunWithResultOne)
+{
+    StartCourse(5, 3);
+    Frames(3 * 50 + 1);
+    EXPECT_TRUE(engine->IsEndLocked());
+    EXPECT_TRUE(listener.events.empty());
+    // The run clock stands while the ending fades out.
+    double elapsed = engine->GetElapsedTime();
+    Frames(100);
+    EXPECT_EQ(engine->GetElapsedTime(), elapsed);
+    ASSERT_EQ(listener.events, std::vector<Tavirno::EGameEvent>{Tavirno::GameFailed});
+    EXPECT_EQ(engine->GetResultCode(), 1);
+    EXPECT_NEAR(engine->GetRunTime(), 3000, 40);
+    // A goal after the lock is discarded.
+    Engine::CBike* bike = engine->GetBike();
+    bike->SetPosition({bike->GetPosition().x, engine->GetRoad()->GetLength() - 299.0});
+    Frames(100);
+    EXPECT_EQ(listener.events.size(), 1u);
 }
 
 TEST_F(EngineCourse, GoalEndsTheRunWithResultZero)

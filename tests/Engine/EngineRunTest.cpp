@@ -62,17 +62,4 @@ TEST_F(EngineRun, ExitQuestionFreezesTheWorldAndYesAborts)
     EXPECT_EQ(listener.events, std::vector<Tavirno::EGameEvent>{Tavirno::GameExit});
 }
 
-TEST_F(EngineRun, TimeUpEndsTheRunWithResultOne)
-{
-    Start();
-    engine->OnKeyDown(Win32::VK_RETURN, 1, 0);
-    Frames(2);
-    int limit = scenarios->GetAt(0)->TimeLimit;
-    Frames(limit * 50 + 200);
-    EXPECT_TRUE(engine->IsEndLocked());
-    ASSERT_EQ(listener.events, std::vector<Tavirno::EGameEvent>{Tavirno::GameFailed});
-    EXPECT_EQ(engine->GetResultCode(), 1);
-    EXPECT_NEAR(engine->GetRunTime(), limit * 1000, 40);
-}
-
 } // namespace

@@ -1,19 +1,10 @@
+#include "LoadSoundLibrary.h"
 #include "Platform/Win32/Module.h"
 #include "Sound/SoundInterface.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
-
-// OpenAL reads its driver list when the library first opens a device; the library is loaded
-// only here, so setting it first decides which device the control gets.
-Win32::HMODULE LoadSoundLibrary(const char* drivers)
-{
-    setenv("ALSOFT_DRIVERS", drivers, 1);
-    return Win32::LoadLibraryA(PAVEK_SOUND_LIBRARY);
-}
 
 TEST(SoundLibrary, WithoutADeviceThereIsNoControl)
 {

@@ -1,3 +1,4 @@
+#include "LoadSoundLibrary.h"
 #include "MemoryWave.h"
 #include "Platform/Win32/Module.h"
 #include "Platform/COM/Com.h"
@@ -7,17 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
-
-// OpenAL reads its driver list when the library first opens a device; the library is loaded
-// only here, so setting it first decides which device the control gets.
-Win32::HMODULE LoadSoundLibrary(const char* drivers)
-{
-    setenv("ALSOFT_DRIVERS", drivers, 1);
-    return Win32::LoadLibraryA(PAVEK_SOUND_LIBRARY);
-}
 
 TEST(SoundLibrary, ExportsTheThreeEntryPointsAndPlaysOnTheNullDevice)
 {

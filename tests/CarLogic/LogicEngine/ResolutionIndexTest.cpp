@@ -11,10 +11,9 @@ using namespace TermTest;
 namespace {
 
 // The second arguments of the candidate heads of p/2, in the order given.
-std::string CandidateTags(const CRuleSet& ruleSet, const Term& firstArgument)
+std::string CandidateTags(const CRuleSet& ruleSet, const char* firstAtom)
 {
-    const CClauseList* clauses = ruleSet.FindCandidates(CSignatureTable::Instance().GetId("p", 2),
-                                                        AsConstant(firstArgument.Get()));
+    const CClauseList* clauses = ruleSet.FindCandidates(CSignatureTable::Instance().GetId("p", 2), firstAtom);
     std::string tags;
     for (const CSharedPtr<CClause>& clause : clauses ? *clauses : CClauseList())
         tags += Text(AsCompound(clause->head.Get())->GetArg(1), CBindingTable()) + " ";
@@ -27,25 +26,39 @@ TEST(ResolutionIndex, CandidatesKeepSourceOrderAndEveryClauseThatMayUnify)
 {
     CSharedPtr<CRuleSet> ruleSet = ParseRules("p(a, 1). p(X, 2). p(b, 3). p('2.0', 4). p(f(a), 5). p(2, 6). p(Y, 7).");
     struct Case {
-        Term firstArgument;
+        const char* firstAtom;
         std::string tags;
     } cases[] = {
-        {Atom("a"), "1.0 2.0 7.0 "},
-        {Atom("b"), "2.0 3.0 7.0 "},
-        {Atom("c"), "2.0 7.0 "}, // only the variables meet an atom no head names
-        {Atom("2.0"), "2.0 4.0 6.0 7.0 "}, // the number 2 prints as 2.0
-        {Num(2), "1.0 2.0 3.0 4.0 5.0 6.0 7.0 "}, // a number goal is not looked up
-        {Var(), "1.0 2.0 3.0 4.0 5.0 6.0 7.0 "},
-        {Compound("f", {Atom("a")}), "1.0 2.0 3.0 4.0 5.0 6.0 7.0 "},
+        {"a", "1.0 2.0 7.0 "},
+        {"b", "2.0 3.0 7.0 "},
+        {"c", "2.0 7.0 "}, // only the variables meet an atom no head names
+        {"2.0", "2.0 4.0 6.0 7.0 "}, // the number 2 prints as 2.0
+        {nullptr, "1.0 2.0 3.0 4.0 5.0 6.0 7.0 "}, // no atom: every clause
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CandidateTags(*ruleSet, c.firstArgument), c.tags) << Text(c.firstArgument, CBindingTable());
+    for (const Case& c : cases) {
+        // Atom texts are kept once per process: the index is keyed by the text's pointer.
+        const char* key = c.firstAtom ? AsConstant(Atom(c.firstAtom).Get())->GetText() : nullptr;
+        EXPECT_EQ(CandidateTags(*ruleSet, key), c.tags) << (c.firstAtom ? c.firstAtom : "(none)");
+    }
 }
 
 TEST(ResolutionIndex, UnknownPredicateHasNoCandidates)
 {
     CSharedPtr<CRuleSet> ruleSet = ParseRules("q(a).");
     EXPECT_EQ(ruleSet->FindCandidates(CSignatureTable::Instance().GetId("p", 2), nullptr), nullptr);
+}
+
+TEST(ResolutionIndex, HeadKeysArePrintedConstants)
+{
+    CSharedPtr<CRuleSet> ruleSet = ParseRules("p(a, 2, X, f(b)).");
+    const CClauseList* clauses = ruleSet->FindClauses(CSignatureTable::Instance().GetId("p", 4));
+    ASSERT_TRUE(clauses);
+    const std::vector<const char*>& keys = clauses->front()->headKeys;
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_STREQ(keys[0], "a");
+    EXPECT_STREQ(keys[1], "2.0");
+    EXPECT_EQ(keys[2], nullptr);
+    EXPECT_EQ(keys[3], nullptr);
 }
 
 // Untraced proofs go through the index, traced ones through every clause: same answers.
@@ -63,6 +76,11 @@ TEST(ResolutionIndex, IndexedAndTracedProofsAgree)
         {"t(X, X). q(A) :- t(a, A), t(b, A).", ""},
         {"s(c). t(c, 1). t(d, 2). q(A) :- s(K), t(K, A).", "1.0"},
         {"t(f(a), 1). t(a, 2). q(A) :- t(a, A).", "2.0"},
+        // Later arguments are compared by key too, numbers only by unification.
+        {"t(a, b, 1). t(a, c, 2). t(a, X, 3). q(A) :- t(a, c, A).", "2.0"},
+        {"t(a, b, 1). t(a, '2.0', 2). q(A) :- t(a, 2, A).", "2.0"},
+        {"t(a, 2, 1). q(A) :- t(a, '2.0', A).", "1.0"},
+        {"t(a, b, 1). q(A) :- t(a, B, A), t(a, b, A).", "1.0"},
     };
     for (const Case& c : cases) {
         for (bool traced : {false, true}) {

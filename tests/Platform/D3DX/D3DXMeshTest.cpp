@@ -1,5 +1,6 @@
 #include "Platform/D3DX/D3DXMesh.h"
 
+#include "Platform/COM/Held.h"
 #include "Platform/XFile/XFileTestHelpers.h"
 #include "Platform/XFile/XModelWriter.h"
 
@@ -10,15 +11,6 @@
 using namespace XFileTest;
 
 namespace {
-
-template <class T>
-struct Held {
-    T* object = nullptr;
-    ~Held()
-    {
-        if (object) object->Release();
-    }
-};
 
 // A quad and a triangle sharing an edge, in materials 1 and 0 (material 2 unused, textured).
 std::string TwoMaterialModel()
@@ -54,8 +46,8 @@ protected:
         direct3d->Release();
     }
 
-    Com::HRESULT Load(const std::string& bytes, Held<ID3DXBuffer>& adjacency, Held<ID3DXBuffer>& materials,
-                      std::uint32_t& count, Held<ID3DXMesh>& mesh)
+    Com::HRESULT Load(const std::string& bytes, Com::CHeld<ID3DXBuffer>& adjacency, Com::CHeld<ID3DXBuffer>& materials,
+                      std::uint32_t& count, Com::CHeld<ID3DXMesh>& mesh)
     {
         file = StandardFile();
         Com::HRESULT hr = Open(*file, bytes, enumerator);
@@ -77,8 +69,8 @@ protected:
 
 TEST_F(D3DXMeshTest, LoadsMaterialsAndSortsInPlace)
 {
-    Held<ID3DXBuffer> adjacency, materials;
-    Held<ID3DXMesh> mesh;
+    Com::CHeld<ID3DXBuffer> adjacency, materials;
+    Com::CHeld<ID3DXMesh> mesh;
     std::uint32_t count = 0;
     ASSERT_EQ(Load(TwoMaterialModel(), adjacency, materials, count, mesh), D3D_OK);
     EXPECT_EQ(mesh.object->GetFVF(), 0x002u);
@@ -132,8 +124,8 @@ TEST_F(D3DXMeshTest, LoadsMaterialsAndSortsInPlace)
 
 TEST_F(D3DXMeshTest, AMeshWithoutMaterialsAndABrokenMesh)
 {
-    Held<ID3DXBuffer> adjacency, materials;
-    Held<ID3DXMesh> mesh;
+    Com::CHeld<ID3DXBuffer> adjacency, materials;
+    Com::CHeld<ID3DXMesh> mesh;
     std::uint32_t count = 7;
     ASSERT_EQ(Load("xof 0303txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }", adjacency, materials, count, mesh),
               D3D_OK);
@@ -144,8 +136,8 @@ TEST_F(D3DXMeshTest, AMeshWithoutMaterialsAndABrokenMesh)
     mesh.object->GetAttributeTable(nullptr, &ranges);
     EXPECT_EQ(ranges, 1u);
 
-    Held<ID3DXBuffer> adjacency2, materials2;
-    Held<ID3DXMesh> broken;
+    Com::CHeld<ID3DXBuffer> adjacency2, materials2;
+    Com::CHeld<ID3DXMesh> broken;
     EXPECT_EQ(Load("xof 0303txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; }", adjacency2, materials2, count, broken),
               Com::E_FAIL);
     EXPECT_EQ(broken.object, nullptr);

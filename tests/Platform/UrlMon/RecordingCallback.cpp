@@ -14,21 +14,7 @@ RecordingCallback::~RecordingCallback()
 
 Com::HRESULT RecordingCallback::QueryInterface(const Com::IID& iid, void** object)
 {
-    if (iid == Com::IID_IUnknown || iid == IID_IBindStatusCallback) {
-        AddRef();
-        *object = this;
-        return Com::S_OK;
-    }
-    *object = nullptr;
-    return Com::E_NOINTERFACE;
-}
-
-Com::ULONG RecordingCallback::Release()
-{
-    Com::ULONG left = --count_;
-    if (left == 0)
-        delete this;
-    return left;
+    return AnswerQuery(iid, object, {Com::IID_IUnknown, IID_IBindStatusCallback});
 }
 
 Com::HRESULT RecordingCallback::OnStartBinding(DWORD, IBinding* started)

@@ -1,19 +1,18 @@
 #pragma once
 // A bind-status callback that writes down what the binder tells it.
+#include "Platform/COM/RefCounted.h"
+#include "Platform/UrlMon/PumpUntil.h"
 #include "Platform/UrlMon/UrlMon.h"
 
 #include <string>
-#include <thread>
 #include <vector>
 
-class RecordingCallback final : public UrlMon::IBindStatusCallback {
+class RecordingCallback final : public Com::CRefCounted<UrlMon::IBindStatusCallback> {
 public:
     // A POST callback when body is given.
     explicit RecordingCallback(const std::string* body = nullptr);
 
     Com::HRESULT QueryInterface(const Com::IID& iid, void** object) override;
-    Com::ULONG AddRef() override { return ++count_; }
-    Com::ULONG Release() override;
 
     Com::HRESULT OnStartBinding(UrlMon::DWORD, UrlMon::IBinding* binding) override;
     Com::HRESULT GetPriority(long*) override { return Com::E_NOTIMPL; }
@@ -36,21 +35,7 @@ public:
     int stops = 0;
 
 private:
-    ~RecordingCallback();
+    ~RecordingCallback() override;
 
-    Com::ULONG count_ = 1;
     const std::string* body_;
 };
-
-// Pumps until done() or about five seconds have passed; false on the time-out.
-template <typename Done>
-bool PumpUntil(Done done)
-{
-    for (int i = 0; i < 5000; ++i) {
-        UrlMon::PumpBindings();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
