@@ -29,12 +29,12 @@ void CRuleSet::CPredicate::Add(const CSharedPtr<CClause>& clause)
 
 void CRuleSet::AddClause(CSharedPtr<CClause> clause)
 {
-    clause->headKeys.clear();
-    for (const CSharedPtr<ITerm>& argument : static_cast<const CCompoundTerm&>(*clause->head).GetArgs()) {
-        const CConstant* constant = AsConstant(argument.Get());
-        clause->headKeys.push_back(constant ? PrintedText(*constant) : nullptr);
+    const auto& head = static_cast<const CCompoundTerm&>(*clause->head);
+    for (int i = 0; i < static_cast<int>(CClause::KeyedArguments); ++i) {
+        const CConstant* constant = i < head.GetArgCount() ? AsConstant(head.GetArg(i).Get()) : nullptr;
+        clause->headKeys[static_cast<std::size_t>(i)] = constant ? PrintedText(*constant) : nullptr;
     }
-    auto id = static_cast<std::size_t>(static_cast<const CCompoundTerm&>(*clause->head).GetSignatureId());
+    auto id = static_cast<std::size_t>(head.GetSignatureId());
     if (predicates_.size() <= id)
         predicates_.resize(id + 1);
     predicates_[id].Add(clause);

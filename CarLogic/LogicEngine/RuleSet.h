@@ -3,6 +3,7 @@
 // and the two special variables that all of its clauses share.
 #include "CarLogic/LogicEngine/Term.h"
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -11,10 +12,12 @@ namespace CarLogic::LogicEngine {
 struct CClause {
     CSharedPtr<ITerm> head; // a compound
     std::vector<CSharedPtr<ITerm>> body; // compound goals in source order; empty for a fact
-    // Per head argument, the printed text of the constant there (PrintedText) or null for
-    // any other term, set when the clause joins a rule set: a goal argument that stands for
-    // an atom of another text cannot unify with that head.
-    std::vector<const char*> headKeys = {};
+    // Per head argument of the first few, the printed text of the constant there
+    // (PrintedText) or null for any other term or no argument, set when the clause joins a
+    // rule set: a goal argument that stands for an atom of another text cannot unify with
+    // that head.
+    static constexpr std::size_t KeyedArguments = 4;
+    std::array<const char*, KeyedArguments> headKeys = {};
 };
 
 using CClauseList = std::vector<CSharedPtr<CClause>>;
