@@ -146,28 +146,10 @@ void CBindingTable::BindAll(const CBindingTable& other)
         Bind(record.variable, record.value);
 }
 
-const CSharedPtr<ITerm>* FollowBindingSlot(const ITerm* variable, const CBindingTable& bindings)
-{
-    return bindings.FollowSlot(variable);
-}
-
-const ITerm* FollowBindingRaw(const ITerm* variable, const CBindingTable& bindings)
-{
-    const CSharedPtr<ITerm>* slot = FollowBindingSlot(variable, bindings);
-    return slot ? slot->Get() : nullptr;
-}
-
 CSharedPtr<ITerm> FollowBinding(const ITerm* variable, const CBindingTable& bindings)
 {
     const CSharedPtr<ITerm>* slot = FollowBindingSlot(variable, bindings);
     return slot ? *slot : CSharedPtr<ITerm>();
-}
-
-const ITerm* DereferenceRaw(const ITerm* term, const CBindingTable& bindings)
-{
-    if (IsVariable(term))
-        term = FollowBindingRaw(term, bindings);
-    return term && term->kind == TermConstant ? term : nullptr;
 }
 
 CSharedPtr<ITerm> Dereference(const CSharedPtr<ITerm>& term, const CBindingTable& bindings)

@@ -126,9 +126,21 @@ bool Unify(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const 
 bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table);
 
 // Raw forms for the engine's inner loops: the same rules without handle copies.
-const ITerm* FollowBindingRaw(const ITerm* variable, const CBindingTable& bindings);
-const CSharedPtr<ITerm>* FollowBindingSlot(const ITerm* variable, const CBindingTable& bindings);
-const ITerm* DereferenceRaw(const ITerm* term, const CBindingTable& bindings);
+inline const CSharedPtr<ITerm>* FollowBindingSlot(const ITerm* variable, const CBindingTable& bindings)
+{
+    return bindings.FollowSlot(variable);
+}
+inline const ITerm* FollowBindingRaw(const ITerm* variable, const CBindingTable& bindings)
+{
+    const CSharedPtr<ITerm>* slot = FollowBindingSlot(variable, bindings);
+    return slot ? slot->Get() : nullptr;
+}
+inline const ITerm* DereferenceRaw(const ITerm* term, const CBindingTable& bindings)
+{
+    if (IsVariable(term))
+        term = FollowBindingRaw(term, bindings);
+    return term && term->kind == TermConstant ? term : nullptr;
+}
 
 // How deeply nested terms are printed, copied and unified before a term is taken to contain
 // itself.
