@@ -186,7 +186,8 @@ private:
     }
 
     // Reaching the goal on top of next: a built-in runs at once (true when it succeeded,
-    // next then being the rest of the stack); otherwise next gets the goal's candidates.
+    // next then being the rest of the stack); otherwise next gets the goal's candidates. Only
+    // its goal and depth are read: the rest is set here.
     bool Enter(CChoice& next, std::size_t& failedSize)
     {
         if (DepthLimitReached(*next.stack, next.depth))
@@ -194,7 +195,8 @@ private:
         const CSharedPtr<ITerm>& goal = *next.stack->goal;
         switch (resolver_.builtins_.Run(goal, context_, bindings_, silentTracer_)) {
         case IBuiltinLookup::Succeeded:
-            next = CChoice{next.stack->next, next.depth + 1, nullptr, nullptr, 0, 0, {}};
+            next.stack = next.stack->next;
+            ++next.depth;
             return true;
         case IBuiltinLookup::Failed:
             return false;
@@ -202,7 +204,7 @@ private:
             break;
         }
         const auto& compound = static_cast<const CCompoundTerm&>(*goal);
-        next.keys = KeysOf(compound);
+        FindKeys(compound, next.keys);
         const CClauseList* clauses = ruleSet_.FindCandidates(compound.GetSignatureId(), next.keys.atoms[0]);
         if (!clauses)
             return false;
@@ -227,7 +229,8 @@ private:
                     choices_.push_back(next);
                     choices_.back().clause = following;
                 }
-                next = CChoice{PushBody(**candidate, next.stack->next), next.depth + 1, nullptr, nullptr, 0, 0, {}};
+                next.stack = PushBody(**candidate, next.stack->next);
+                ++next.depth;
                 return true;
             }
             bindings_.Truncate(next.snapshot);
@@ -254,17 +257,15 @@ private:
         return clause;
     }
 
-    CGoalKeys KeysOf(const CCompoundTerm& goal) const
+    void FindKeys(const CCompoundTerm& goal, CGoalKeys& keys) const
     {
-        CGoalKeys keys{};
-        const std::size_t keyed = std::min(static_cast<std::size_t>(goal.GetArgCount()), CGoalKeys::Count);
-        for (std::size_t i = 0; i < keyed; ++i) {
+        const std::size_t arity = static_cast<std::size_t>(goal.GetArgCount());
+        for (std::size_t i = 0; i < CGoalKeys::Count; ++i) {
             // A number would have to be printed to be compared; it is left to unification.
-            const ITerm* argument = goal.GetArg(static_cast<int>(i)).Get();
-            const CConstant* constant = AsConstant(DereferenceRaw(argument, bindings_));
+            const CConstant* constant =
+                i < arity ? AsConstant(DereferenceRaw(goal.GetArg(static_cast<int>(i)).Get(), bindings_)) : nullptr;
             keys.atoms[i] = constant && !constant->IsNumber() ? constant->GetText() : nullptr;
         }
-        return keys;
     }
 
     static inline NullLogicTracer silentTracer_;
