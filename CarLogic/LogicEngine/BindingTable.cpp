@@ -101,14 +101,6 @@ std::size_t CBindingTable::LastVariableLink(const ITerm* term, std::size_t limit
     return last;
 }
 
-const CSharedPtr<ITerm>* CBindingTable::FollowSlotFrom(std::size_t link, std::size_t limit) const
-{
-    const std::size_t last = LastVariableLink(records_[link].value.Get(), limit);
-    if (last == NoRecord || IsVariable(records_[last].value.Get()))
-        return nullptr;
-    return &records_[last].value;
-}
-
 std::size_t CBindingTable::ContinueChain(std::size_t link) const
 {
     // Past the variables, a chain goes on only through records keyed by a constant or a
