@@ -4,7 +4,6 @@
 #include "CarLogic/LogicEngine/Term.h"
 
 #include <array>
-#include <unordered_map>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -47,9 +46,18 @@ private:
         void Add(const CSharedPtr<CClause>& clause);
 
         CClauseList all;
-        // Per atom, by its text's pointer: the clauses whose first argument is that atom, a
-        // number printed as that text, or a variable.
-        std::unordered_map<const char*, CClauseList> byFirstAtom;
+        struct CAtomEntry {
+            const char* atom; // the text, kept once per process
+            CClauseList clauses;
+        };
+
+        // The entry of an atom, or null.
+        const CAtomEntry* FindEntry(const char* atom) const;
+
+        // Per atom, ordered by its text's address: the clauses whose first argument is that
+        // atom, a number printed as that text, or a variable. A few entries at most for most
+        // predicates, so a search here beats hashing.
+        std::vector<CAtomEntry> byFirstAtom;
         // The clauses whose first argument is a variable: all that an atom without an entry
         // can meet.
         CClauseList variableFirst;
