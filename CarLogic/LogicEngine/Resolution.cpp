@@ -32,8 +32,31 @@ struct CChoice {
 
 // The goal nodes and choices of one proof. Proofs nest (negation asks a new one inside a
 // built-in), so each level keeps its own, reused from query to query.
+// Goal nodes made by one proof, added and trimmed back like a stack. A node keeps its address
+// while it is in use, and the storage stays for the next proof.
+class CGoalNodeStack {
+public:
+    const CGoalNode* Push(const CGoalNode& node)
+    {
+        if (size_ == chunks_.size() * ChunkSize)
+            chunks_.push_back(std::make_unique<CGoalNode[]>(ChunkSize));
+        CGoalNode& slot = chunks_[size_ / ChunkSize][size_ % ChunkSize];
+        slot = node;
+        ++size_;
+        return &slot;
+    }
+    std::size_t GetSize() const { return size_; }
+    void Truncate(std::size_t size) { size_ = std::min(size_, size); }
+
+private:
+    static constexpr std::size_t ChunkSize = 256;
+
+    std::vector<std::unique_ptr<CGoalNode[]>> chunks_;
+    std::size_t size_ = 0;
+};
+
 struct CProofScratch {
-    std::deque<CGoalNode> nodes; // stable addresses; trimmed back on backtracking
+    CGoalNodeStack nodes;
     std::vector<CChoice> choices; // of the goals with candidates left, latest last
 };
 
@@ -47,7 +70,7 @@ public:
     }
     ~CScratchLease()
     {
-        scratch_->nodes.clear();
+        scratch_->nodes.Truncate(0);
         scratch_->choices.clear();
         --inUse_;
     }
@@ -117,7 +140,7 @@ public:
                 tracer.RuleResult(*context_, *clause, false, bindings_);
                 continue;
             }
-            const std::size_t nodesBefore = nodes_.size();
+            const std::size_t nodesBefore = nodes_.GetSize();
             const CGoalNode* rest = PushBody(*clause, stack->next);
             tracer.RuleResult(*context_, *clause, true, bindings_);
             tracer.Enter(*context_);
@@ -126,7 +149,7 @@ public:
                 return true;
             }
             bindings_.Truncate(snapshot);
-            nodes_.resize(nodesBefore);
+            nodes_.Truncate(nodesBefore);
             tracer.Leave(*context_);
         }
         return false;
@@ -161,7 +184,7 @@ public:
             next = choices_.back();
             choices_.pop_back();
             bindings_.Truncate(next.snapshot);
-            nodes_.resize(next.nodesBefore);
+            nodes_.Truncate(next.nodesBefore);
             resumed = true;
         }
     }
@@ -181,7 +204,7 @@ private:
     const CGoalNode* PushBody(const CClause& clause, const CGoalNode* rest)
     {
         for (auto body = clause.body.rbegin(); body != clause.body.rend(); ++body)
-            rest = &nodes_.emplace_back(CGoalNode{&*body, rest});
+            rest = nodes_.Push(CGoalNode{&*body, rest});
         return rest;
     }
 
@@ -211,7 +234,7 @@ private:
         next.clause = clauses->data();
         next.end = clauses->data() + clauses->size();
         next.snapshot = bindings_.GetSize();
-        next.nodesBefore = nodes_.size();
+        next.nodesBefore = nodes_.GetSize();
         if (failedSize == CBindingTable::AllRecords)
             failedSize = next.snapshot;
         return TryClauses(next);
@@ -274,7 +297,7 @@ private:
     const CRuleSet& ruleSet_;
     const CSharedPtr<CLogicContext>& context_;
     CBindingTable& bindings_;
-    std::deque<CGoalNode>& nodes_;
+    CGoalNodeStack& nodes_;
     std::vector<CChoice>& choices_;
 };
 
