@@ -51,8 +51,16 @@ void CBindingTable::Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<I
 {
     const ITerm* key = variable.Get();
     const std::size_t at = records_.size();
-    // Made in place before any record moves: variable may lie in records_.
-    records_.emplace_back(variable, value, valueLink == NoRecord ? at : valueLink);
+    const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
+    if (at < records_.capacity()) {
+        records_.emplace_back(variable, value, linkEnd);
+    } else {
+        // Moving records moves their counted handles, so a full table grows fourfold. The
+        // record is made first: variable may lie in the old records.
+        CBinding record{variable, value, linkEnd};
+        records_.reserve(at * 4);
+        records_.push_back(std::move(record));
+    }
     if (lookup_ == ELookup::Hinted) {
         key->boundIn_ = this;
         key->boundAt_ = at;
