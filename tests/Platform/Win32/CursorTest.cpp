@@ -9,7 +9,7 @@
 
 namespace {
 
-class CursorTest : public ::testing::Test {
+class CursorPositionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -31,7 +31,7 @@ protected:
     SDL_GLContext context = nullptr;
 };
 
-TEST_F(CursorTest, ClientAndScreenPointsDifferByTheWindowPosition)
+TEST_F(CursorPositionTest, ClientAndScreenPointsDifferByTheWindowPosition)
 {
     int width = 0;
     int height = 0;
@@ -48,7 +48,7 @@ TEST_F(CursorTest, ClientAndScreenPointsDifferByTheWindowPosition)
     EXPECT_EQ(y, 20);
 }
 
-TEST_F(CursorTest, SetCursorPosMovesTheCursorInsideTheWindowAndGetCursorPosReadsItBack)
+TEST_F(CursorPositionTest, SetCursorPosMovesTheCursorInsideTheWindowAndGetCursorPosReadsItBack)
 {
     // Offscreen windows never get the mouse or the keyboard: the drawing window stands in.
     context = SDL_GL_CreateContext(window);
@@ -66,7 +66,7 @@ TEST_F(CursorTest, SetCursorPosMovesTheCursorInsideTheWindowAndGetCursorPosReads
     EXPECT_EQ(y, 358);
 }
 
-TEST_F(CursorTest, NothingIsHeldWhenNoInputCame)
+TEST_F(CursorPositionTest, NothingIsHeldWhenNoInputCame)
 {
     const int keys[] = {Win32::VK_LBUTTON, Win32::VK_RBUTTON, Win32::VK_MBUTTON, Win32::VK_SHIFT, Win32::VK_NUMPAD5,
                         Win32::VK_ADD, 'A', '1', 0xFF};
