@@ -92,6 +92,13 @@ void CRoad::AddSection(double s, int sectionInBlock, std::vector<DX8::D3DVERTEX>
                                      top[1] - D3DXVECTOR3(0.0f, CurbDrop, 0.0f), top[1]};
         const float uv[4] = {SidewalkU[0], SidewalkU[0], v0, v1};
         AddQuad(triangles, face, uv);
+        if (GetPartKind(s) != Plain) {
+            // The bay: road surface from the roadway's edge out to the pushed-back curb.
+            const D3DXVECTOR3 bay[4] = {GetWorldPosition(curb, s, false), GetWorldPosition(side * hw, s, false),
+                                        GetWorldPosition(side * hw, far, false), GetWorldPosition(curb, far, false)};
+            const float bayUv[4] = {0.0f, 0.0f, v0, v1};
+            AddQuad(triangles, bay, bayUv);
+        }
     }
 
     // The road surface: one quad per half, or strips where a lane has a surface section.

@@ -211,6 +211,19 @@ TEST_F(RoadMeshTest, OneMeshPerBlockWithSharedVerticesAndNoneWhereAnIntersection
     EXPECT_EQ(handler.errors[0].text, "road.bmp");
 }
 
+TEST_F(RoadMeshTest, ABayIsSurfacedOutToItsPushedBackCurb)
+{
+    CRoad road;
+    BuildStraight(road, {{-100, 0}, {100, 2}, {300, 0}, {700, 0}});
+    D3DMATERIAL8 material{};
+    road.CreateMeshes(wrapper.get(), material);
+    ASSERT_EQ(road.GetBlockCount(), 4);
+    // Besides the plain sections' eight quads, a bay quad on each side closes the gap
+    // between the roadway and the curb.
+    EXPECT_EQ(road.GetBlock(0)->GetIndexCount(), 10u * 8u * 6u);
+    EXPECT_EQ(road.GetBlock(1)->GetIndexCount(), 10u * 10u * 6u);
+}
+
 TEST(RoadTest, SlopeAndOrientationFollowAClimbingLine)
 {
     CRoad road;
