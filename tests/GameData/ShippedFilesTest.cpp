@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace GameData;
@@ -172,6 +173,37 @@ TEST_F(ShippedFiles, ModelsAndTheFramesTheWorldLooksUp)
     // The textures that the models' materials name.
     for (const std::string& texture : textures)
         ExpectPicture(texture);
+}
+
+TEST_F(ShippedFiles, TheIntersectionPavesTheWholeBandTheRoadLeavesToIt)
+{
+    // The road draws nothing, ground and sidewalks included, over the 10 m sections from
+    // 10 m before an intersection to 10 m after it; its cross-section reaches out to half
+    // the roadway (10.3 m) + the sidewalk (10 m) + the ground strip (100 m) on each side.
+    std::vector<XFileTest::Summary> objects = XFileTest::ReadAll(Bytes(loader.GetObjectData("Crossing.x")));
+    float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
+    std::vector<const XFileTest::Summary*> pending;
+    for (const auto& object : objects)
+        pending.push_back(&object);
+    while (!pending.empty()) {
+        const XFileTest::Summary* object = pending.back();
+        pending.pop_back();
+        if (object->type == XFile::TID_D3DRMMesh) {
+            auto count = XFileTest::ValueAt<std::uint32_t>(object->data, 0);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                float x = XFileTest::ValueAt<float>(object->data, 4 + 12 * i);
+                float z = XFileTest::ValueAt<float>(object->data, 4 + 12 * i + 8);
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minZ = std::min(minZ, z), maxZ = std::max(maxZ, z);
+            }
+        }
+        for (const auto& child : object->children)
+            pending.push_back(&child);
+    }
+    EXPECT_LE(minX, -120.3f);
+    EXPECT_GE(maxX, 120.3f);
+    EXPECT_LE(minZ, -10.0f);
+    EXPECT_GE(maxZ, 10.0f);
 }
 
 TEST_F(ShippedFiles, PicturesSoundsAndRuleFiles)
