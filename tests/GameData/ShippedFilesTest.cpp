@@ -175,6 +175,19 @@ TEST_F(ShippedFiles, ModelsAndTheFramesTheWorldLooksUp)
         ExpectPicture(texture);
 }
 
+TEST_F(ShippedFiles, ObjectsTheWorldMakesByNumberAreSpecified)
+{
+    // Median pieces, a railroad crossing's gates and either of its two trains (drawn at
+    // random), and the kerbs: none of them is placed by a course, so no course names them.
+    auto objects = loader.LoadAmbientObjectSpecDatas();
+    for (int number : {400, 401, 506, 507, 508, 900}) {
+        bool specified = false;
+        for (const auto& object : *objects)
+            specified = specified || object->ObjectNumber == number;
+        EXPECT_TRUE(specified) << number;
+    }
+}
+
 TEST_F(ShippedFiles, TheIntersectionPavesTheWholeBandTheRoadLeavesToIt)
 {
     // The road draws nothing, ground and sidewalks included, over the 10 m sections from
