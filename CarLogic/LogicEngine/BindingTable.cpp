@@ -51,8 +51,16 @@ void CBindingTable::Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<I
 {
     const ITerm* key = variable.Get();
     const std::size_t at = records_.size();
-    // Made in place before any record moves: variable may lie in records_.
-    records_.emplace_back(variable, value, valueLink == NoRecord ? at : valueLink);
+    const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
+    if (at < records_.capacity()) {
+        records_.emplace_back(variable, value, linkEnd);
+    } else {
+        // Moving records moves their counted handles, so a full table grows fourfold. The
+        // record is made first: variable may lie in the old records.
+        CBinding record{variable, value, linkEnd};
+        records_.reserve(at * 4);
+        records_.push_back(std::move(record));
+    }
     if (lookup_ == ELookup::Hinted) {
         key->boundIn_ = this;
         key->boundAt_ = at;
@@ -87,7 +95,8 @@ void CBindingTable::Remove(std::size_t size)
 
 std::size_t CBindingTable::LastVariableLink(const ITerm* term, std::size_t limit) const
 {
-    // A shortcut leads to an older record, so it stays below the limit.
+    // A shortcut leads to an older record, so it stays below the limit. Its end's variable was
+    // unbound when the record was made, so a record of it is newer: the walk ends.
     std::size_t last = FindIndex(term, limit);
     while (last != NoRecord) {
         last = records_[last].linkEnd;
@@ -99,14 +108,6 @@ std::size_t CBindingTable::LastVariableLink(const ITerm* term, std::size_t limit
         last = further;
     }
     return last;
-}
-
-const CSharedPtr<ITerm>* CBindingTable::FollowSlotFrom(std::size_t link, std::size_t limit) const
-{
-    const std::size_t last = LastVariableLink(records_[link].value.Get(), limit);
-    if (last == NoRecord || IsVariable(records_[last].value.Get()))
-        return nullptr;
-    return &records_[last].value;
 }
 
 std::size_t CBindingTable::ContinueChain(std::size_t link) const
@@ -146,28 +147,10 @@ void CBindingTable::BindAll(const CBindingTable& other)
         Bind(record.variable, record.value);
 }
 
-const CSharedPtr<ITerm>* FollowBindingSlot(const ITerm* variable, const CBindingTable& bindings)
-{
-    return bindings.FollowSlot(variable);
-}
-
-const ITerm* FollowBindingRaw(const ITerm* variable, const CBindingTable& bindings)
-{
-    const CSharedPtr<ITerm>* slot = FollowBindingSlot(variable, bindings);
-    return slot ? slot->Get() : nullptr;
-}
-
 CSharedPtr<ITerm> FollowBinding(const ITerm* variable, const CBindingTable& bindings)
 {
     const CSharedPtr<ITerm>* slot = FollowBindingSlot(variable, bindings);
     return slot ? *slot : CSharedPtr<ITerm>();
-}
-
-const ITerm* DereferenceRaw(const ITerm* term, const CBindingTable& bindings)
-{
-    if (IsVariable(term))
-        term = FollowBindingRaw(term, bindings);
-    return term && term->kind == TermConstant ? term : nullptr;
 }
 
 CSharedPtr<ITerm> Dereference(const CSharedPtr<ITerm>& term, const CBindingTable& bindings)
@@ -208,10 +191,10 @@ inline bool ConstantsEqual(const CConstant& left, const CConstant& right)
     return FormatNumber(number.GetNumber()) == atom.GetText();
 }
 
-// Bindings are only made where a frame returns at once, and the handles that reach a frame
-// through record slots are non-variables, whose frames make no binding themselves; so no
-// handle is read from a slot after the table has grown.
-// Lookups see the first lookupLimit records of lookupTable.
+// Lookups see the first lookupLimit records of lookupTable. Bindings are only made where a
+// frame returns at once, and the handles that reach a frame through record slots are
+// non-variables, whose frames make no binding themselves; so no handle is read from a slot
+// after the table has grown.
 bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const CBindingTable& lookupTable,
              std::size_t lookupLimit, CBindingTable& targetTable, int depth)
 {
@@ -258,7 +241,8 @@ bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, cons
         if (leftCompound.GetSignatureId() != rightCompound.GetSignatureId())
             return false;
         for (int i = 0; i < leftCompound.GetArgCount(); ++i) {
-            if (!UnifyAt(leftCompound.GetArg(i), rightCompound.GetArg(i), lookupTable, lookupLimit, targetTable, depth + 1))
+            if (!UnifyAt(leftCompound.GetArg(i), rightCompound.GetArg(i), lookupTable, lookupLimit, targetTable,
+                         depth + 1))
                 return false;
         }
         return true;

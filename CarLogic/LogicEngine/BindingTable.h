@@ -46,14 +46,15 @@ public:
     // Only the first limit records are seen.
     const CSharedPtr<ITerm>* FollowSlot(const ITerm* variable, std::size_t limit = AllRecords) const
     {
-        const std::size_t at = FindIndex(variable, limit);
-        if (at == NoRecord)
-            return nullptr;
-        const std::size_t link = records_[at].linkEnd;
-        // Most shortcuts end at a value that is no variable.
-        if (!IsVariable(records_[link].value.Get()))
-            return &records_[link].value;
-        return FollowSlotFrom(link, limit);
+        // Each step takes a record's shortcut, whose end held an unbound variable or a value;
+        // the variable may have been bound since.
+        for (std::size_t at = FindIndex(variable, limit); at != NoRecord;) {
+            const CSharedPtr<ITerm>& value = records_[records_[at].linkEnd].value;
+            if (!IsVariable(value.Get()))
+                return &value;
+            at = FindIndex(value.Get(), limit);
+        }
+        return nullptr;
     }
 
     const std::vector<CBinding>& GetRecords() const { return records_; }
@@ -90,8 +91,6 @@ private:
     // The index of the last record of the chain that starts at term, following every record;
     // NoRecord when term has none.
     std::size_t LastOfChain(const ITerm* term) const { return ContinueChain(LastVariableLink(term)); }
-    // FollowSlot past the shortcut of a record whose value is a variable.
-    const CSharedPtr<ITerm>* FollowSlotFrom(std::size_t link, std::size_t limit) const;
     // LastOfChain from a record that LastVariableLink reached.
     std::size_t ContinueChain(std::size_t link) const;
     // Appends {variable, value}; valueLink is LastVariableLink of the value.
@@ -126,9 +125,21 @@ bool Unify(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const 
 bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table);
 
 // Raw forms for the engine's inner loops: the same rules without handle copies.
-const ITerm* FollowBindingRaw(const ITerm* variable, const CBindingTable& bindings);
-const CSharedPtr<ITerm>* FollowBindingSlot(const ITerm* variable, const CBindingTable& bindings);
-const ITerm* DereferenceRaw(const ITerm* term, const CBindingTable& bindings);
+inline const CSharedPtr<ITerm>* FollowBindingSlot(const ITerm* variable, const CBindingTable& bindings)
+{
+    return bindings.FollowSlot(variable);
+}
+inline const ITerm* FollowBindingRaw(const ITerm* variable, const CBindingTable& bindings)
+{
+    const CSharedPtr<ITerm>* slot = FollowBindingSlot(variable, bindings);
+    return slot ? slot->Get() : nullptr;
+}
+inline const ITerm* DereferenceRaw(const ITerm* term, const CBindingTable& bindings)
+{
+    if (IsVariable(term))
+        term = FollowBindingRaw(term, bindings);
+    return term && term->kind == TermConstant ? term : nullptr;
+}
 
 // How deeply nested terms are printed, copied and unified before a term is taken to contain
 // itself.

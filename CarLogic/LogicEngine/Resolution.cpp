@@ -12,10 +12,52 @@ namespace CarLogic::LogicEngine {
 
 namespace {
 
-// The goal nodes of one proof. Proofs nest (negation asks a new one inside a built-in), so
-// each level keeps its own, reused from query to query.
+// The atoms that a goal's first arguments stand for when it is reached, by their texts; null
+// for any other term.
+struct CGoalKeys {
+    static constexpr std::size_t Count = CClause::KeyedArguments;
+    const char* atoms[Count];
+};
+
+// A goal reached by a proof, and the candidate clauses still to try for it.
+struct CChoice {
+    const CGoalNode* stack; // the goal on top
+    int depth; // goals proved on the way
+    const CSharedPtr<CClause>* clause; // the next candidate
+    const CSharedPtr<CClause>* end;
+    std::size_t snapshot; // the table's size when the goal was reached
+    std::size_t nodesBefore; // the goal nodes' count then
+    CGoalKeys keys;
+};
+
+// The goal nodes and choices of one proof. Proofs nest (negation asks a new one inside a
+// built-in), so each level keeps its own, reused from query to query.
+// Goal nodes made by one proof, added and trimmed back like a stack. A node keeps its address
+// while it is in use, and the storage stays for the next proof.
+class CGoalNodeStack {
+public:
+    const CGoalNode* Push(const CGoalNode& node)
+    {
+        if (size_ == chunks_.size() * ChunkSize)
+            chunks_.push_back(std::make_unique<CGoalNode[]>(ChunkSize));
+        CGoalNode& slot = chunks_[size_ / ChunkSize][size_ % ChunkSize];
+        slot = node;
+        ++size_;
+        return &slot;
+    }
+    std::size_t GetSize() const { return size_; }
+    void Truncate(std::size_t size) { size_ = std::min(size_, size); }
+
+private:
+    static constexpr std::size_t ChunkSize = 256;
+
+    std::vector<std::unique_ptr<CGoalNode[]>> chunks_;
+    std::size_t size_ = 0;
+};
+
 struct CProofScratch {
-    std::deque<CGoalNode> nodes; // stable addresses; trimmed back on backtracking
+    CGoalNodeStack nodes;
+    std::vector<CChoice> choices; // of the goals with candidates left, latest last
 };
 
 class CScratchLease {
@@ -28,7 +70,8 @@ public:
     }
     ~CScratchLease()
     {
-        scratch_->nodes.clear();
+        scratch_->nodes.Truncate(0);
+        scratch_->choices.clear();
         --inUse_;
     }
     CScratchLease(const CScratchLease&) = delete;
@@ -51,123 +94,201 @@ class CResolver::CProof {
 public:
     CProof(const CResolver& resolver, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
            CBindingTable& bindings, CProofScratch& scratch)
-        : resolver_(resolver), ruleSet_(ruleSet), context_(context), bindings_(bindings),
-          nodes_(scratch.nodes)
+        : resolver_(resolver), ruleSet_(ruleSet), context_(context), bindings_(bindings), nodes_(scratch.nodes),
+          choices_(scratch.choices)
     {
     }
 
-    // Traced, every step is told to the tracer and every clause of the goal's predicate is
-    // tried, so that the trace lists the heads that fail; untraced, only the clauses that the
-    // first argument leaves are tried, which fail in the same way unseen.
-    template <bool Traced>
-    bool Prove(const CGoalNode* stack, int depth)
+    // Every step told to the tracer, every clause of the goal's predicate tried so that the
+    // trace lists the heads that fail; one nested call per proved goal.
+    bool ProveTraced(const CGoalNode* stack, int depth)
     {
         if (!stack)
             return true;
-        if (depth >= resolver_.maxDepth_) {
-            if (ruleSet_.FirstDepthLimitReport()) {
-                Logger::GetInstance().Debug("導出の深さが上限%dに達したため失敗しました：%s", resolver_.maxDepth_,
-                                            (*stack->goal)->ToString(bindings_).GetString());
-            }
+        if (DepthLimitReached(*stack, depth))
             return false;
-        }
-        ILogicTracer& tracer = Traced ? resolver_.tracer_ : silentTracer_;
-        if constexpr (Traced)
-            tracer.DerivedClause(*context_, stack, bindings_);
+        ILogicTracer& tracer = resolver_.tracer_;
+        tracer.DerivedClause(*context_, stack, bindings_);
         const CSharedPtr<ITerm>& goal = *stack->goal;
         const auto& compound = static_cast<const CCompoundTerm&>(*goal);
 
         switch (resolver_.builtins_.Run(goal, context_, bindings_, tracer)) {
         case IBuiltinLookup::Succeeded: {
-            if constexpr (Traced)
-                tracer.BuiltinResult(*context_, compound.GetName(), compound.GetArgCount(), true);
-            bool proved = Prove<Traced>(stack->next, depth + 1);
-            if constexpr (Traced)
-                tracer.Leave(*context_);
+            tracer.BuiltinResult(*context_, compound.GetName(), compound.GetArgCount(), true);
+            bool proved = ProveTraced(stack->next, depth + 1);
+            tracer.Leave(*context_);
             return proved;
         }
         case IBuiltinLookup::Failed:
             // What the built-in bound stays until the enclosing clause restores its snapshot.
-            if constexpr (Traced) {
-                tracer.BuiltinResult(*context_, compound.GetName(), compound.GetArgCount(), false);
-                tracer.Leave(*context_);
-            }
+            tracer.BuiltinResult(*context_, compound.GetName(), compound.GetArgCount(), false);
+            tracer.Leave(*context_);
             return false;
         case IBuiltinLookup::NoBuiltin:
             break;
         }
 
-        CGoalKeys goalKeys;
-        if constexpr (!Traced)
-            goalKeys = KeysOf(compound);
-        const CClauseList* clauses = Traced ? ruleSet_.FindClauses(compound.GetSignatureId())
-                                            : ruleSet_.FindCandidates(compound.GetSignatureId(), goalKeys.keys[0]);
+        const CClauseList* clauses = ruleSet_.FindClauses(compound.GetSignatureId());
         if (!clauses)
             return false;
         for (const CSharedPtr<CClause>& clause : *clauses) {
-            if (!Traced && goalKeys.Exclude(*clause))
-                continue;
             // The table only grows, so its size is the snapshot; the stack below is shared.
             // The head's lookups see the table as it was, as if its bindings were pending.
             const std::size_t snapshot = bindings_.GetSize();
             if (!UnifyAsIfApart(clause->head, goal, bindings_)) {
                 bindings_.Truncate(snapshot);
-                if constexpr (Traced)
-                    tracer.RuleResult(*context_, *clause, false, bindings_);
+                tracer.RuleResult(*context_, *clause, false, bindings_);
                 continue;
             }
-            const std::size_t nodesBefore = nodes_.size();
-            const CGoalNode* rest = stack->next;
-            for (auto body = clause->body.rbegin(); body != clause->body.rend(); ++body)
-                rest = &nodes_.emplace_back(CGoalNode{&*body, rest});
-            if constexpr (Traced) {
-                tracer.RuleResult(*context_, *clause, true, bindings_);
-                tracer.Enter(*context_);
-            }
-            bool proved = Prove<Traced>(rest, depth + 1);
-            if (!proved) {
-                bindings_.Truncate(snapshot);
-                nodes_.resize(nodesBefore);
-            }
-            if constexpr (Traced)
+            const std::size_t nodesBefore = nodes_.GetSize();
+            const CGoalNode* rest = PushBody(*clause, stack->next);
+            tracer.RuleResult(*context_, *clause, true, bindings_);
+            tracer.Enter(*context_);
+            if (ProveTraced(rest, depth + 1)) {
                 tracer.Leave(*context_);
-            if (proved)
                 return true;
+            }
+            bindings_.Truncate(snapshot);
+            nodes_.Truncate(nodesBefore);
+            tracer.Leave(*context_);
         }
         return false;
     }
 
-private:
-    // The atoms that the goal's first arguments stand for before its head unification. Head
-    // unification looks bindings up only in the table as it was, so a head whose constant in
-    // one of these places prints otherwise fails there, whatever the other arguments do.
-    struct CGoalKeys {
-        static constexpr int Count = 4;
-
-        bool Exclude(const CClause& clause) const
-        {
-            for (int i = 0; i < count; ++i) {
-                if (keys[i] && clause.headKeys[static_cast<std::size_t>(i)] &&
-                    keys[i] != clause.headKeys[static_cast<std::size_t>(i)])
-                    return true;
-            }
-            return false;
-        }
-
-        const char* keys[Count] = {}; // an atom's text, or null
-        int count = 0;
-    };
-
-    CGoalKeys KeysOf(const CCompoundTerm& goal) const
+    // The same proof without the tracer, in a loop: a goal whose clauses are not all tried
+    // leaves a choice to come back to, and a failure resumes the latest choice with the
+    // table and the goal nodes as they were when that goal was reached. That is the nested
+    // proof's order of clauses and its restores; a goal with one candidate costs no choice.
+    // Only the clauses that the atoms of the goal's first arguments leave are tried: the
+    // others would fail their heads unseen.
+    bool ProveSilently(const CGoalNode* stack)
     {
-        CGoalKeys goalKeys;
-        goalKeys.count = std::min(goal.GetArgCount(), CGoalKeys::Count);
-        for (int i = 0; i < goalKeys.count; ++i) {
-            // A number would have to be printed to compare; it is left to unification.
-            const CConstant* constant = AsConstant(DereferenceRaw(goal.GetArg(i).Get(), bindings_));
-            goalKeys.keys[i] = constant && !constant->IsNumber() ? constant->GetText() : nullptr;
+        // Where the nested proof's outermost clause loop would leave the table on failure.
+        std::size_t failedSize = CBindingTable::AllRecords;
+        CChoice next{stack, 0, nullptr, nullptr, 0, 0, {}};
+        bool resumed = false;
+        for (;;) {
+            if (!next.stack) {
+                choices_.clear();
+                return true;
+            }
+            if (resumed ? TryClauses(next) : Enter(next, failedSize)) {
+                resumed = false;
+                continue;
+            }
+            if (choices_.empty()) {
+                if (failedSize != CBindingTable::AllRecords)
+                    bindings_.Truncate(failedSize);
+                return false;
+            }
+            next = choices_.back();
+            choices_.pop_back();
+            bindings_.Truncate(next.snapshot);
+            nodes_.Truncate(next.nodesBefore);
+            resumed = true;
         }
-        return goalKeys;
+    }
+
+private:
+    bool DepthLimitReached(const CGoalNode& stack, int depth) const
+    {
+        if (depth < resolver_.maxDepth_)
+            return false;
+        if (ruleSet_.FirstDepthLimitReport()) {
+            Logger::GetInstance().Debug("導出の深さが上限%dに達したため失敗しました：%s", resolver_.maxDepth_,
+                                        (*stack.goal)->ToString(bindings_).GetString());
+        }
+        return true;
+    }
+
+    const CGoalNode* PushBody(const CClause& clause, const CGoalNode* rest)
+    {
+        for (auto body = clause.body.rbegin(); body != clause.body.rend(); ++body)
+            rest = nodes_.Push(CGoalNode{&*body, rest});
+        return rest;
+    }
+
+    // Reaching the goal on top of next: a built-in runs at once (true when it succeeded,
+    // next then being the rest of the stack); otherwise next gets the goal's candidates. Only
+    // its goal and depth are read: the rest is set here.
+    bool Enter(CChoice& next, std::size_t& failedSize)
+    {
+        if (DepthLimitReached(*next.stack, next.depth))
+            return false;
+        const CSharedPtr<ITerm>& goal = *next.stack->goal;
+        switch (resolver_.builtins_.Run(goal, context_, bindings_, silentTracer_)) {
+        case IBuiltinLookup::Succeeded:
+            next.stack = next.stack->next;
+            ++next.depth;
+            return true;
+        case IBuiltinLookup::Failed:
+            return false;
+        case IBuiltinLookup::NoBuiltin:
+            break;
+        }
+        const auto& compound = static_cast<const CCompoundTerm&>(*goal);
+        FindKeys(compound, next.keys);
+        const CClauseList* clauses = ruleSet_.FindCandidates(compound.GetSignatureId(), next.keys.atoms[0]);
+        if (!clauses)
+            return false;
+        next.clause = clauses->data();
+        next.end = clauses->data() + clauses->size();
+        next.snapshot = bindings_.GetSize();
+        next.nodesBefore = nodes_.GetSize();
+        if (failedSize == CBindingTable::AllRecords)
+            failedSize = next.snapshot;
+        return TryClauses(next);
+    }
+
+    // The first candidate of next whose head unifies, leaving a choice when candidates remain;
+    // next then becomes the clause body over the rest of the stack.
+    bool TryClauses(CChoice& next)
+    {
+        const CSharedPtr<CClause>* candidate = NextCandidate(next.clause, next);
+        while (candidate != next.end) {
+            const CSharedPtr<CClause>* following = NextCandidate(candidate + 1, next);
+            if (UnifyAsIfApart((*candidate)->head, *next.stack->goal, bindings_)) {
+                if (following != next.end) {
+                    choices_.push_back(next);
+                    choices_.back().clause = following;
+                }
+                next.stack = PushBody(**candidate, next.stack->next);
+                ++next.depth;
+                return true;
+            }
+            bindings_.Truncate(next.snapshot);
+            candidate = following;
+        }
+        return false;
+    }
+
+    // The first clause from clause on whose head the atoms of the goal of choice do not rule
+    // out. Head unification looks bindings up only in the table as it was when the goal was
+    // reached, so a head whose constant prints otherwise than the atom in its place fails
+    // there, whatever its other arguments do. The first argument was looked up in the index.
+    static const CSharedPtr<CClause>* NextCandidate(const CSharedPtr<CClause>* clause, const CChoice& choice)
+    {
+        for (; clause != choice.end; ++clause) {
+            const auto& headKeys = (*clause)->headKeys;
+            std::size_t i = 1;
+            while (i < CGoalKeys::Count &&
+                   !(headKeys[i] && choice.keys.atoms[i] && headKeys[i] != choice.keys.atoms[i]))
+                ++i;
+            if (i == CGoalKeys::Count)
+                return clause;
+        }
+        return clause;
+    }
+
+    void FindKeys(const CCompoundTerm& goal, CGoalKeys& keys) const
+    {
+        const std::size_t arity = static_cast<std::size_t>(goal.GetArgCount());
+        for (std::size_t i = 0; i < CGoalKeys::Count; ++i) {
+            // A number would have to be printed to be compared; it is left to unification.
+            const CConstant* constant =
+                i < arity ? AsConstant(DereferenceRaw(goal.GetArg(static_cast<int>(i)).Get(), bindings_)) : nullptr;
+            keys.atoms[i] = constant && !constant->IsNumber() ? constant->GetText() : nullptr;
+        }
     }
 
     static inline NullLogicTracer silentTracer_;
@@ -176,7 +297,8 @@ private:
     const CRuleSet& ruleSet_;
     const CSharedPtr<CLogicContext>& context_;
     CBindingTable& bindings_;
-    std::deque<CGoalNode>& nodes_;
+    CGoalNodeStack& nodes_;
+    std::vector<CChoice>& choices_;
 };
 
 bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,
@@ -196,7 +318,7 @@ bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,
     CGoalNode top{&query, nullptr};
     CScratchLease scratch;
     CProof proof(*this, ruleSet, context, bindings, *scratch);
-    return tracer_.Traces(*context) ? proof.Prove<true>(&top, 0) : proof.Prove<false>(&top, 0);
+    return tracer_.Traces(*context) ? proof.ProveTraced(&top, 0) : proof.ProveSilently(&top);
 }
 
 } // namespace CarLogic::LogicEngine

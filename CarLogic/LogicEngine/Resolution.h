@@ -6,8 +6,6 @@
 #include "CarLogic/LogicEngine/LogicContext.h"
 #include "CarLogic/LogicEngine/LogicTracer.h"
 
-#include <deque>
-
 namespace CarLogic::LogicEngine {
 
 // How resolution reaches the built-in predicates; the game's are the process-wide registry.

@@ -1,6 +1,22 @@
 #include "CarLogic/LogicEngine/RuleSet.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace CarLogic::LogicEngine {
+
+namespace {
+
+// The first of entries, ordered by their atoms' addresses, that is not ordered before atom.
+template <class Entries>
+auto EntryAtOrAfter(Entries& entries, const char* atom)
+{
+    return std::lower_bound(entries.begin(), entries.end(), atom, [](const auto& entry, const char* text) {
+        return std::less<const char*>()(entry.atom, text);
+    });
+}
+
+} // namespace
 
 CRuleSet::CRuleSet()
     : specialVariables_{CSharedPtr<ITerm>(new CVariable), CSharedPtr<ITerm>(new CVariable)}
@@ -16,25 +32,25 @@ void CRuleSet::CPredicate::Add(const CSharedPtr<CClause>& clause)
     if (IsVariable(head.GetArg(0).Get())) {
         // A variable meets every atom, so it joins every entry, keeping source order there.
         variableFirst.push_back(clause);
-        for (auto& [text, clauses] : byFirstAtom)
-            clauses.push_back(clause);
+        for (CAtomEntry& entry : byFirstAtom)
+            entry.clauses.push_back(clause);
     } else if (const char* key = clause->headKeys[0]) {
-        auto [entry, added] = byFirstAtom.try_emplace(key);
-        if (added)
-            entry->second = variableFirst; // the earlier clauses that meet it too
-        entry->second.push_back(clause);
+        auto entry = EntryAtOrAfter(byFirstAtom, key);
+        if (entry == byFirstAtom.end() || entry->atom != key)
+            entry = byFirstAtom.insert(entry, CAtomEntry{key, variableFirst}); // the earlier clauses meet it too
+        entry->clauses.push_back(clause);
     }
     // A compound or an object in first place meets no atom.
 }
 
 void CRuleSet::AddClause(CSharedPtr<CClause> clause)
 {
-    clause->headKeys.clear();
-    for (const CSharedPtr<ITerm>& argument : static_cast<const CCompoundTerm&>(*clause->head).GetArgs()) {
-        const CConstant* constant = AsConstant(argument.Get());
-        clause->headKeys.push_back(constant ? PrintedText(*constant) : nullptr);
+    const auto& head = static_cast<const CCompoundTerm&>(*clause->head);
+    for (int i = 0; i < static_cast<int>(CClause::KeyedArguments); ++i) {
+        const CConstant* constant = i < head.GetArgCount() ? AsConstant(head.GetArg(i).Get()) : nullptr;
+        clause->headKeys[static_cast<std::size_t>(i)] = constant ? PrintedText(*constant) : nullptr;
     }
-    auto id = static_cast<std::size_t>(static_cast<const CCompoundTerm&>(*clause->head).GetSignatureId());
+    auto id = static_cast<std::size_t>(head.GetSignatureId());
     if (predicates_.size() <= id)
         predicates_.resize(id + 1);
     predicates_[id].Add(clause);
@@ -54,8 +70,14 @@ const CClauseList* CRuleSet::FindCandidates(int signatureId, const char* firstAt
     if (!all || !firstAtom)
         return all;
     const CPredicate& predicate = predicates_[static_cast<std::size_t>(signatureId)];
-    auto entry = predicate.byFirstAtom.find(firstAtom);
-    return entry != predicate.byFirstAtom.end() ? &entry->second : &predicate.variableFirst;
+    const CPredicate::CAtomEntry* entry = predicate.FindEntry(firstAtom);
+    return entry ? &entry->clauses : &predicate.variableFirst;
+}
+
+const CRuleSet::CPredicate::CAtomEntry* CRuleSet::CPredicate::FindEntry(const char* atom) const
+{
+    auto entry = EntryAtOrAfter(byFirstAtom, atom);
+    return entry != byFirstAtom.end() && entry->atom == atom ? &*entry : nullptr;
 }
 
 } // namespace CarLogic::LogicEngine

@@ -3,7 +3,7 @@
 // and the two special variables that all of its clauses share.
 #include "CarLogic/LogicEngine/Term.h"
 
-#include <unordered_map>
+#include <array>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -11,10 +11,12 @@ namespace CarLogic::LogicEngine {
 struct CClause {
     CSharedPtr<ITerm> head; // a compound
     std::vector<CSharedPtr<ITerm>> body; // compound goals in source order; empty for a fact
-    // Per head argument, the printed text of the constant there (PrintedText) or null for
-    // any other term, set when the clause joins a rule set: a goal argument that stands for
-    // an atom of another text cannot unify with that head.
-    std::vector<const char*> headKeys = {};
+    // Per head argument of the first few, the printed text of the constant there
+    // (PrintedText) or null for any other term or no argument, set when the clause joins a
+    // rule set: a goal argument that stands for an atom of another text cannot unify with
+    // that head.
+    static constexpr std::size_t KeyedArguments = 4;
+    std::array<const char*, KeyedArguments> headKeys = {};
 };
 
 using CClauseList = std::vector<CSharedPtr<CClause>>;
@@ -44,9 +46,18 @@ private:
         void Add(const CSharedPtr<CClause>& clause);
 
         CClauseList all;
-        // Per atom, by its text's pointer: the clauses whose first argument is that atom, a
-        // number printed as that text, or a variable.
-        std::unordered_map<const char*, CClauseList> byFirstAtom;
+        struct CAtomEntry {
+            const char* atom; // the text, kept once per process
+            CClauseList clauses;
+        };
+
+        // The entry of an atom, or null.
+        const CAtomEntry* FindEntry(const char* atom) const;
+
+        // Per atom, ordered by its text's address: the clauses whose first argument is that
+        // atom, a number printed as that text, or a variable. A few entries at most for most
+        // predicates, so a search here beats hashing.
+        std::vector<CAtomEntry> byFirstAtom;
         // The clauses whose first argument is a variable: all that an atom without an entry
         // can meet.
         CClauseList variableFirst;

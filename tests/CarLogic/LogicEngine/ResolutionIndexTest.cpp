@@ -53,8 +53,7 @@ TEST(ResolutionIndex, HeadKeysArePrintedConstants)
     CSharedPtr<CRuleSet> ruleSet = ParseRules("p(a, 2, X, f(b)).");
     const CClauseList* clauses = ruleSet->FindClauses(CSignatureTable::Instance().GetId("p", 4));
     ASSERT_TRUE(clauses);
-    const std::vector<const char*>& keys = clauses->front()->headKeys;
-    ASSERT_EQ(keys.size(), 4u);
+    const auto& keys = clauses->front()->headKeys;
     EXPECT_STREQ(keys[0], "a");
     EXPECT_STREQ(keys[1], "2.0");
     EXPECT_EQ(keys[2], nullptr);
@@ -81,8 +80,15 @@ TEST(ResolutionIndex, IndexedAndTracedProofsAgree)
         {"t(a, b, 1). t(a, '2.0', 2). q(A) :- t(a, 2, A).", "2.0"},
         {"t(a, 2, 1). q(A) :- t(a, '2.0', A).", "1.0"},
         {"t(a, b, 1). q(A) :- t(a, B, A), t(a, b, A).", "1.0"},
+        // Backtracking into clauses whose head bound an atom before.
+        {"t(x). t(y). u(y). q(A) :- t(A), u(A).", "y"},
+        {"t(a, x). t(a, y). u(y). q(A) :- t(a, A), u(A).", "y"},
+        {"t(x). t(y). u(x, 1). u(y, 2). q(A) :- t(X), u(X, A), less(1, A).", "2.0"},
+        {"t(x). t(y). q(A) :- t(A), plus(1, 2, B), less(5, B).", ""},
+        {"t(x). t(y). q(A) :- plus(1, 2, B), t(A), less(5, B).", ""},
     };
     for (const Case& c : cases) {
+        std::size_t sizes[2] = {};
         for (bool traced : {false, true}) {
             Fakes::FakeWorld world;
             Fakes::FakeCar car;
@@ -96,6 +102,8 @@ TEST(ResolutionIndex, IndexedAndTracedProofsAgree)
             bool proved = CResolver(builtins, traced ? static_cast<ILogicTracer&>(recording) : silent)
                               .Solve(Compound("q", {answer}), *ruleSet, context, bindings);
             EXPECT_EQ(proved ? Text(answer, bindings) : "", c.answer) << c.rules << (traced ? " traced" : "");
+            sizes[traced] = bindings.GetSize();
         }
+        EXPECT_EQ(sizes[false], sizes[true]) << c.rules; // the same records left after a failure too
     }
 }
