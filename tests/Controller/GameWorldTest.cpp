@@ -133,9 +133,9 @@ TEST_F(GameWorldTest, KeysGoToTheWorld)
     EXPECT_TRUE(Engine()->IsExitQuestionShown());
 }
 
-// Off until the world lets go of all its models on a lost device: today some mesh
-// buffers stay alive and the device refuses the reset (the game closes with code 4).
-TEST_F(GameWorldTest, DISABLED_TheWorldLivesThroughADeviceReset)
+// A device that was lost comes back through a reset, which Direct3D refuses while any
+// default-pool buffer lives: the run goes on afterwards.
+TEST_F(GameWorldTest, TheWorldLivesThroughADeviceReset)
 {
     StartRun();
     Frames(2);
