@@ -200,6 +200,16 @@ CAnimationSetD3D::~CAnimationSetD3D()
     else if (left == 1 && m_id != 0) m_device->ReleaseObject(this);
 }
 
+void CAnimationSetD3D::OnLostDevice()
+{
+    if (m_frame) m_frame->OnLostDevice();
+}
+
+void CAnimationSetD3D::OnResetDevice()
+{
+    if (m_frame) m_frame->OnResetDevice();
+}
+
 void CAnimationSetD3D::SetTime(float time)
 {
     for (const auto& animation : m_animations) animation->SetTime(time);

@@ -66,8 +66,9 @@ public:
     CAnimationSetD3D& operator=(const CAnimationSetD3D&) = delete;
     ~CAnimationSetD3D() override;
 
-    void OnLostDevice() override {}
-    void OnResetDevice() override {}
+    // Passed to the set's own copy of the tree, whose meshes hold default-pool buffers.
+    void OnLostDevice() override;
+    void OnResetDevice() override;
 
     void SetTime(float time);
 

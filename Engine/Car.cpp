@@ -232,6 +232,9 @@ void CCar::ReleaseDeviceObjects()
     for (DX8::CFrame* frame : winkerFrames_) {
         PassLost(frame);
     }
+    if (hand_) {
+        hand_->ReleaseDeviceObjects();
+    }
 }
 
 void CCar::RestoreDeviceObjects()
@@ -242,6 +245,9 @@ void CCar::RestoreDeviceObjects()
     }
     for (DX8::CFrame* frame : winkerFrames_) {
         PassReset(frame);
+    }
+    if (hand_) {
+        hand_->RestoreDeviceObjects();
     }
 }
 

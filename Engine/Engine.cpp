@@ -457,6 +457,9 @@ void CEngine::ReleaseDeviceObjects()
     edgeObjects_.ReleaseDeviceObjects();
     bike_->ReleaseDeviceObjects();
     road_->ReleaseDeviceObjects();
+    // The preloaded spares hold mesh buffers too; the device cannot reset while they live.
+    spareCars_.ReleaseDeviceObjects();
+    spareObjects_.ReleaseDeviceObjects();
 }
 
 void CEngine::RestoreDeviceObjects()
@@ -470,6 +473,8 @@ void CEngine::RestoreDeviceObjects()
     edgeObjects_.RestoreDeviceObjects();
     bike_->RestoreDeviceObjects();
     road_->RestoreDeviceObjects();
+    spareCars_.RestoreDeviceObjects();
+    spareObjects_.RestoreDeviceObjects();
 }
 
 } // namespace Engine

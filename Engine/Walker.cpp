@@ -95,4 +95,20 @@ void CWalker::Render(const D3DXMATRIX& parent, bool pass)
     }
 }
 
+void CWalker::ReleaseDeviceObjects()
+{
+    CCar::ReleaseDeviceObjects();
+    if (animation_) {
+        animation_->OnLostDevice();
+    }
+}
+
+void CWalker::RestoreDeviceObjects()
+{
+    CCar::RestoreDeviceObjects();
+    if (animation_) {
+        animation_->OnResetDevice();
+    }
+}
+
 } // namespace Engine

@@ -38,6 +38,8 @@ public:
 
     void Update() override;
     void Render(const D3DXMATRIX& parent, bool pass) override;
+    void ReleaseDeviceObjects() override;
+    void RestoreDeviceObjects() override;
 
     double GetAnimationClock() const { return animationClock_; }
     const D3DXVECTOR3& GetFacing() const { return facing_; }

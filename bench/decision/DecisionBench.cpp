@@ -1,9 +1,11 @@
 // Decision passes of ambient cars: the nine queries of a pass over a rule file whose judgements
 // backtrack through several clauses, then over the game's own rules for an ordinary car, with
-// the game's built-ins in a quiet world that answers without keeping records.
+// the game's built-ins in a quiet world that answers without keeping records; last, one car
+// alone against fifty sharing the cached rule set, each with bindings of its own.
 #include "CarLogic/Fakes/FakeWorld.h"
 #include "CarLogic/LogicEngine/LogicProgram.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -121,20 +123,26 @@ void AddShippedRuleFiles(Fakes::FakeDataSourceFactory& factory)
     }
 }
 
-// The best time of one pass of every program, in seconds.
+// The time of one pass of one program, in seconds, over one run of at least 200 rounds of
+// every program, and as many passes in all for one program as for many.
+double TimeRun(std::vector<std::unique_ptr<CLogicProgram>>& programs)
+{
+    const int rounds = std::max(200, 10000 / static_cast<int>(programs.size()));
+    double start = Seconds();
+    for (int round = 0; round < rounds; ++round) {
+        for (auto& program : programs)
+            program->Think();
+    }
+    return (Seconds() - start) / (rounds * static_cast<double>(programs.size()));
+}
+
+// The best of five runs.
 double TimePasses(std::vector<std::unique_ptr<CLogicProgram>>& programs)
 {
-    const int rounds = 200;
     double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        double start = Seconds();
-        for (int round = 0; round < rounds; ++round) {
-            for (auto& program : programs)
-                program->Think();
-        }
-        best = std::min(best, Seconds() - start);
-    }
-    return best / (rounds * static_cast<double>(programs.size()));
+    for (int run = 0; run < 5; ++run)
+        best = std::min(best, TimeRun(programs));
+    return best;
 }
 
 } // namespace
@@ -162,6 +170,22 @@ int main()
         for (auto& car : cars)
             shipped.push_back(std::make_unique<CLogicProgram>(&world, car.get(), factory, "CarLogic01.txt"));
         std::printf("decision: shipped_car_pass_us = %.2f\n", TimePasses(shipped) * 1e6);
+
+        // One car alone against a street of cars taking their passes in turn: every program
+        // has its own bindings over the one cached rule set, as in the game.
+        std::vector<std::unique_ptr<CLogicProgram>> single;
+        single.push_back(std::make_unique<CLogicProgram>(&world, cars.front().get(), factory, "CarLogic01.txt"));
+        std::vector<std::unique_ptr<CLogicProgram>> street(std::make_move_iterator(shipped.begin()),
+                                                           std::make_move_iterator(shipped.begin() + 50));
+        // Runs alternate, so that the shared machine's load weighs on both alike.
+        double singlePass = 1e9, sharedPass = 1e9;
+        for (int run = 0; run < 15; ++run) {
+            singlePass = std::min(singlePass, TimeRun(single));
+            sharedPass = std::min(sharedPass, TimeRun(street));
+        }
+        std::printf("decision: single_rules_pass_us = %.2f\n", singlePass * 1e6);
+        std::printf("decision: shared_rules_pass_us = %.2f\n", sharedPass * 1e6);
+        std::printf("decision: ratio = %.2f\n", sharedPass / singlePass);
     }
     return cars.front()->steered > 0 ? 0 : 1; // the rules did steer
 }

@@ -96,8 +96,9 @@ using Heard = std::vector<std::string>;
 
 TEST_F(Communicator, AnUploadRanksAndTheServerReadsTheExactForm)
 {
-    digests->Add("GameData/Course/Course03.txt", Storage::CMemoryBlockImpl("course", 6));
-    digests->Add("GameData/BikeData.txt", Storage::CMemoryBlockImpl("bikes", 5));
+    Storage::CMemoryBlockImpl course("course", 6), bikes("bikes", 5);
+    digests->Add("GameData/Course/Course03.txt", course);
+    digests->Add("GameData/BikeData.txt", bikes);
     EXPECT_EQ(Upload(Record(61000, "A B\x83\x5C")), Heard{"rank 1"});
 
     ASSERT_EQ(server.Sessions().size(), 1u);

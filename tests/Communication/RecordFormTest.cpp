@@ -85,8 +85,9 @@ TEST(RecordForm, SerialisesTheFieldsInNameOrder)
 
 TEST(RecordForm, EscapesTheDigestFormTwiceAndTheUserNameByteByByte)
 {
+    Storage::CMemoryBlockImpl course("abc", 3);
     CDigestList digests;
-    digests.Add("GameData/Course/Course01.txt", Storage::CMemoryBlockImpl("abc", 3));
+    digests.Add("GameData/Course/Course01.txt", course);
     std::string digest = Md5Hex("abc", 3);
     CParameterList digestForm;
     digestForm.Merge(digests);

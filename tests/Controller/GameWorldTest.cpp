@@ -1,6 +1,8 @@
 // A delivery run with the game's own engine on the null device: the game state makes the
 // world, hands it the input and the device resets, and moves on when the world's event
 // comes.
+#include "GameDataTree.h"
+
 #include "Controller/ControllerWnd.h"
 #include "Controller/EngineWorld.h"
 #include "Controller/GameState.h"
@@ -20,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,34 +29,6 @@
 namespace {
 
 using namespace Controller;
-namespace fs = std::filesystem;
-
-// A 2 by 2 white picture.
-std::string TinyBitmap()
-{
-    std::string file = "BM";
-    auto put = [&file](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            file.push_back(static_cast<char>(value >> (8 * i)));
-    };
-    put(54 + 16, 4);
-    put(0, 4);
-    put(54, 4);
-    put(40, 4);
-    put(2, 4);
-    put(2, 4);
-    put(1, 2);
-    put(24, 2);
-    put(0, 4);
-    put(16, 4);
-    for (int i = 0; i < 4; ++i)
-        put(0, 4);
-    for (int row = 0; row < 2; ++row) {
-        file.append(6, static_cast<char>(0xFF));
-        file.append(2, '\0');
-    }
-    return file;
-}
 
 // The game's own views, with the world they make kept in sight.
 struct RecordingScreens : CViewScreens {
@@ -77,28 +50,11 @@ protected:
     IDirect3D8* CreateDirect3DObject() override { return D3D8::CreateNullDirect3D(); }
 };
 
-// The game's data tree linked entry by entry into a fresh directory with room for save
-// data; the world's pictures get small stand-ins where the tree has none yet.
 class GameWorldTest : public ::testing::Test {
 protected:
     GameWorldTest()
     {
-        fs::path real = fs::path(SourceDirectory()) / "data" / "GameData";
-        fs::path copy = fs::path(temp.Path()) / "data" / "GameData";
-        fs::create_directories(copy / "Bitmap");
-        fs::create_directories(fs::path(temp.Path()) / "data" / "UserData");
-        for (const fs::directory_entry& entry : fs::directory_iterator(real)) {
-            if (entry.path().filename() != "Bitmap")
-                fs::create_directory_symlink(entry.path(), copy / entry.path().filename());
-        }
-        for (const fs::directory_entry& entry : fs::directory_iterator(real / "Bitmap"))
-            fs::create_directory_symlink(entry.path(), copy / "Bitmap" / entry.path().filename());
-        if (!fs::exists(copy / "Bitmap" / "Engine")) {
-            for (const char* name : {"Loading", "AutoDrive", "CursorRange", "MeterFrame", "Goal", "DistancePointer",
-                                     "FPSMeter", "SpeedMeterDigit_2", "SpeedMeterDigit_3", "SpeedMeterDidit",
-                                     "CigaretteSmoke"})
-                temp.Write(std::string("data/GameData/Bitmap/Engine/") + name + ".bmp", TinyBitmap());
-        }
+        ControllerFixtures::LinkGameDataTree(temp);
         KeepMesaMapped();
         previous = Storage::ReplaceStorage(std::make_unique<Storage::CStorageImplNoPack>(temp.Path() + "/data/"));
         Tavirno::CIniFile::GetInstance().Reset();
@@ -177,9 +133,9 @@ TEST_F(GameWorldTest, KeysGoToTheWorld)
     EXPECT_TRUE(Engine()->IsExitQuestionShown());
 }
 
-// Off until the world lets go of all its models on a lost device: today some mesh
-// buffers stay alive and the device refuses the reset (the game closes with code 4).
-TEST_F(GameWorldTest, DISABLED_TheWorldLivesThroughADeviceReset)
+// A device that was lost comes back through a reset, which Direct3D refuses while any
+// default-pool buffer lives: the run goes on afterwards.
+TEST_F(GameWorldTest, TheWorldLivesThroughADeviceReset)
 {
     StartRun();
     Frames(2);

@@ -215,3 +215,25 @@ TEST_F(AnimationTest, PlaybackStopsAtTheEndEvenWhenLooping)
         EXPECT_FLOAT_EQ(playback.GetTime(), 1.0f);
     }
 }
+
+// The set plays on its own copy of the model, whose meshes hold default-pool buffers: the
+// device cannot reset until the set lets go of them.
+TEST_F(AnimationTest, ASetLetsGoOfItsModelsBuffersAroundAReset)
+{
+    XModel model = Walker();
+    model.frames[0].meshes = {BoxMesh({0, 0, 0}, {1, 1, 1})};
+    files.Add("walk.x", model);
+    std::unique_ptr<CAnimationSetD3D> set(wrapper->CreateAnimationSetD3D("walk.x"));
+    ASSERT_TRUE(set);
+    const int built = Hooks()->LiveDefaultPoolResources();
+    ASSERT_GT(built, 0);
+    set->OnLostDevice();
+    EXPECT_EQ(Hooks()->LiveDefaultPoolResources(), 0);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.Windowed = 1;
+    parameters.BackBufferWidth = 640;
+    parameters.BackBufferHeight = 480;
+    EXPECT_EQ(device->Reset(&parameters), D3D_OK);
+    set->OnResetDevice();
+    EXPECT_EQ(Hooks()->LiveDefaultPoolResources(), built);
+}

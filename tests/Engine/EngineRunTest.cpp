@@ -3,6 +3,7 @@
 
 #include "Engine/Bike.h"
 #include "Engine/Road.h"
+#include "Platform/D3D8/Device.h"
 #include "Platform/Win32/User.h"
 
 #include <thread>
@@ -41,6 +42,32 @@ TEST_F(EngineRun, BuildsTheCourseAndRidesAfterTheStart)
     EXPECT_GT(bike->GetPosition().y, startY + 5.0);
     EXPECT_LT(engine->GetRemainingTime(), scenarios->GetAt(0)->TimeLimit);
     EXPECT_TRUE(listener.events.empty());
+    EXPECT_TRUE(handler.errors.empty()) << handler.errors.front();
+}
+
+// The device refuses to reset while any default-pool buffer lives: the world's release must
+// reach every model it holds, the preloaded spares and the walkers' and smokers' parts too.
+TEST_F(EngineRun, ADeviceResetFindsNoModelBufferAliveAndBringsThemAllBack)
+{
+    Start();
+    engine->OnKeyDown(Win32::VK_RETURN, 1, 0);
+    Frames(5);
+    auto* hooks = static_cast<D3D8::CDevice*>(d3d);
+    const int built = hooks->LiveDefaultPoolResources();
+    ASSERT_GT(built, 0);
+
+    engine->ReleaseDeviceObjects();
+    EXPECT_EQ(hooks->LiveDefaultPoolResources(), 0);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 640;
+    parameters.BackBufferHeight = 480;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.Windowed = 1;
+    EXPECT_EQ(d3d->Reset(&parameters), D3D_OK);
+
+    engine->RestoreDeviceObjects();
+    EXPECT_EQ(hooks->LiveDefaultPoolResources(), built);
+    Frames(5);
     EXPECT_TRUE(handler.errors.empty()) << handler.errors.front();
 }
 

@@ -1,31 +1,12 @@
 #!/bin/bash
 # Plays into a delivery on a virtual display: with "/skipmenu" the order sheet comes up
 # at once; OK on it, then the first bike on the bike-select screen. The game world then
-# takes the mouse (it puts the cursor at its centre), keeps drawing new frames for a few
-# seconds, and a SIGTERM ends the game with a clean exit.
+# takes the mouse (it puts the cursor at its centre) and keeps drawing new frames for a
+# few seconds; leaving it through its exit question leads back to the order sheet and
+# into a second run, during which a SIGTERM ends the game with a clean exit.
 set -u
 game="$1"
-if [ "${2:-}" != "--on-display" ]; then
-    unset SDL_VIDEODRIVER
-    exec timeout 240 "$(dirname "$0")/../support/with-xvfb" "$0" "$game" --on-display
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp -r data "$work/data"
-cd "$work"
-
-# The visible window "Pavek" of the given width, if there is one now.
-find_window() {
-    for candidate in $(xdotool search --onlyvisible --name '^Pavek$' 2>/dev/null); do
-        if xdotool getwindowgeometry "$candidate" 2>/dev/null | grep -q "Geometry: $1x"; then
-            echo "$candidate"; return 0
-        fi
-    done
-    return 1
-}
-
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1 >/dev/null 2>&1; }
+source "$(dirname "$0")/game-display.sh"
 
 # The cursor relative to the window's top left corner, as "x y".
 cursor_in() {
@@ -53,18 +34,20 @@ done
 # the cursor: OK on the order sheet and the first bike's slot on the bike select each hit
 # nothing on the other screen. The world's input device centres the cursor at half the
 # width and 60 per cent of the height.
-started=0
-for _ in $(seq 1 60); do
-    kill -0 $pid 2>/dev/null || fail "the game ended before the run"
-    click "$window" 440 440 # order sheet: OK
-    sleep 0.5
-    click "$window" 110 140 # bike select: the first bike
-    for _ in $(seq 1 10); do
-        sleep 0.2
-        if [ "$(cursor_in "$window")" = "320 288" ]; then started=1; break 2; fi
+start_run() {
+    for _ in $(seq 1 60); do
+        kill -0 $pid 2>/dev/null || fail "the game ended before the run"
+        click "$window" 440 440 # order sheet: OK
+        sleep 0.5
+        click "$window" 110 140 # bike select: the first bike
+        for _ in $(seq 1 10); do
+            sleep 0.2
+            [ "$(cursor_in "$window")" = "320 288" ] && return 0
+        done
     done
-done
-[ $started -eq 1 ] || fail "choosing a bike did not start the game world"
+    fail "$1"
+}
+start_run "choosing a bike did not start the game world"
 
 # The run goes on: the window stays and its picture keeps changing.
 previous=$(frame "$window")
@@ -79,10 +62,20 @@ for _ in $(seq 1 8); do
 done
 [ $changes -ge 3 ] || fail "the game world drew no new frames ($changes changes)"
 
+# Escape asks whether to leave the run and "Y" confirms: back on the order sheet, the
+# next run starts the same way.
+xdotool mousemove --window "$window" 110 140 >/dev/null 2>&1
+xdotool windowfocus --sync "$window" >/dev/null 2>&1
+xdotool key Escape
+sleep 0.3
+xdotool key y
+start_run "leaving the run did not lead back to the order sheet and into a new run"
+sleep 2
+
 kill -TERM $pid
 for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the game did not close during the run"
 wait $pid
 status=$?
 [ $status -eq 0 ] || { echo "game exited with $status"; exit 1; }
-echo "the run started from the bike select, drew its frames and closed cleanly"
+echo "the run started from the bike select, drew its frames, was left for a second run and closed cleanly"

@@ -5,26 +5,7 @@
 # order sheet (640 pixels wide).
 set -u
 game="$1"
-if [ "${2:-}" != "--on-display" ]; then
-    unset SDL_VIDEODRIVER
-    exec timeout 240 "$(dirname "$0")/../support/with-xvfb" "$0" "$game" --on-display
-fi
-
-# The game writes its save data into the data tree: run on a copy.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp -r data "$work/data"
-cd "$work"
-
-# The visible window "Pavek" of the given width, if there is one now.
-find_window() {
-    for candidate in $(xdotool search --onlyvisible --name '^Pavek$' 2>/dev/null); do
-        if xdotool getwindowgeometry "$candidate" 2>/dev/null | grep -q "Geometry: $1x"; then
-            echo "$candidate"; return 0
-        fi
-    done
-    return 1
-}
+source "$(dirname "$0")/game-display.sh"
 
 for run in ":580" "/skipmenu:640"; do
     arguments=${run%%:*}
