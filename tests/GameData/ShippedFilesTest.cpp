@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 using namespace GameData;
@@ -185,6 +186,25 @@ TEST_F(ShippedFiles, ObjectsTheWorldMakesByNumberAreSpecified)
         for (const auto& object : *objects)
             specified = specified || object->ObjectNumber == number;
         EXPECT_TRUE(specified) << number;
+    }
+}
+
+TEST_F(ShippedFiles, BayTapersRunTheFiftyMetresTheRoadsideWidensOver)
+{
+    // A part kind holds from its control point to the next one, and a taper widens or
+    // narrows the roadside by the position modulo 50 m: a taper off those 50 m saws the
+    // kerb back and forth.
+    auto scenarios = loader.LoadScenarioDatas();
+    for (const auto& scenario : *scenarios) {
+        const std::vector<double>& points = scenario->Course->Coordinates;
+        for (std::size_t i = 0; i + 4 < points.size(); i += 4) {
+            int kind = static_cast<int>(points[i + 3]);
+            if (kind != 1 && kind != 3)
+                continue;
+            SCOPED_TRACE(std::to_string(scenario->CourseNumber) + " at " + std::to_string(points[i + 2]));
+            EXPECT_EQ(std::fmod(points[i + 2], 50.0), 0.0);
+            EXPECT_EQ(points[i + 6] - points[i + 2], 50.0);
+        }
     }
 }
 
