@@ -49,6 +49,8 @@ void CControllerWnd::HideMainWindow()
     m_font = nullptr;
     ReleaseDevice();
     ShowWindow(false);
+    // The cursor is the whole screen's here: without the device the dialogs need it back.
+    OnSetCursor();
 }
 
 void CControllerWnd::CreateSoundPlayer()

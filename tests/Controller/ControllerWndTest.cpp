@@ -650,6 +650,9 @@ TEST_F(ControllerTest, CursorTypesPickTheSystemOrTheDeviceCursor)
             EXPECT_EQ(window->Hooks()->CursorHotSpotX(), c.hotX);
             EXPECT_EQ(window->Hooks()->CursorImage()[c.hotX], 0xFF000000u); // the outline at the hot spot
         }
+        // Back to the dialogs without a device: the system cursor shows again.
+        window->HideMainWindow();
+        EXPECT_EQ(Win32::GetCursor(), arrow);
     }
 }
 
