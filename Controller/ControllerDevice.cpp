@@ -9,6 +9,7 @@
 #include "GameData/DataLoader.h"
 #include "GameData/ObjectPool.h"
 #include "LibTavirno/TavirnoException.h"
+#include "Platform/MFC/Resources.h"
 #include "Platform/Win32/Kernel.h"
 
 #include <cstdio>
@@ -48,6 +49,8 @@ void CControllerWnd::HideMainWindow()
     m_font = nullptr;
     ReleaseDevice();
     ShowWindow(false);
+    // The cursor is the whole screen's here: without the device the dialogs need it back.
+    OnSetCursor();
 }
 
 void CControllerWnd::CreateSoundPlayer()
@@ -176,17 +179,32 @@ std::string CControllerWnd::GetDeviceText() const
 
 void CControllerWnd::SetCursor(int type)
 {
-    m_cursor = type == 1 || type == 2 ? type : 0;
+    m_cursor = type == 1   ? Win32::LoadCursor(ArrowCursorId)
+               : type == 2 ? Win32::LoadCursor(HandCursorId)
+                           : nullptr;
     if (m_device)
         ApplyCursor();
+    else
+        OnSetCursor();
 }
 
 // Windowed, the system cursor is used; full screen, the device draws it.
 void CControllerWnd::ApplyCursor()
 {
-    if (m_optionData->WindowMode)
+    if (!m_optionData->WindowMode && m_cursor)
+        m_device->SetCursorFromIcon(m_cursor);
+    OnSetCursor();
+}
+
+void CControllerWnd::OnSetCursor()
+{
+    if (m_device && !m_optionData->WindowMode) {
+        Win32::SetCursor(nullptr);
+        m_device->GetD3DDevice()->ShowCursor(m_cursor != nullptr);
         return;
-    m_device->GetD3DDevice()->ShowCursor(m_cursor != 0);
+    }
+    // With none stored the window's own cursor shows, as the window system's default would.
+    Win32::SetCursor(m_cursor ? m_cursor : Win32::LoadCursor(ArrowCursorId));
 }
 
 void CControllerWnd::RunFrame(double clock)

@@ -12,6 +12,7 @@
 #include "LibTavirno/TextHelpers.h"
 #include "Platform/MFC/App.h"
 #include "Platform/MFC/Exception.h"
+#include "Platform/MFC/Resources.h"
 #include "Platform/Win32/Kernel.h"
 #include "View/DGWindowInterface.h"
 
@@ -95,6 +96,8 @@ void CControllerWnd::CreateMainWindow()
     CWinApp* app = AfxGetApp();
     if (!CreateEx(app ? app->m_pszAppName : "Pavek", m_clientWidth, m_clientHeight))
         throw new CResourceException;
+    SetIcon(Win32::LoadIcon(IconId));
+    Win32::SetCursor(Win32::LoadCursor(ArrowCursorId));
 }
 
 bool CControllerWnd::Frame(double clock)

@@ -7,6 +7,7 @@
 #include "Controller/TextRenderer.h"
 #include "DX8/ExceptionHandler.h"
 #include "Platform/D3D8/D3D8.h"
+#include "Platform/GDI/GdiTypes.h"
 #include "Platform/MFC/Window.h"
 #include "Platform/Win32/Module.h"
 #include "Sound/SoundInterface.h"
@@ -113,6 +114,11 @@ private:
     void CreateMainWindow();
     void StopStates();
 
+    // The program's cursor and icon resources; the arrow is also the window's own cursor.
+    static constexpr unsigned ArrowCursorId = 104;
+    static constexpr unsigned HandCursorId = 105;
+    static constexpr unsigned IconId = 128;
+
     // Device set-up, reset and frame.
     void CreateDirect3D();
     void CreateDevice();
@@ -123,6 +129,9 @@ private:
     bool CheckDevice();
     void ResetDevice();
     void ApplyCursor();
+    // What the window system's cursor message would do: the window system here sends none,
+    // so it runs whenever the stored cursor or the device changes.
+    void OnSetCursor();
     void CountFrameRate();
     void DrawFrameRate();
     void WriteSpec();
@@ -140,7 +149,7 @@ private:
     int m_adapterIndex = 0;
     int m_deviceIndex = -1;
     int m_modeIndex = -1;
-    int m_cursor = 0;
+    Win32::HCURSOR m_cursor = nullptr;
     std::string m_deviceDescription;
     double m_frameRate = 0;
     double m_frameCount = 0;

@@ -1,6 +1,7 @@
 #include "Platform/MFC/Window.h"
 
 #include "Platform/MFC/App.h"
+#include "Platform/MFC/IconSurface.h"
 #include "Platform/Win32/CodePage.h"
 
 #include <SDL.h>
@@ -63,6 +64,16 @@ void CWnd::ShowWindow(bool show)
 bool CWnd::IsWindowVisible() const
 {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
+}
+
+void CWnd::SetIcon(Win32::HICON icon)
+{
+    int hotX = 0, hotY = 0;
+    SDL_Surface* surface = window_ ? Win32::CreateIconSurface(icon, &hotX, &hotY) : nullptr;
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 unsigned CWnd::WindowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }

@@ -1,6 +1,7 @@
 #pragma once
 // The class library's window base: a window of the window system that receives
 // messages through WindowProc.
+#include "Platform/GDI/GdiTypes.h"
 #include "Platform/MFC/Message.h"
 
 #include <string>
@@ -19,6 +20,8 @@ public:
     bool DestroyWindow();
     void ShowWindow(bool show);
     bool IsWindowVisible() const;
+    // The picture the window system shows for the window (title bar, task list).
+    void SetIcon(Win32::HICON icon);
     SDL_Window* GetSafeHwnd() const { return window_; }
     unsigned WindowId() const;
     void PostMessage(unsigned message, Win32::WPARAM wParam = 0, Win32::LPARAM lParam = 0);

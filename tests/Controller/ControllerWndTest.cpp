@@ -10,6 +10,7 @@
 #include "LibTavirno/IniFile.h"
 #include "LibTavirno/TavirnoException.h"
 #include "Platform/D3D8/Device.h"
+#include "Platform/MFC/Resources.h"
 #include "Platform/Win32/Kernel.h"
 #include "Storage/StorageImplNoPack.h"
 #include "View/DGWindowInterface.h"
@@ -606,6 +607,52 @@ TEST_F(ControllerTest, ConfigurationRemakesTheDeviceOnlyForANewWindowModeAfterOk
         Next();
         EXPECT_EQ(window->devicesMade, c.devicesMade) << c.event;
         window->GetOptionData()->WindowMode = true;
+    }
+}
+
+// Windowed, the system cursor shows the stored cursor or else the window's arrow; full screen,
+// the system cursor hides and the device draws the stored cursor's picture.
+TEST_F(ControllerTest, CursorTypesPickTheSystemOrTheDeviceCursor)
+{
+    const Win32::HCURSOR arrow = Win32::LoadCursor(104), hand = Win32::LoadCursor(105);
+    struct Case {
+        int type;
+        Win32::HCURSOR windowed;
+        bool deviceShown;
+        std::uint32_t hotX;
+    } cases[] = {{1, arrow, true, 0}, {2, hand, true, 5}, {0, arrow, false, 5}, {3, arrow, false, 5}};
+    for (bool windowMode : {true, false}) {
+        SCOPED_TRACE(windowMode);
+        window = std::make_unique<TestWnd>(std::make_unique<Screens>());
+        window->Init(false);
+        window->Frame(0);
+        EXPECT_EQ(Win32::GetCursor(), arrow); // the window's own, before any device
+        window->GetOptionData()->WindowMode = windowMode;
+        S().Fire(Tavirno::StartMenuStart);
+        window->Frame(0);
+        ASSERT_NE(window->GetDevice(), nullptr);
+        // The order screen asked for the arrow.
+        EXPECT_EQ(Win32::GetCursor(), windowMode ? arrow : nullptr);
+        EXPECT_EQ(window->Hooks()->CursorVisible(), !windowMode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.type);
+            window->SetCursor(c.type);
+            if (windowMode) {
+                EXPECT_EQ(Win32::GetCursor(), c.windowed);
+                EXPECT_FALSE(window->Hooks()->CursorVisible());
+                EXPECT_TRUE(window->Hooks()->CursorImage().empty());
+                continue;
+            }
+            EXPECT_EQ(Win32::GetCursor(), nullptr);
+            EXPECT_EQ(window->Hooks()->CursorVisible(), c.deviceShown);
+            // With none stored the device keeps the last picture, hidden.
+            ASSERT_EQ(window->Hooks()->CursorImage().size(), 32u * 32u);
+            EXPECT_EQ(window->Hooks()->CursorHotSpotX(), c.hotX);
+            EXPECT_EQ(window->Hooks()->CursorImage()[c.hotX], 0xFF000000u); // the outline at the hot spot
+        }
+        // Back to the dialogs without a device: the system cursor shows again.
+        window->HideMainWindow();
+        EXPECT_EQ(Win32::GetCursor(), arrow);
     }
 }
 
