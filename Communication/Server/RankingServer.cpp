@@ -218,9 +218,18 @@ CRankingServer::CRankingServer(std::string privateKeyPem, std::set<int> courses,
         if (impl.Admit("start_session.cgi", response))
             response.set_content(impl.StartSession(), "text/plain");
     });
-    impl.http.Post(impl.directory + "send_record.cgi", [&impl](const httplib::Request& request, httplib::Response& response) {
+    // The body is read here rather than by the library, which refuses a form body over 8 KB: a record
+    // carrying the digests of many files is longer than that.
+    impl.http.Post(impl.directory + "send_record.cgi", [&impl](const httplib::Request&, httplib::Response& response,
+                                                              const httplib::ContentReader& reader) {
+        std::string body;
+        if (!reader([&body](const char* data, std::size_t size) {
+                body.append(data, size);
+                return true;
+            }))
+            return;
         if (impl.Admit("send_record.cgi", response))
-            response.set_content(impl.SendRecord(request.body), "text/plain");
+            response.set_content(impl.SendRecord(body), "text/plain");
     });
 }
 

@@ -98,4 +98,20 @@ TEST_F(RankingServerTest, RefusesBodiesItCannotRead)
     EXPECT_EQ(Send("send_record.cgi", &good)["rank"], "1");
 }
 
+TEST_F(RankingServerTest, ALargeRecordOfEveryByteValueArrivesWhole)
+{
+    // Far more than one socket read or write, and more than the HTTP library takes as a form by itself.
+    std::string userName;
+    for (int round = 0; round < 200; ++round)
+        for (int value = 1; value < 256; ++value)
+            userName += static_cast<char>(value);
+    std::string session = OpenSession();
+    std::string form = Form(session, "username", userName.c_str());
+    std::string body = MakeRecordBody(session, form);
+    ASSERT_GT(body.size(), 100000u);
+    Reply reply = Send("send_record.cgi", &body);
+    EXPECT_EQ(reply["rank"], "1") << reply["status"] << " " << reply["message"];
+    EXPECT_EQ(server.RecordForms(), std::vector<std::string>{form});
+}
+
 } // namespace
