@@ -214,6 +214,12 @@ CRankingServer::CRankingServer(std::string privateKeyPem, std::set<int> courses,
     Impl& impl = *impl_;
     // One request per connection: a stop never waits for an idle kept-alive connection.
     impl.http.set_keep_alive_max_count(1);
+    // Not the library's shared port: a second server on this port would take half the
+    // connections and refuse the sessions and records the first one holds.
+    impl.http.set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     impl.http.Get(impl.directory + "start_session.cgi", [&impl](const httplib::Request&, httplib::Response& response) {
         if (impl.Admit("start_session.cgi", response))
             response.set_content(impl.StartSession(), "text/plain");

@@ -114,4 +114,11 @@ TEST_F(RankingServerTest, ALargeRecordOfEveryByteValueArrivesWhole)
     EXPECT_EQ(server.RecordForms(), std::vector<std::string>{form});
 }
 
+TEST_F(RankingServerTest, ASecondServerCannotShareThePort)
+{
+    RankingServer::CRankingServer second(TestPrivateKey(), {3});
+    EXPECT_EQ(second.Start("127.0.0.1", port), -1);
+    EXPECT_FALSE(OpenSession().empty());
+}
+
 } // namespace
