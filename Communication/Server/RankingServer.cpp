@@ -218,9 +218,17 @@ CRankingServer::CRankingServer(std::string privateKeyPem, std::set<int> courses,
         if (impl.Admit("start_session.cgi", response))
             response.set_content(impl.StartSession(), "text/plain");
     });
-    impl.http.Post(impl.directory + "send_record.cgi", [&impl](const httplib::Request& request, httplib::Response& response) {
+    // The body is read here: the library's own reading refuses form bodies over 8 KB, and
+    // the digests of a whole data tree are more than that.
+    impl.http.Post(impl.directory + "send_record.cgi", [&impl](const httplib::Request&, httplib::Response& response,
+                                                              const httplib::ContentReader& reader) {
+        std::string body;
+        reader([&body](const char* data, std::size_t length) {
+            body.append(data, length);
+            return true;
+        });
         if (impl.Admit("send_record.cgi", response))
-            response.set_content(impl.SendRecord(request.body), "text/plain");
+            response.set_content(impl.SendRecord(body), "text/plain");
     });
 }
 
