@@ -116,6 +116,19 @@ TEST_F(Communicator, AnUploadRanksAndTheServerReadsTheExactForm)
     EXPECT_NE(expected.Serialize().find("BikeData%252Etxt%3D"), std::string::npos);
 }
 
+TEST_F(Communicator, TheDigestsOfAWholeDataTreeUploadOnce)
+{
+    std::vector<std::unique_ptr<Storage::CMemoryBlockImpl>> files;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "GameData/Object/binary/Model" + std::to_string(i) + ".x";
+        files.push_back(std::make_unique<Storage::CMemoryBlockImpl>(name.c_str(), 6));
+        digests->Add(name.c_str(), *files.back());
+    }
+    EXPECT_EQ(Upload(Record(61000)), Heard{"rank 1"});
+    EXPECT_EQ(server.Sessions().size(), 1u);
+    EXPECT_EQ(server.RecordForms().size(), 1u);
+}
+
 TEST_F(Communicator, AFasterTimeRanksFirstAndASlowerThird)
 {
     EXPECT_EQ(Upload(Record(61000)), Heard{"rank 1"});

@@ -79,6 +79,18 @@ TEST_F(RankingServerTest, ChecksTheRecordItDecrypts)
     }
 }
 
+TEST_F(RankingServerTest, TakesTheDigestsOfAWholeDataTree)
+{
+    // The game sends a digest for every file of its data tree: far more than 8 KB of form.
+    CParameterList digests;
+    for (int i = 0; i < 300; ++i)
+        digests.SetString("GameData/Object/binary/Model" + std::to_string(i) + ".x", std::string(32, 'f'));
+    std::string session = OpenSession();
+    std::string body = MakeRecordBody(session, Form(session, "hashes", digests.Serialize().c_str()));
+    ASSERT_GT(body.size(), 8192u);
+    EXPECT_EQ(Send("send_record.cgi", &body)["status"], "0");
+}
+
 TEST_F(RankingServerTest, RefusesBodiesItCannotRead)
 {
     std::string session = OpenSession();

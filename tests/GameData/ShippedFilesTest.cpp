@@ -208,6 +208,23 @@ TEST_F(ShippedFiles, BayTapersRunTheFiftyMetresTheRoadsideWidensOver)
     }
 }
 
+TEST_F(ShippedFiles, TheDeliveryStampsKeepTheirLabelsInsideTheFrame)
+{
+    // The stamp is paper with a frame drawn 4 pixels in from its edges: that margin stays paper.
+    for (const char* name : {"DeriveryResult_Finished.bmp", "DeriveryResult_Failed.bmp"}) {
+        SCOPED_TRACE(name);
+        std::string bytes = Bytes(loader.GetBitmapData(std::string("View/") + name));
+        std::optional<D3DX::DecodedImage> image = D3DX::DecodeImage(bytes.data(), bytes.size());
+        ASSERT_TRUE(image.has_value());
+        const std::uint32_t paper = image->texels[0];
+        int inked = 0;
+        for (int y = 0; y < image->height; ++y)
+            for (int x : {0, 1, 2, 3, image->width - 4, image->width - 3, image->width - 2, image->width - 1})
+                inked += image->texels[static_cast<std::size_t>(y * image->width + x)] != paper;
+        EXPECT_EQ(inked, 0);
+    }
+}
+
 TEST_F(ShippedFiles, TheIntersectionPavesTheWholeBandTheRoadLeavesToIt)
 {
     // The road draws nothing, ground and sidewalks included, over the 10 m sections from
