@@ -1,6 +1,6 @@
 #pragma once
 // The base of every roadside object: a footprint and a model placed from the course's
-// placement and the object's specification.
+// placement and the object's spec record.
 #include "CarLogic/AmbientObject.h"
 #include "Engine/2DObject.h"
 #include "Engine/3DObject.h"
@@ -21,7 +21,7 @@ namespace Engine {
 
 class CAmbientObject : public C2DObject, public C3DObject, public virtual CarLogic::IAmbientObject {
 public:
-    // Sizes from the specification, or from its model (through the device) times its scale.
+    // Sizes from the spec record, or from its model (through the device) times its scale.
     CAmbientObject(DX8::CDirect3DDevice* device, const GameData::CAmbientObjectSpecData& spec,
                    const GameData::CAmbientObjectPositionData& placement);
     // An object of a ready model (owned): number -1, no turn, sizes and position left at 0.

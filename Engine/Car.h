@@ -37,7 +37,7 @@ public:
     CCar(const CCar&) = delete;
     CCar& operator=(const CCar&) = delete;
 
-    // Once, by the kind classes: the logic program, the sizes and speeds of the specification,
+    // Once, by the kind classes: the logic program, the sizes and speeds of the spec record,
     // the models (through the device; none without one) and the smoking driver.
     void Setup(const GameData::CDataLoader& loader, DX8::CDirect3DDevice* device, const GameData::CCarSpec& spec,
                const CString& ruleFile, CVirtualWorld* world);

@@ -57,7 +57,7 @@ public:
     CSharedPtr<CCar> CreateCar(int kind, int specIndex, int logicIndex);
     // An empty handle for a number that makes no object.
     CSharedPtr<CAmbientObject> CreateObject(const GameData::CAmbientObjectPositionData& placement);
-    // Specifications of car kind 0 to 5; 0 for any other kind.
+    // Spec records of car kind 0 to 5; 0 for any other kind.
     int GetSpecCount(int kind) const;
 
 private:

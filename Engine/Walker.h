@@ -19,7 +19,7 @@ class CWalker : public CCar {
 public:
     static constexpr const char* RunOutRuleFile = "WalkerLogic_RunOut.txt";
 
-    // The rules are the specification's own; the animation is loaded through the device.
+    // The rule file is the spec record's own; the animation is loaded through the device.
     CWalker(const GameData::CDataLoader& loader, DX8::CDirect3DDevice* device, const GameData::CWalkerSpec& spec,
             CVirtualWorld* world);
     ~CWalker() override;

@@ -25,7 +25,7 @@ public:
     double X = 0.0;
     double Y = 0.0;
     // Only for the parked car (590), whose list holds exactly these two: the car
-    // kind and the index of its specification within that kind. Held in place, since
+    // kind and the index of its spec record within that kind. Held in place, since
     // a course has thousands of placements.
     int ParkedCarKind = 0;
     int ParkedCarSpec = 0;

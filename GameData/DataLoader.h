@@ -43,7 +43,7 @@ public:
 
     // Rejects what the game would otherwise use out of range or divide by: a
     // selectable bike that is not in the bike list, or a kind of ambient
-    // vehicle with an appearance weight but no specification.
+    // vehicle with an appearance weight but no spec record.
     static void CheckCrossReferences(const CScenarioDatas& scenarios, const CBikeDatas& bikes,
                                      const CAmbientCarSpec& carSpec);
 

@@ -53,7 +53,7 @@ TEST(AmbientObjectList, UpdateAdvancesEveryObjectsClockOnce)
     EXPECT_DOUBLE_EQ(b->GetClock(), Engine::C3DObject::GetStepTime());
 }
 
-TEST(AmbientObject, WithoutModelKeepsTheSpecificationsSizesAndPlacement)
+TEST(AmbientObject, WithoutModelKeepsTheSpecRecordsSizesAndPlacement)
 {
     GameData::CAmbientObjectSpecData spec;
     spec.ObjectNumber = 12;

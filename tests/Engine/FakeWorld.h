@@ -92,7 +92,7 @@ public:
     }
     const GameData::CDataLoader& Loader() const { return loader_; }
 
-    // A vehicle specification read from text as the data files hold it: the common values
+    // A vehicle spec record read from text as the data files hold it: the common values
     // (a type code, sizes x y z, top speed, acceleration and four model names), then the kind's own.
     template <class Spec, class... Extra>
     std::unique_ptr<Spec> ReadSpec(const std::string& text, const Extra&... extra)
@@ -121,7 +121,7 @@ inline GameData::CAmbientObjectPositionData Placement(int number, double x, doub
     return placement;
 }
 
-// A car specification without models: sizes and performance only.
+// A car spec record without models: sizes and performance only.
 inline GameData::CCarSpec CarSpec(double width, double length, double topSpeed, double topAcceleration)
 {
     GameData::CCarSpec spec;
