@@ -41,4 +41,16 @@ public:
     virtual void EndRun(int result) = 0;
 };
 
+// A camera path's matrix as the camera: the eye at its origin, looking along its z axis, up kept upright.
+inline void SetCameraFromPath(CEngineController& controller, const D3DXMATRIX& matrix)
+{
+    const D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
+    const D3DXVECTOR3 ahead(0.0f, 0.0f, 1.0f);
+    D3DXVECTOR3 eye;
+    D3DXVECTOR3 at;
+    D3DXVec3TransformCoord(&eye, &origin, &matrix);
+    D3DXVec3TransformCoord(&at, &ahead, &matrix);
+    controller.SetCamera(eye, at, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+}
+
 } // namespace Engine

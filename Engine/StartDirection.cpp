@@ -65,14 +65,7 @@ void CStartDirection::Render()
     if (hasCamera_) {
         D3DXMATRIX place;
         D3DXMatrixTranslation(&place, -30.0f, 0.0f, 195.0f);
-        D3DXMATRIX matrix = camera_.GetMatrix() * place;
-        D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
-        D3DXVECTOR3 ahead(0.0f, 0.0f, 1.0f);
-        D3DXVECTOR3 eye;
-        D3DXVECTOR3 at;
-        D3DXVec3TransformCoord(&eye, &origin, &matrix);
-        D3DXVec3TransformCoord(&at, &ahead, &matrix);
-        controller_->SetCamera(eye, at, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+        SetCameraFromPath(*controller_, camera_.GetMatrix() * place);
     }
     controller_->DrawWorld();
 }

@@ -12,15 +12,15 @@ int CCourseData::GetMedianStrip(double position) const
     return DefaultMedianStrip;
 }
 
-namespace {
-
-std::vector<SPositionValue> ToPairs(const std::vector<int>& values)
+std::vector<SPositionValue> ToPositionValues(const std::vector<int>& values)
 {
     std::vector<SPositionValue> pairs;
     for (std::size_t i = 0; i + 1 < values.size(); i += 2)
         pairs.push_back({values[i], values[i + 1]});
     return pairs;
 }
+
+namespace {
 
 void ReadPlacements(CReader& reader, CAmbientObjectPositionDatas& placements)
 {
@@ -74,7 +74,7 @@ CBuildCourseData::CBuildCourseData(CReader& reader)
 
     reader.SetItemName("中央分離帯リスト");
     reader.ThrowIf(10, medianValues.size() % 2 != 0);
-    MedianStrips = ToPairs(medianValues);
+    MedianStrips = ToPositionValues(medianValues);
     reader.SetItemName("コース座標列");
     reader.ThrowIf(9, Coordinates.size() % 4 != 0);
     // Buildings are drawn at random from this list: it must not be empty.

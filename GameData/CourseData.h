@@ -17,6 +17,9 @@ struct SPositionValue {
     friend bool operator==(const SPositionValue&, const SPositionValue&) = default;
 };
 
+// A flat list read from the data as position, value, position, value...; a lone last number is dropped.
+std::vector<SPositionValue> ToPositionValues(const std::vector<int>& values);
+
 class CAmbientObjectPositionData {
 public:
     int ObjectNumber = 0;

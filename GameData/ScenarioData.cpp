@@ -8,14 +8,6 @@ namespace GameData {
 
 namespace {
 
-std::vector<SPositionValue> ToPairs(const std::vector<int>& values)
-{
-    std::vector<SPositionValue> pairs;
-    for (std::size_t i = 0; i + 1 < values.size(); i += 2)
-        pairs.push_back({values[i], values[i + 1]});
-    return pairs;
-}
-
 std::uint32_t ScaleToByte(double value)
 {
     // Out of range values would spill into the neighbouring colour byte.
@@ -101,10 +93,10 @@ CBuildScenarioData::CBuildScenarioData(CReader& reader, int index, int scenarioN
 
     reader.SetItemName("上り車線混雑具合");
     reader.ThrowIf(13, up.size() % 2 != 0);
-    UpCongestion = ToPairs(up);
+    UpCongestion = ToPositionValues(up);
     reader.SetItemName("下り車線混雑具合");
     reader.ThrowIf(13, down.size() % 2 != 0);
-    DownCongestion = ToPairs(down);
+    DownCongestion = ToPositionValues(down);
 
     light.resize(LightValueCount, 0.0);
     AmbientColor = PackAmbientColor(light[0], light[1], light[2]);
