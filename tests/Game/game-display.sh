@@ -1,6 +1,9 @@
 # Sourced by the whole-game tests, with game="$1" set: re-runs the calling script on a
 # virtual display of its own, then works in a copy of the data tree (the game writes its
 # save data there) and offers the window helpers below.
+for program in Xvfb xdotool xwd md5sum; do
+    command -v "$program" >/dev/null || { echo "missing program: $program (see tools/packages.txt)"; exit 1; }
+done
 if [ "${2:-}" != "--on-display" ]; then
     unset SDL_VIDEODRIVER
     exec timeout 240 "$(dirname "$0")/../support/with-xvfb" "$0" "$game" --on-display
