@@ -120,6 +120,32 @@ TEST_F(ModelledCarsTest, TaxiDoorSwingsOpenAPassengerWalksToItAndBoards)
     world.passenger = CSharedPtr<Engine::CAmbientObject>();
 }
 
+TEST_F(ModelledCarsTest, TheOpenDoorStandsOutOnTheTaxisOwnLeftInEitherDirection)
+{
+    files.Add("taxi5.x", BodyWith("DoorL", {-1.0f, 0.5f, 1.0f}, {0.05f, 1.0f, 1.0f}));
+    auto spec = tree.ReadSpec<GameData::CTaxiSpec>("18 2 1.5 4 60 20 \"\" \"taxi5.x\" \"\" \"\" \"DoorL\" \"DoorR\"",
+                                                   "ModelledQuiet.txt");
+    const double open = 1.3962634404500327;
+    struct Case {
+        bool up;
+        double x, y; // where the door's footprint stands, from the taxi's centre
+    };
+    const Case cases[] = {
+        {true, -1.0 - std::sin(open) * 0.5, 1.0 - std::cos(open) * 0.5},
+        {false, 1.0 + std::sin(open) * 0.5, -1.0 + std::cos(open) * 0.5},
+    };
+    for (const Case& c : cases) {
+        Engine::CTaxi taxi(tree.Loader(), wrapper.get(), *spec, "ModelledQuiet.txt", &world);
+        taxi.SetUpLane(c.up);
+        taxi.SetPosition({c.up ? -9.0 : 9.0, 100.0});
+        taxi.OpenDoor();
+        Steps(taxi, 76);
+        const Engine::C2DPoint door = taxi.GetDoorFootprint()->GetPosition();
+        EXPECT_NEAR(door.x - taxi.GetPosition().x, c.x, 1e-5) << c.up;
+        EXPECT_NEAR(door.y - taxi.GetPosition().y, c.y, 1e-5) << c.up;
+    }
+}
+
 TEST_F(ModelledCarsTest, WalkingPassengerGivesUpOnATaxiThatIsGoneTakenOrLeaving)
 {
     files.Add("taxi4.x", BodyWith("DoorL", {-1.0f, 0.5f, 1.0f}, {0.05f, 1.0f, 1.0f}));
