@@ -158,6 +158,10 @@ void CEngine::RemoveObject(CAmbientObject* object)
     edgeObjects_.Remove(object);
     upObjects_.Remove(object);
     downObjects_.Remove(object);
+    // A passenger who has boarded is no longer someone a taxi's rules may head for.
+    std::erase_if(taxiPassengers_, [object](const CSharedPtr<CAmbientObject>& passenger) {
+        return passenger.Get() == object;
+    });
 }
 
 CSharedPtr<CAmbientObject> CEngine::GetTaxiPassenger(CAmbientObject* object)
