@@ -50,7 +50,7 @@ void CStartDirection::Update()
             }
             return;
         }
-        if (sound_->IsSoundPlaying(starter_))
+        if (endOnlyBySkip_ || sound_->IsSoundPlaying(starter_))
             return;
     }
     if (!IsDone()) {

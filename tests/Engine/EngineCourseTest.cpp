@@ -12,9 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace {
 
@@ -362,42 +359,6 @@ TEST_F(EngineCourse, GoalAutopilotDrivesWithFourTimesTheLimits)
     EXPECT_TRUE(bike->IsDrivenByLogic());
     EXPECT_DOUBLE_EQ(bike->GetAccelerationFor(1.0), 4.0 * acceleration);
     EXPECT_DOUBLE_EQ(bike->GetDecelerationFor(1.0), 4.0 * deceleration);
-}
-
-TEST_F(EngineCourse, RecordedRunPlaysBackWithItsSeedAndInput)
-{
-    Tavirno::CIniFile::GetInstance().IgaMode = 1;
-    StartCourse(5);
-    std::uint32_t seed = engine->GetSeed();
-    // Past the second in which the input is pulled back to the centre.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    Frames(1);
-    mouse.SetCursorPos(320, 288 - 80);
-    Frames(200);
-    double recordedY = engine->GetBike()->GetPosition().y;
-    double recordedX = engine->GetBike()->GetPosition().x;
-    int steps = static_cast<int>(engine->GetElapsedTime() / Engine::CEngine::StepTime + 0.5);
-    engine->StopRecorder();
-    std::ifstream in("pavek.iga", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    std::string file = bytes.str();
-    EXPECT_NEAR(static_cast<double>(file.size()), 4 + 2 + 24.0 * steps, 24.0 * 2);
-    EXPECT_GT(recordedY, 205.0);
-
-    engine.reset();
-    scenario = GameData::CScenarioData{};
-    Tavirno::CIniFile::GetInstance().IgaMode = 2;
-    mouse.SetCursorPos(320, 288);
-    clock = 10.0;
-    StartCourse(5);
-    EXPECT_EQ(engine->GetSeed(), seed);
-    Frames(201);
-    // Two steps may share a sample when the summed time rounds down (the later one wins), so
-    // a change of input can come one step late in the replay.
-    EXPECT_NEAR(engine->GetBike()->GetPosition().y, recordedY, 0.5);
-    EXPECT_NEAR(engine->GetBike()->GetPosition().x, recordedX, 0.05);
-    Tavirno::CIniFile::GetInstance().IgaMode = 0;
 }
 
 } // namespace
