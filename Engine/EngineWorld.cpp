@@ -211,7 +211,8 @@ CSharedPtr<CarLogic::IAmbientObject> CEngine::FindAmbientObject(CarLogic::IAmbie
         bool ahead = up ? bike.y > reference : bike.y < reference;
         CSharedPtr<CarLogic::ILane> bikeLane = GetLane(static_cast<float>(bike.x), 0);
         CSharedPtr<CarLogic::ILane> searcherLane = GetLane(searcherX, 0);
-        if (ahead && bikeLane.Get() == searcherLane.Get() &&
+        // A bike on no lane (sidewalk, median, shoulder) is in no car's lane.
+        if (ahead && !bikeLane.IsNull() && bikeLane.Get() == searcherLane.Get() &&
             InWindow(*bike_, left, right, y1, y2, reference, distance) && distance < best) {
             result = CSharedPtr<CarLogic::IAmbientObject>(
                 static_cast<CarLogic::IAmbientObject*>(static_cast<CarLogic::IAmbientCar*>(bike_.get())), false);
