@@ -22,7 +22,7 @@ bool CTavirnoApp::InitInstance()
         window->Init(skipMenu);
     } catch (CException* e) {
         delete window;
-        e->ReportError();
+        Controller::ReportFailure(e);
         e->Delete();
         return false;
     }
@@ -76,6 +76,8 @@ bool CTavirnoApp::OnIdle(long)
     try {
         return mainWindow_->Frame(scaledClock_);
     } catch (CException* e) {
+        // The game ends on the normal quit path, but it failed: say so to whoever started it.
+        SetExitCode(1);
         mainWindow_->CloseOnException(e);
         e->Delete();
         return false;
@@ -92,6 +94,7 @@ int CTavirnoApp::ExitInstance()
 
 Win32::LRESULT CTavirnoApp::ProcessWndProcException(CException* e, const MSG&)
 {
+    SetExitCode(1);
     if (mainWindow_)
         mainWindow_->CloseOnException(e);
     return 0;

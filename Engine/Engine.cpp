@@ -3,6 +3,7 @@
 #include "DX8/Direct3DDevice.h"
 #include "DX8/Frame.h"
 #include "DX8/Sprite.h"
+#include "CarLogic/LogicEngine/BuiltinArithmetic.h"
 #include "Engine/Bike.h"
 #include "Engine/Direction.h"
 #include "Engine/EventActivator.h"
@@ -85,13 +86,16 @@ void CEngine::CreateHud(IMousePort* mouse, DX8::CDirect3DDevice* device)
 {
     int mode = Tavirno::CIniFile::GetInstance().IgaMode;
     if (mode == 1) {
-        recorder_ = std::make_unique<CIgaRecorder>(StepTime);
+        recorder_ = std::make_unique<CIgaRecorder>();
     } else if (mode == 2) {
-        player_ = std::make_unique<CIgaRecorder>(StepTime);
+        player_ = std::make_unique<CIgaRecorder>();
         player_->Load();
     }
     seed_ = player_ ? static_cast<std::uint32_t>(player_->GetSeed()) : static_cast<std::uint32_t>(std::time(nullptr));
     CRandomMT world(seed_);
+    // The rules draw too (rand/2): their generator restarts with the run, or only the first
+    // run of a process could be replayed.
+    CarLogic::LogicEngine::SeedBuiltinRandom(seed_);
     if (recorder_)
         recorder_->SetSeed(static_cast<std::int32_t>(seed_));
 
@@ -141,7 +145,12 @@ void CEngine::CreateHud(IMousePort* mouse, DX8::CDirect3DDevice* device)
     input->Recenter(0.0, 0.0);
     input_ = std::move(input);
 
-    BeginDirection(new CStartDirection(this, device_, sound_));
+    auto* start = new CStartDirection(this, device_, sound_);
+    // A replay ends the start where the recording did, whatever the starter sound does.
+    if (player_)
+        start->EndOnlyBySkip();
+    BeginDirection(start);
+    starting_ = direction_ != nullptr;
 }
 
 void CEngine::SetFrameRate(int framesPerSecond)
@@ -161,19 +170,10 @@ void CEngine::Advance(double clock)
             DebugKeys();
     });
     retired_.clear();
-    if (direction_) {
+    if (direction_)
         direction_->Render();
-        if (direction_->IsDone()) {
-            direction_->Finish();
-            CDirection* next = direction_->TakeNext();
-            delete direction_;
-            direction_ = nullptr;
-            if (next)
-                BeginDirection(next);
-        }
-    } else {
+    else
         DrawWorld();
-    }
     fade_->Draw();
 }
 
@@ -185,9 +185,32 @@ void CEngine::Step(double lag)
     }
     fade_->Update(StepTime);
     if (direction_)
-        direction_->Update();
+        StepDirection();
     else
         WorldUpdate(lag);
+    ++steps_;
+    if (stepObserver_)
+        stepObserver_();
+}
+
+// A sequence that is done is retired in its own step, so that how many steps a frame holds
+// never changes what the world does.
+void CEngine::StepDirection()
+{
+    if (player_ && (player_->Playback(steps_).flags & CIgaRecorder::SkipFlag))
+        direction_->OnKey(Win32::VK_RETURN);
+    direction_->Update();
+    if (!direction_ || !direction_->IsDone())
+        return;
+    if (recorder_ && starting_)
+        recorder_->AddFlags(steps_, CIgaRecorder::SkipFlag);
+    starting_ = false;
+    direction_->Finish();
+    CDirection* next = direction_->TakeNext();
+    delete direction_;
+    direction_ = nullptr;
+    if (next)
+        BeginDirection(next);
 }
 
 void CEngine::WorldUpdate(double lag)
@@ -205,13 +228,13 @@ void CEngine::WorldUpdate(double lag)
                   (input_->IsRightButtonDown(lag) ? CInputDevice::RightButton : 0) |
                   (input_->IsMiddleButtonDown(lag) ? CInputDevice::MiddleButton : 0);
     if (player_) {
-        CIgaRecorder::SRecord record = player_->Playback(elapsed_);
+        CIgaRecorder::SRecord record = player_->Playback(steps_);
         vertical = record.x;
         horizontal = record.y;
         buttons = record.buttons;
     }
     if (recorder_)
-        recorder_->Record(elapsed_, vertical, horizontal, buttons);
+        recorder_->Record(steps_, vertical, horizontal, buttons);
     cursor_.SetValue(vertical);
 
     if (!endLock_) {
@@ -264,7 +287,7 @@ void CEngine::UpdateActivators()
 
 void CEngine::UpdateEngineSound()
 {
-    double top = bike_->GetMaximumSpeed();
+    double top = bike_->GetMaxSpeed();
     double share = top > 0.0 ? bike_->GetSpeed() / top : 0.0;
     int frequency = engineBaseFrequency_ + static_cast<int>((share - 0.5) * engineBaseFrequency_);
     sound_->SetSoundFrequency(engineSound_, frequency);
@@ -304,6 +327,7 @@ void CEngine::SetDirection(CDirection* direction)
         direction_->Finish();
         retired_.emplace_back(direction_);
         direction_ = nullptr;
+        starting_ = false;
     }
     directionsOn_ = true;
     BeginDirection(direction);
@@ -369,7 +393,11 @@ void CEngine::OnKeyDown(unsigned key, unsigned, unsigned)
     } else if (key == Win32::VK_ESCAPE) {
         exitQuestion_ = true;
     }
-    if (direction_)
+    // The sequences react to Enter alone. A recording keeps it for the next step; a replay
+    // takes it from the recording only.
+    if (direction_ && key == Win32::VK_RETURN && recorder_)
+        recorder_->AddFlags(steps_, CIgaRecorder::SkipFlag);
+    if (direction_ && !player_)
         direction_->OnKey(key);
     if (!debugMode_)
         return;

@@ -15,6 +15,7 @@
 #include "View/DGWindowInterface.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,8 @@ public:
     void SetAmbientCarSpec(GameData::CAmbientCarSpec* spec) { carSpec_ = spec; }
     void SetOptionData(GameData::COptionData* options) { options_ = options; }
     void SetTextRenderer(Controller::CTextRenderer* renderer) { textRenderer_ = renderer; }
+    // Called after every fixed step; the replay checks compare the world there.
+    void SetStepObserver(std::function<void()> observer) { stepObserver_ = std::move(observer); }
 
     // The start-up: recorder, sounds, lists, sprites, factory, the course and the input device
     // over the window's mouse port. Data errors end it with the data layer's exception.
@@ -180,6 +183,7 @@ public:
 
 private:
     void Step(double lag);
+    void StepDirection();
     void WorldUpdate(double lag);
     void DebugKeys();
     void UpdateCamera();
@@ -187,6 +191,8 @@ private:
     void UpdateHeadsUp();
     void UpdateActivators();
     void ClearCarsAroundBike();
+    // The bike's x at the start and when put back on the road: 0.1 m clear of the kerb.
+    double GetBikeKerbX() const;
     CSharedPtr<CCar> CreateRandomCar(double laneX);
     // Places a walker candidate on its side's sidewalk; false when it cannot be placed.
     bool PlaceWalker(CCar* walker, int side, double y, std::vector<double>& entries);
@@ -305,6 +311,11 @@ private:
     std::array<std::array<int, 3>, 6> kinds_{};
 
     CDirection* direction_ = nullptr;
+    // The current sequence is the start: its end is part of a recording.
+    bool starting_ = false;
+    // Steps that were not frozen by the exit question: the replay's sample index.
+    std::size_t steps_ = 0;
+    std::function<void()> stepObserver_;
     // Sequences replaced by an ending while their own update may still be on the stack;
     // deleted once the frame's steps are done.
     std::vector<std::unique_ptr<CDirection>> retired_;

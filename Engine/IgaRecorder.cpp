@@ -29,27 +29,26 @@ std::uint64_t GetLittle(const unsigned char* in, int bytes)
 
 } // namespace
 
-std::size_t CIgaRecorder::IndexAt(double time) const
+CIgaRecorder::SRecord& CIgaRecorder::At(std::size_t step)
 {
-    double index = time / interval_;
-    return index > 0.0 ? static_cast<std::size_t>(index) : 0;
+    if (records_.size() <= step)
+        records_.resize(step + 1);
+    return records_[step];
 }
 
-void CIgaRecorder::Record(double time, double x, double y, int buttons)
+void CIgaRecorder::Record(std::size_t step, double x, double y, int buttons)
 {
-    std::size_t index = IndexAt(time);
-    if (records_.size() <= index)
-        records_.resize(index + 1);
-    SRecord& record = records_[index];
+    SRecord& record = At(step);
     record.x = x;
     record.y = y;
     record.buttons = buttons;
 }
 
-CIgaRecorder::SRecord CIgaRecorder::Playback(double time) const
+void CIgaRecorder::AddFlags(std::size_t step, std::int32_t flags) { At(step).flags |= flags; }
+
+CIgaRecorder::SRecord CIgaRecorder::Playback(std::size_t step) const
 {
-    std::size_t index = IndexAt(time);
-    return index < records_.size() ? records_[index] : SRecord{};
+    return step < records_.size() ? records_[step] : SRecord{};
 }
 
 void CIgaRecorder::Save() const
@@ -90,6 +89,14 @@ void CIgaRecorder::Load()
         read(header, 4);
         count = GetLittle(header, 4);
     }
+    // A short file must not make a huge array from its count.
+    long here = std::ftell(file.get());
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        throw new CFileException(fileName_.c_str());
+    long size = std::ftell(file.get());
+    if (here < 0 || size < here || static_cast<std::uint64_t>(size - here) < count * sizeof(SRecord) ||
+        std::fseek(file.get(), here, SEEK_SET) != 0)
+        throw new CFileException(fileName_.c_str());
     std::vector<SRecord> records(count);
     for (SRecord& record : records) {
         unsigned char bytes[sizeof(SRecord)];
@@ -97,6 +104,7 @@ void CIgaRecorder::Load()
         record.x = std::bit_cast<double>(GetLittle(bytes, 8));
         record.y = std::bit_cast<double>(GetLittle(bytes + 8, 8));
         record.buttons = static_cast<std::int32_t>(GetLittle(bytes + 16, 4));
+        record.flags = static_cast<std::int32_t>(GetLittle(bytes + 20, 4));
     }
     seed_ = seed;
     records_ = std::move(records);

@@ -27,6 +27,8 @@ public:
     void Render() override;
     void Finish() override;
     void OnKey(unsigned key) override;
+    // The starter's end no longer ends the start; only Enter does.
+    void EndOnlyBySkip() { endOnlyBySkip_ = true; }
 
 private:
     CEngineController* controller_;
@@ -37,6 +39,7 @@ private:
     int starter_ = 0;
     int stage_ = 0;
     bool skip_ = false;
+    bool endOnlyBySkip_ = false;
     bool savedCulling_ = true;
 };
 

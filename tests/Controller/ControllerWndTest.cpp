@@ -920,6 +920,28 @@ TEST_F(RankingTest, ErrorsBecomeMessagesAndSendingMayBeTriedAgain)
     S().Fire(Tavirno::RankingClose);
 }
 
+// A client whose request fails before Start returns, as a refused request may.
+class FailingAtOnceCommunicator : public Communication::ICommunicator {
+public:
+    void Start(const CString&, const CString&, const CRankingRecord&, Communication::ICommunicatorListener* listener) override
+    {
+        listener->OnFailure(static_cast<long>(0x800C0005u));
+    }
+    void Abort() override {}
+};
+
+TEST_F(RankingTest, AFailureInsideStartIsShownAndSendingMayBeTriedAgain)
+{
+    ranking->SetCommunicatorFactory(
+        [] { return CSharedPtr<Communication::ICommunicator>(new FailingAtOnceCommunicator); });
+    S().userName = "courier";
+    S().Fire(Tavirno::RankingSend);
+    EXPECT_EQ(S().log, (Log{"ranking sending", "ranking message 通信エラーが発生しました(800C0005)"}));
+    S().log.clear();
+    S().Fire(Tavirno::RankingSend);
+    EXPECT_EQ(S().log, (Log{"ranking sending", "ranking message 通信エラーが発生しました(800C0005)"}));
+}
+
 } // namespace
 
 namespace {

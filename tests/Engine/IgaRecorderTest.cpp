@@ -9,32 +9,29 @@ using Engine::CIgaRecorder;
 
 namespace {
 
-constexpr double Step = 1.0 / 50.0;
-
-TEST(IgaRecorder, SavedRunPlaysBackWithItsSeed)
+TEST(IgaRecorder, SavedRunPlaysBackWithItsSeedAndFlags)
 {
     TempDirectory dir;
     std::string path = dir.File("pavek.iga");
-    CIgaRecorder recorder(Step, path);
+    CIgaRecorder recorder(path);
     recorder.SetSeed(-123456);
-    double elapsed = 0.0;
-    for (int i = 0; i < 100; ++i) {
-        elapsed += Step;
-        recorder.Record(elapsed, i * 0.01, -i * 0.02, i % 8);
-    }
+    for (std::size_t step = 0; step < 100; ++step)
+        recorder.Record(step, static_cast<double>(step) * 0.01, static_cast<double>(step) * -0.02,
+                        static_cast<int>(step % 8));
+    recorder.AddFlags(7, CIgaRecorder::SkipFlag);
     recorder.Save();
 
-    CIgaRecorder player(Step, path);
+    CIgaRecorder player(path);
     player.Load();
     EXPECT_EQ(player.GetSeed(), -123456);
-    ASSERT_EQ(player.GetCount(), recorder.GetCount());
-    for (std::size_t n = 0; n < recorder.GetCount(); ++n) {
-        double time = (n + 0.5) * Step;
-        CIgaRecorder::SRecord want = recorder.Playback(time);
-        CIgaRecorder::SRecord got = player.Playback(time);
+    ASSERT_EQ(player.GetCount(), 100u);
+    for (std::size_t step = 0; step < 100; ++step) {
+        CIgaRecorder::SRecord want = recorder.Playback(step);
+        CIgaRecorder::SRecord got = player.Playback(step);
         EXPECT_EQ(got.x, want.x);
         EXPECT_EQ(got.y, want.y);
         EXPECT_EQ(got.buttons, want.buttons);
+        EXPECT_EQ(got.flags, step == 7 ? CIgaRecorder::SkipFlag : 0) << step;
     }
 }
 
@@ -47,14 +44,19 @@ TEST(IgaRecorder, FileHoldsSeedCountAndRecords)
     // A count of 0xFFFF or more is escaped by 0xFFFF and a 32-bit count.
     for (Case c : {Case{0, 2}, Case{3, 2}, Case{65534, 2}, Case{65535, 6}, Case{70000, 6}}) {
         TempDirectory dir;
-        CIgaRecorder recorder(Step, dir.File("pavek.iga"));
+        CIgaRecorder recorder(dir.File("pavek.iga"));
+        recorder.SetSeed(0x01020304);
         if (c.samples)
-            recorder.Record((c.samples - 1) * Step + Step / 2, 1.0, 1.0, 1);
+            recorder.Record(c.samples - 1, 1.0, 1.0, 1);
         recorder.Save();
         std::string bytes = dir.Read("pavek.iga");
-        EXPECT_EQ(bytes.size(), 4 + c.countBytes + c.samples * 24) << c.samples;
+        ASSERT_EQ(bytes.size(), 4 + c.countBytes + c.samples * 24) << c.samples;
+        EXPECT_EQ(bytes.substr(0, 4), std::string("\4\3\2\1", 4));
+        if (c.countBytes == 6) {
+            EXPECT_EQ(bytes.substr(4, 2), std::string("\xFF\xFF", 2));
+        }
 
-        CIgaRecorder back(Step, dir.File("pavek.iga"));
+        CIgaRecorder back(dir.File("pavek.iga"));
         back.Load();
         EXPECT_EQ(back.GetCount(), c.samples);
     }
@@ -62,38 +64,52 @@ TEST(IgaRecorder, FileHoldsSeedCountAndRecords)
 
 TEST(IgaRecorder, PlaybackPastTheEndAndGapsAreZeroInput)
 {
-    CIgaRecorder recorder(Step);
-    recorder.Record(0.5 * Step, 0.5, 0.25, 3);
-    recorder.Record(3.5 * Step, -1.0, 1.0, 4);
-    CIgaRecorder::SRecord gap = recorder.Playback(2.5 * Step);
+    CIgaRecorder recorder;
+    recorder.Record(0, 0.5, 0.25, 3);
+    recorder.Record(3, -1.0, 1.0, 4);
+    recorder.AddFlags(3, CIgaRecorder::SkipFlag);
+    CIgaRecorder::SRecord gap = recorder.Playback(2);
     EXPECT_EQ(gap.x, 0.0);
     EXPECT_EQ(gap.buttons, 0);
-    // Two times of the same step share a sample: the later write wins.
-    recorder.Record(0.9 * Step, 0.75, 0.0, 1);
-    EXPECT_EQ(recorder.Playback(0.1 * Step).x, 0.75);
-    CIgaRecorder::SRecord past = recorder.Playback(10.0);
+    // A later write of the same step wins but keeps the step's flags.
+    recorder.Record(3, 0.75, 0.0, 1);
+    EXPECT_EQ(recorder.Playback(3).x, 0.75);
+    EXPECT_EQ(recorder.Playback(3).flags, CIgaRecorder::SkipFlag);
+    CIgaRecorder::SRecord past = recorder.Playback(4);
     EXPECT_EQ(past.x, 0.0);
     EXPECT_EQ(past.y, 0.0);
     EXPECT_EQ(past.buttons, 0);
+    EXPECT_EQ(past.flags, 0);
 }
 
-TEST(IgaRecorder, MissingOrShortFileThrowsFileException)
+TEST(IgaRecorder, MissingOrShortFileThrowsFileExceptionNamingIt)
 {
     TempDirectory dir;
-    CIgaRecorder missing(Step, dir.File("none.iga"));
-    try {
-        missing.Load();
-        ADD_FAILURE() << "no exception";
-    } catch (CFileException* e) {
-        e->Delete();
-    }
-    std::string shortFile = dir.Write("short.iga", std::string("\1\0\0\0\5\0", 6));
-    CIgaRecorder truncated(Step, shortFile);
-    try {
-        truncated.Load();
-        ADD_FAILURE() << "no exception";
-    } catch (CFileException* e) {
-        e->Delete();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"seed only", std::string("\1\0\0\0", 4)},
+        {"fewer samples than counted", std::string("\1\0\0\0\2\0", 6) + std::string(24 + 23, '\0')},
+        // Four billion samples announced by a 10-byte file: no huge allocation, no read past the end.
+        {"escaped count of a short file", std::string("\1\0\0\0\xFF\xFF\xFF\xFF\xFF\xFF", 10)},
+        {"escape without its count", std::string("\1\0\0\0\xFF\xFF\1", 7)},
+    };
+    std::vector<std::string> files{dir.File("none.iga")};
+    for (const Case& c : cases)
+        files.push_back(dir.Write(std::string(c.what) + ".iga", c.bytes));
+    for (const std::string& file : files) {
+        CIgaRecorder player(file);
+        try {
+            player.Load();
+            ADD_FAILURE() << file << ": no exception";
+        } catch (CFileException* e) {
+            EXPECT_EQ(std::string(e->FileName()), file);
+            e->Delete();
+        }
+        EXPECT_EQ(player.GetCount(), 0u) << file;
     }
 }
 
