@@ -165,6 +165,7 @@ void CEngine::Advance(double clock)
     // The run does not start before the shutter has closed.
     if (sound_->IsSoundPlaying(shutterSound_))
         return;
+    input_->Capture();
     loop_.Advance(clock, [this](double lag) { Step(lag); }, [this] {
         if (debugMode_)
             DebugKeys();

@@ -201,6 +201,8 @@ private:
     void DrawObjects(bool firstPass);
     void DrawCars(bool pass);
     void DrawOverlay();
+    // The meters, the pointers and the cursor gauges.
+    void DrawHeadsUp();
     D3DXMATRIX PlacementMatrix(const C2DObject& object, const D3DXMATRIX& local, double lift, bool flat) const;
 
     // Course construction.
