@@ -40,8 +40,10 @@ protected:
     static void SetUpTestSuite()
     {
         directory_ = new TempDirectory;
+        // Within the camera flight (150 steps), and never on a step that ends a frame of two or
+        // three steps, so that a sequence retired at the end of its frame would show.
         std::random_device device;
-        enterFrame_ = 5 + static_cast<long>(device() % 120);
+        enterFrame_ = 6 * static_cast<long>(1 + device() % 24) + (device() % 2 ? 1 : 5);
         recordStatus_ = RunDriver({"record", directory_->File("run.iga"), directory_->File("record.trace"),
                                    std::to_string(TracedSteps), "1", std::to_string(enterFrame_)});
     }
@@ -86,7 +88,7 @@ long Replay::enterFrame_ = 0;
 int Replay::recordStatus_ = -1;
 
 // Enter in a replay comes from the recording alone: pressed at another moment, it changes nothing.
-TEST_F(Replay, FreshProcessOneStepPerFrame) { ExpectSameWorld("one", "1", enterFrame_ + 5, "0"); }
+TEST_F(Replay, FreshProcessOneStepPerFrame) { ExpectSameWorld("one", "1", enterFrame_ - 3, "0"); }
 TEST_F(Replay, FreshProcessTwoStepsPerFrame) { ExpectSameWorld("two", "2", -1, "0"); }
 TEST_F(Replay, FreshProcessThreeStepsPerFrame) { ExpectSameWorld("three", "3", 2, "0"); }
 TEST_F(Replay, AfterAnotherRunInTheSameProcess) { ExpectSameWorld("second", "1", -1, "400"); }
