@@ -76,6 +76,8 @@ bool CTavirnoApp::OnIdle(long)
     try {
         return mainWindow_->Frame(scaledClock_);
     } catch (CException* e) {
+        // The program still ends through the quit path, but its status says it failed.
+        SetExitCode(1);
         mainWindow_->CloseOnException(e);
         e->Delete();
         return false;
@@ -92,6 +94,7 @@ int CTavirnoApp::ExitInstance()
 
 Win32::LRESULT CTavirnoApp::ProcessWndProcException(CException* e, const MSG&)
 {
+    SetExitCode(1);
     if (mainWindow_)
         mainWindow_->CloseOnException(e);
     return 0;

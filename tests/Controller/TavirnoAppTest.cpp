@@ -182,7 +182,7 @@ TEST_F(TavirnoAppTest, MessageTimeDoesNotAdvanceTheClock)
         return true;
     };
     queue.Later(Message(&window, WM_KEYDOWN)); // keeps Get from failing before the quit
-    app.Run();
+    EXPECT_EQ(app.Run(), 0);
     ASSERT_GE(record->clocks.size(), 6u);
     for (std::size_t i = 1; i < 6; ++i)
         EXPECT_NEAR(record->clocks[i] - record->clocks[i - 1], 0.010, 1e-9) << i;
@@ -279,7 +279,8 @@ TEST_F(TavirnoAppTest, AnExceptionInAFrameIsReportedOnceAndEndsTheLoop)
     auto record = window.record;
     window.onFrame = [&](double) -> bool { Tavirno::ThrowTavirnoException(7, "x"); };
     queue.Later(Message(&window, WM_USER + 1)); // a handler that throws too, after the window closed
-    app.Run();
+    // The program ends through the normal quit path, but says it failed.
+    EXPECT_NE(app.Run(), 0);
     EXPECT_EQ(record->clocks.size(), 1u);
     EXPECT_EQ(record->reports, 1);
 }
@@ -298,7 +299,7 @@ TEST_F(TavirnoAppTest, AnExceptionInAHandlerGoesToTheWindow)
     };
     queue.Ready(Message(window, WM_USER + 1));
     queue.Later(Message(window, WM_KEYDOWN));
-    app.Run();
+    EXPECT_NE(app.Run(), 0);
     EXPECT_EQ(reports, -1); // the loop ended before a second frame could run
     EXPECT_EQ(record->messages.front(), WM_USER + 1u);
     EXPECT_EQ(record->reports, 1);
