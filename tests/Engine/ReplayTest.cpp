@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,37 +35,48 @@ int RunDriver(const std::vector<std::string>& arguments)
     return std::system(command.c_str());
 }
 
-// The recording is made once for all cases.
-class Replay : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        directory_ = new TempDirectory;
-        // Within the camera flight (150 steps), and never on a step that ends a frame of two or
-        // three steps, so that a sequence retired at the end of its frame would show.
-        std::random_device device;
-        enterFrame_ = 6 * static_cast<long>(1 + device() % 24) + (device() % 2 ? 1 : 5);
-        recordStatus_ = RunDriver({"record", directory_->File("run.iga"), directory_->File("record.trace"),
-                                   std::to_string(TracedSteps), "1", std::to_string(enterFrame_)});
-    }
-    static void TearDownTestSuite()
-    {
-        delete directory_;
-        directory_ = nullptr;
-    }
+TEST(Replay, EveryStepOfTheWorldFollowsTheRecording)
+{
+    TempDirectory directory;
+    std::string iga = directory.File("run.iga");
+    // Within the camera flight (150 steps), and never on a step that ends a frame of two or
+    // three steps, so that a sequence retired at the end of its frame would show.
+    std::random_device device;
+    long enter = 6 * static_cast<long>(1 + device() % 24) + (device() % 2 ? 1 : 5);
+    SCOPED_TRACE("recorded with Enter before frame " + std::to_string(enter));
+    ASSERT_EQ(RunDriver({"record", iga, directory.File("record.trace"), std::to_string(TracedSteps), "1",
+                         std::to_string(enter)}),
+              0);
+    std::vector<std::string> recorded = Lines(directory.File("record.trace"));
+    ASSERT_EQ(recorded.size(), static_cast<std::size_t>(TracedSteps));
 
-    void ExpectSameWorld(const std::string& name, const std::string& perFrame, long enterFrame,
-                         const std::string& warmUp)
-    {
-        SCOPED_TRACE("recorded with Enter before frame " + std::to_string(enterFrame_));
-        ASSERT_EQ(recordStatus_, 0);
-        std::string trace = directory_->File(name + ".trace");
-        ASSERT_EQ(RunDriver({"play", directory_->File("run.iga"), trace, std::to_string(TracedSteps), perFrame,
-                             std::to_string(enterFrame), warmUp}),
-                  0);
-        std::vector<std::string> recorded = Lines(directory_->File("record.trace"));
-        std::vector<std::string> played = Lines(trace);
-        ASSERT_EQ(recorded.size(), static_cast<std::size_t>(TracedSteps));
+    struct Case {
+        const char* name;
+        int perFrame;
+        // Enter in a replay comes from the recording alone: pressed at another moment, or
+        // not at all, it changes nothing.
+        long enter;
+        // Steps of an ordinary run made first in the same process.
+        long warmUp;
+    };
+    const Case cases[] = {
+        {"one step per frame, Enter earlier", 1, enter - 3, 0},
+        {"two steps per frame, no Enter", 2, -1, 0},
+        {"three steps per frame, Enter at once", 3, 2, 0},
+        {"after another run, Enter five frames later", 1, enter + 5, 400},
+    };
+    std::vector<std::future<int>> runs;
+    for (const Case& c : cases) {
+        runs.push_back(std::async(std::launch::async, RunDriver,
+                                  std::vector<std::string>{"play", iga, directory.File(std::string(c.name) + ".trace"),
+                                                           std::to_string(TracedSteps), std::to_string(c.perFrame),
+                                                           std::to_string(c.enter), std::to_string(c.warmUp)}));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(runs[i].get(), 0);
+        std::vector<std::string> played = Lines(directory.File(std::string(c.name) + ".trace"));
         ASSERT_EQ(played.size(), recorded.size());
         std::size_t first = recorded.size();
         std::size_t differing = 0;
@@ -74,23 +86,10 @@ protected:
                 ++differing;
             }
         }
-        EXPECT_EQ(differing, 0u) << "first at step " << first << "\nrecorded: " << recorded[first]
-                                 << "\nplayed:   " << played[first];
+        if (differing)
+            ADD_FAILURE() << differing << " steps differ, the first is step " << first
+                          << "\nrecorded: " << recorded[first] << "\nplayed:   " << played[first];
     }
-
-    static TempDirectory* directory_;
-    static long enterFrame_;
-    static int recordStatus_;
-};
-
-TempDirectory* Replay::directory_ = nullptr;
-long Replay::enterFrame_ = 0;
-int Replay::recordStatus_ = -1;
-
-// Enter in a replay comes from the recording alone: pressed at another moment, it changes nothing.
-TEST_F(Replay, FreshProcessOneStepPerFrame) { ExpectSameWorld("one", "1", enterFrame_ - 3, "0"); }
-TEST_F(Replay, FreshProcessTwoStepsPerFrame) { ExpectSameWorld("two", "2", -1, "0"); }
-TEST_F(Replay, FreshProcessThreeStepsPerFrame) { ExpectSameWorld("three", "3", 2, "0"); }
-TEST_F(Replay, AfterAnotherRunInTheSameProcess) { ExpectSameWorld("second", "1", -1, "400"); }
+}
 
 } // namespace
