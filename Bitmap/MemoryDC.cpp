@@ -32,8 +32,11 @@ bool CMemoryDC::ConstructFromImage(const void* image, std::size_t size, bool has
         return false;
     BITMAPINFOHEADER header;
     std::memcpy(&header, bytes + infoOffset, sizeof header);
+    // No picture of the game comes near 4096 pixels a side: a larger one is a damaged header,
+    // and refusing it keeps the bitmap made for it small.
+    constexpr int LargestSide = 4096;
     if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biWidth <= 0 || header.biHeight == 0 ||
-        header.biWidth > 65536 || header.biHeight > 65536 || header.biHeight < -65536)
+        header.biWidth > LargestSide || header.biHeight > LargestSide || header.biHeight < -LargestSide)
         return false;
     // The whole information block goes to the conversion, so a palette is read as a palette.
     std::size_t tableBytes = header.biCompression == BI_BITFIELDS ? 12 : DibPaletteEntries(header) * sizeof(RGBQUAD);

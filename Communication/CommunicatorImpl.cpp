@@ -2,10 +2,10 @@
 
 #include "Communication/DigestList.h"
 #include "Communication/RecordForm.h"
-#include "LibTavirno/TextHelpers.h"
 #include "Platform/UrlMon/UrlMon.h"
 #include "Platform/Win32/Kernel.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace Communication {
@@ -74,19 +74,32 @@ bool IsHttpError(CCommunicatorImpl* communicator, int status)
 
 } // namespace
 
+Reply ParseReply(std::string_view text)
+{
+    // One pass: "&" and "=" lie below every trail byte of code page 932, so a byte
+    // scan never cuts a double-byte character.
+    Reply reply;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = std::min(text.find('&', from), text.size());
+        std::string_view piece = text.substr(from, end - from);
+        std::size_t equals = piece.find('=');
+        if (equals != std::string_view::npos && piece.find('=', equals + 1) == std::string_view::npos)
+            reply[UrlDecode(std::string(piece.substr(0, equals)))] = UrlDecode(std::string(piece.substr(equals + 1)));
+        from = end + 1;
+    }
+    return reply;
+}
+
 Reply ParseReply(Com::IStream* stream)
 {
     Com::STATSTG stat;
     stream->Stat(&stat, Com::STATFLAG_NONAME);
+    if (stat.size > MaxReplySize)
+        throw ServerError{1, ""};
     std::string text(static_cast<std::size_t>(stat.size), '\0');
     stream->Read(text.data(), static_cast<Com::ULONG>(text.size()), nullptr);
-    Reply reply;
-    for (const std::string& piece : SplitString(text, "&")) {
-        std::vector<std::string> parts = SplitString(piece, "=");
-        if (parts.size() == 2)
-            reply[UrlDecode(parts[0])] = UrlDecode(parts[1]);
-    }
-    return reply;
+    return ParseReply(text);
 }
 
 CCommunicatorImpl::CCommunicatorImpl() : state_(new CCommunicatorStateInitial) {}

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace Communication {
 
@@ -13,6 +14,10 @@ class CCommunicatorImpl;
 
 // A reply: names to values, both percent-decoded; the last of a repeated name wins.
 using Reply = std::map<std::string, std::string>;
+// The protocol's replies are a few hundred bytes; anything far larger is not one.
+inline constexpr std::size_t MaxReplySize = 16 * 1024;
+Reply ParseReply(std::string_view text);
+// A reply over MaxReplySize is not read: it throws ServerError code 1, as a reply without its fields.
 Reply ParseReply(Com::IStream* stream);
 
 // One state of the client: stateless, replaced as a whole on every transition.

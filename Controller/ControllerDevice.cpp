@@ -114,7 +114,7 @@ void CControllerWnd::CreateDevice()
     }
 
     IDirect3DDevice8* d3dDevice = nullptr;
-    if (m_direct3d->CreateDevice(static_cast<std::uint32_t>(m_adapterIndex), device.DeviceType, GetSafeHwnd(),
+    if (m_direct3d->CreateDevice(adapter.Ordinal, device.DeviceType, GetSafeHwnd(),
                                  mode.Behavior, &m_presentParameters, &d3dDevice) < 0)
         Tavirno::ThrowTavirnoException(3);
     m_device = new DX8::CDirect3DDevice(m_direct3d, d3dDevice, this);

@@ -8,6 +8,7 @@
 #include "DX8/TextureFont.h"
 #include "GameData/DataLoader.h"
 #include "LibTavirno/IniFile.h"
+#include "LibTavirno/Logger.h"
 #include "LibTavirno/TavirnoException.h"
 #include "LibTavirno/TextHelpers.h"
 #include "Platform/MFC/App.h"
@@ -123,13 +124,19 @@ bool CControllerWnd::Frame(double clock)
     return (flags & CState::WantsFrames) != 0;
 }
 
+void ReportFailure(const CException* e)
+{
+    Logger::GetInstance().Error("%s", e->ReportText().c_str());
+    e->ReportError();
+}
+
 void CControllerWnd::CloseOnException(CException* e)
 {
     if (!started_)
         return;
     started_ = false;
     StopStates();
-    e->ReportError();
+    ReportFailure(e);
     WindowProc(Win32::WM_CLOSE, 0, 0);
 }
 

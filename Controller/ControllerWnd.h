@@ -21,6 +21,10 @@ class CTextureFont;
 
 namespace Controller {
 
+// Shows a failure to the player and keeps it in the log: the message box may not show
+// at all (no window manager, no display), and standard error may be gone.
+void ReportFailure(const CException* e);
+
 class CControllerWnd : public CWnd, public CController, public CTextRenderer, public DX8::CExceptionHandler {
 public:
     // Without screens the flow runs on the game's own.

@@ -57,10 +57,11 @@ void CRankingState::Send()
     // The controller keeps the list; the upload only borrows it.
     record.digestList = CSharedPtr<CDigestList>(m_controller->GetDigestList(), false);
     m_communicator = CSharedPtr<Communication::ICommunicator>();
-    m_communicator = Communication::CreateCommunicator();
-    m_communicator->Start(CString(m_host), CString(m_directory), record, this);
+    m_communicator = m_makeCommunicator();
+    // The client may fail inside Start: its report must come after "sending", not under it.
     m_view->ShowSending();
     m_status = Sending;
+    m_communicator->Start(CString(m_host), CString(m_directory), record, this);
 }
 
 void CRankingState::OnRank(int rank)

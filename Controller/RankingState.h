@@ -24,10 +24,15 @@ public:
     // The text of a server error code; empty for a code the game does not know.
     static const char* ServerErrorText(int code);
 
+    // Where uploads get their client; tests hand in their own.
+    using CommunicatorFactory = CSharedPtr<Communication::ICommunicator> (*)();
+    void SetCommunicatorFactory(CommunicatorFactory factory) { m_makeCommunicator = factory; }
+
 private:
     void Send();
     void ShowError(const CString& message);
 
+    CommunicatorFactory m_makeCommunicator = Communication::CreateCommunicator;
     CSharedPtr<Communication::ICommunicator> m_communicator;
     int m_status = Idle;
     std::string m_host;

@@ -22,7 +22,7 @@ bool CTavirnoApp::InitInstance()
         window->Init(skipMenu);
     } catch (CException* e) {
         delete window;
-        e->ReportError();
+        Controller::ReportFailure(e);
         e->Delete();
         return false;
     }
@@ -76,7 +76,7 @@ bool CTavirnoApp::OnIdle(long)
     try {
         return mainWindow_->Frame(scaledClock_);
     } catch (CException* e) {
-        // The program still ends through the quit path, but its status says it failed.
+        // The game ends on the normal quit path, but it failed: say so to whoever started it.
         SetExitCode(1);
         mainWindow_->CloseOnException(e);
         e->Delete();

@@ -69,6 +69,8 @@ public:
                                                     std::uint32_t byteCount, const std::uint16_t* indices,
                                                     std::uint32_t indexCount, bool dynamic);
     CVertexBufferUP<D3DTLVERTEX>* CreateVertexBufferUP(D3DPRIMITIVETYPE type, std::uint32_t vertexCount);
+    // A picture that cannot be read is reported (with the file name, or "create sprite from DIB")
+    // and gives no sprite.
     CSprite* CreateSpriteFromFile(const char* fileName, D3DCOLOR colorKey);
     CSprite* CreateSpriteFromDIB(const void* image, std::uint32_t size, D3DCOLOR colorKey);
     CSprite* CreateSprite(int width, int height);

@@ -52,8 +52,8 @@ CDisplayEnumeration::CDisplayEnumeration(IDirect3D8* direct3d) : m_direct3d(dire
 
 void CDisplayEnumeration::RefreshDesktopModes()
 {
-    for (std::size_t i = 0; i < m_adapters.size(); ++i)
-        m_direct3d->GetAdapterDisplayMode(static_cast<std::uint32_t>(i), &m_adapters[i].DesktopMode);
+    for (AdapterRecord& adapter : m_adapters)
+        m_direct3d->GetAdapterDisplayMode(adapter.Ordinal, &adapter.DesktopMode);
 }
 
 HRESULT CDisplayEnumeration::Enumerate()
@@ -82,6 +82,7 @@ HRESULT CDisplayEnumeration::Enumerate()
 
 bool CDisplayEnumeration::BuildAdapter(std::uint32_t adapter, AdapterRecord* record)
 {
+    record->Ordinal = adapter;
     m_direct3d->GetAdapterIdentifier(adapter, 0, &record->Identifier);
     m_direct3d->GetAdapterDisplayMode(adapter, &record->DesktopMode);
 

@@ -29,6 +29,8 @@ public:
     };
 
     struct AdapterRecord {
+        // Direct3D's number for the adapter: adapters without a usable mode leave gaps in the list.
+        std::uint32_t Ordinal = 0;
         D3DADAPTER_IDENTIFIER8 Identifier;
         D3DDISPLAYMODE DesktopMode;
         std::vector<DeviceRecord> Devices;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace DX8 {
 
@@ -38,21 +39,35 @@ CFrame::CFrame(CDirect3DDevice* device, XFile::IDirectXFileData& data) : CD3DObj
     if (m_mesh) m_extent = m_mesh->GetExtent();
 }
 
-CFrame::CFrame(const CFrame& other)
+// Siblings are walked in loops and only children by recursion: a file may hold any number of
+// frames side by side, while its nesting depth is bounded by the reader.
+CFrame::CFrame(const CFrame& other) : CFrame(other, nullptr)
+{
+    CFrame* last = this;
+    for (const CFrame* sibling = other.m_next.get(); sibling; sibling = sibling->m_next.get()) {
+        last->m_next.reset(new CFrame(*sibling, nullptr));
+        last = last->m_next.get();
+    }
+}
+
+CFrame::CFrame(const CFrame& other, std::nullptr_t)
     : CD3DObject(other), m_fileName(other.m_fileName), m_extent(other.m_extent), m_name(other.m_name),
       m_visible(other.m_visible), m_transform(other.m_transform)
 {
     if (m_fileName) ++m_fileName->count;
     D3DXMatrixIdentity(&m_animation);
     if (other.m_mesh) m_mesh = std::make_unique<CMesh>(*other.m_mesh);
-    if (other.m_next) m_next = std::make_unique<CFrame>(*other.m_next);
     if (other.m_child) m_child = std::make_unique<CFrame>(*other.m_child);
 }
 
 CFrame::~CFrame()
 {
     m_mesh.reset();
-    m_next.reset();
+    // Each sibling is unlinked before it goes, so none of them deletes the rest.
+    while (m_next) {
+        std::unique_ptr<CFrame> rest = std::move(m_next->m_next);
+        m_next = std::move(rest);
+    }
     m_child.reset();
     if (!m_fileName) return;
     int left = --m_fileName->count;
@@ -63,16 +78,18 @@ CFrame::~CFrame()
 
 void CFrame::OnLostDevice()
 {
-    if (m_mesh) m_mesh->OnLostDevice();
-    if (m_next) m_next->OnLostDevice();
-    if (m_child) m_child->OnLostDevice();
+    for (CFrame* frame = this; frame; frame = frame->m_next.get()) {
+        if (frame->m_mesh) frame->m_mesh->OnLostDevice();
+        if (frame->m_child) frame->m_child->OnLostDevice();
+    }
 }
 
 void CFrame::OnResetDevice()
 {
-    if (m_mesh) m_mesh->OnResetDevice();
-    if (m_next) m_next->OnResetDevice();
-    if (m_child) m_child->OnResetDevice();
+    for (CFrame* frame = this; frame; frame = frame->m_next.get()) {
+        if (frame->m_mesh) frame->m_mesh->OnResetDevice();
+        if (frame->m_child) frame->m_child->OnResetDevice();
+    }
 }
 
 void CFrame::Add(XFile::IDirectXFileData& data)
@@ -105,13 +122,13 @@ void CFrame::ComputeRootExtent()
 
 void CFrame::VisitExtent(const D3DXMATRIX& parent, D3DXVECTOR3& extent) const
 {
-    D3DXMATRIX world;
-    D3DXMatrixMultiply(&world, &parent, &m_transform);
-    if (m_next) m_next->VisitExtent(parent, extent);
-    if (m_child) m_child->VisitExtent(parent, extent);
-    if (m_mesh) {
+    for (const CFrame* frame = this; frame; frame = frame->m_next.get()) {
+        if (frame->m_child) frame->m_child->VisitExtent(parent, extent);
+        if (!frame->m_mesh) continue;
+        D3DXMATRIX world;
+        D3DXMatrixMultiply(&world, &parent, &frame->m_transform);
         D3DXVECTOR3 corner;
-        D3DXVECTOR3 size = m_mesh->GetExtent();
+        D3DXVECTOR3 size = frame->m_mesh->GetExtent();
         D3DXVec3TransformCoord(&corner, &size, &world);
         extent.x = std::max(extent.x, corner.x);
         extent.y = std::max(extent.y, corner.y);
@@ -119,32 +136,42 @@ void CFrame::VisitExtent(const D3DXMATRIX& parent, D3DXVECTOR3& extent) const
     }
 }
 
+// A frame's siblings draw before its children, and the children of later siblings before those
+// of earlier ones, as the tree's order has always been.
 void CFrame::Render(const D3DXMATRIX& parent)
 {
-    D3DXMATRIX local, world;
-    D3DXMatrixMultiply(&local, &m_animation, &m_transform);
-    D3DXMatrixMultiply(&world, &local, &parent);
-    if (m_mesh && m_visible) {
-        m_device->SetTransform(D3DTS_WORLD, world);
-        m_mesh->Render();
+    std::vector<std::pair<CFrame*, D3DXMATRIX>> parents;
+    for (CFrame* frame = this; frame; frame = frame->m_next.get()) {
+        D3DXMATRIX local, world;
+        D3DXMatrixMultiply(&local, &frame->m_animation, &frame->m_transform);
+        D3DXMatrixMultiply(&world, &local, &parent);
+        if (frame->m_mesh && frame->m_visible) {
+            m_device->SetTransform(D3DTS_WORLD, world);
+            frame->m_mesh->Render();
+        }
+        if (frame->m_child && frame->m_visible) parents.emplace_back(frame, world);
     }
-    if (m_next) m_next->Render(parent);
-    if (m_child && m_visible) m_child->Render(world);
+    for (auto it = parents.rbegin(); it != parents.rend(); ++it) it->first->m_child->Render(it->second);
 }
 
 CFrame* CFrame::FindFrame(const char* name)
 {
-    if (!m_name.empty() && Win32::Cp932EqualNoCase(m_name, name)) return this;
-    if (m_next)
-        if (CFrame* found = m_next->FindFrame(name)) return found;
-    return m_child ? m_child->FindFrame(name) : nullptr;
+    std::vector<CFrame*> parents;
+    for (CFrame* frame = this; frame; frame = frame->m_next.get()) {
+        if (!frame->m_name.empty() && Win32::Cp932EqualNoCase(frame->m_name, name)) return frame;
+        if (frame->m_child) parents.push_back(frame);
+    }
+    for (auto it = parents.rbegin(); it != parents.rend(); ++it)
+        if (CFrame* found = (*it)->m_child->FindFrame(name)) return found;
+    return nullptr;
 }
 
 void CFrame::ReplaceTexture(const char* textureFile, const char* newFile, const D3DMATERIAL8* material)
 {
-    if (m_mesh) m_mesh->ReplaceTexture(textureFile, newFile, material);
-    if (m_next) m_next->ReplaceTexture(textureFile, newFile, material);
-    if (m_child) m_child->ReplaceTexture(textureFile, newFile, material);
+    for (CFrame* frame = this; frame; frame = frame->m_next.get()) {
+        if (frame->m_mesh) frame->m_mesh->ReplaceTexture(textureFile, newFile, material);
+        if (frame->m_child) frame->m_child->ReplaceTexture(textureFile, newFile, material);
+    }
 }
 
 } // namespace DX8

@@ -5,6 +5,7 @@
 #include "Platform/D3DX/D3DXMath.h"
 #include "Platform/XFile/XFile.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,9 @@ private:
         int count;
         std::string fileName;
     };
+
+    // Copies one frame and its children, not its following siblings.
+    CFrame(const CFrame& other, std::nullptr_t);
 
     void Add(XFile::IDirectXFileData& data);
     void ComputeRootExtent();

@@ -34,16 +34,23 @@ CSprite::CSprite(CDirect3DDevice* device, const void* image, std::size_t size, D
     std::optional<SpriteTiling> tiling = CutIntoTiles(image, size, static_cast<int>(caps.MaxTextureWidth),
                                                       static_cast<int>(caps.MaxTextureHeight), colourKey);
     if (!tiling)
-        return;
+        throw static_cast<long>(D3DXERR_INVALIDDATA);
     width_ = tiling->width;
     height_ = tiling->height;
-    for (const SpriteTile& tile : tiling->tiles) {
-        CTexture* texture = device->CreateTextureFromDIB(tile.image.data(), static_cast<std::uint32_t>(tile.image.size()),
-                                                         D3DX_FILTER_NONE, colourKey);
-        float side = static_cast<float>(tile.side);
-        AddTile(texture, static_cast<float>(tile.x0), static_cast<float>(tile.y0), static_cast<float>(tile.x1),
-                static_cast<float>(tile.y1), static_cast<float>(tile.x1 - tile.x0) / side,
-                static_cast<float>(tile.y1 - tile.y0) / side);
+    try {
+        for (const SpriteTile& tile : tiling->tiles) {
+            CTexture* texture = device->CreateTextureFromDIB(
+                tile.image.data(), static_cast<std::uint32_t>(tile.image.size()), D3DX_FILTER_NONE, colourKey);
+            float side = static_cast<float>(tile.side);
+            AddTile(texture, static_cast<float>(tile.x0), static_cast<float>(tile.y0), static_cast<float>(tile.x1),
+                    static_cast<float>(tile.y1), static_cast<float>(tile.x1 - tile.x0) / side,
+                    static_cast<float>(tile.y1 - tile.y0) / side);
+        }
+    } catch (...) {
+        // A handler that throws on a tile's failure leaves the tiles made so far to us.
+        for (CTexture* texture : tiles_)
+            delete texture;
+        throw;
     }
     UpdateVertexColours();
 }
@@ -152,13 +159,23 @@ CSprite* CDirect3DDevice::CreateSprite(int width, int height) { return new CSpri
 
 CSprite* CDirect3DDevice::CreateSpriteFromDIB(const void* image, std::uint32_t size, D3DCOLOR colorKey)
 {
-    return new CSprite(this, image, size, colorKey);
+    try {
+        return new CSprite(this, image, size, colorKey);
+    } catch (long code) {
+        m_handler->OnError(static_cast<HRESULT>(code), "create sprite from DIB");
+        return nullptr;
+    }
 }
 
 CSprite* CDirect3DDevice::CreateSpriteFromFile(const char* fileName, D3DCOLOR colorKey)
 {
     CFileData file = LoadImageFile(fileName);
-    return new CSprite(this, file.GetData(), file.GetSize(), colorKey);
+    try {
+        return new CSprite(this, file.GetData(), file.GetSize(), colorKey);
+    } catch (long code) {
+        m_handler->OnError(static_cast<HRESULT>(code), fileName);
+        return nullptr;
+    }
 }
 
 } // namespace DX8

@@ -20,8 +20,8 @@ class CSprite {
 public:
     // One untextured quad of width x height.
     CSprite(CDirect3DDevice* device, int width, int height);
-    // Tiles cut from a BMP image; a tile whose texture cannot be made draws untextured,
-    // and an image that cannot be read makes a sprite without tiles.
+    // Tiles cut from a BMP image; a tile whose texture cannot be made draws untextured.
+    // An image that cannot be read throws D3DXERR_INVALIDDATA as a long.
     CSprite(CDirect3DDevice* device, const void* image, std::size_t size, D3DCOLOR colourKey);
     virtual ~CSprite();
     CSprite(const CSprite&) = delete;

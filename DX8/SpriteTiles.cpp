@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace DX8 {
 namespace {
@@ -63,7 +64,8 @@ int AxisCount(int size, int maximum) { return size <= maximum ? 1 : (size + maxi
 int TextureSide(int value)
 {
     int side = 2;
-    while (side < value)
+    // Stops at the largest power of two an int holds rather than overflowing.
+    while (side < value && side <= std::numeric_limits<int>::max() / 2)
         side *= 2;
     return side;
 }

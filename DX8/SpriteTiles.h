@@ -8,7 +8,7 @@
 
 namespace DX8 {
 
-// The next power of two, at least 2, not below value.
+// The next power of two, at least 2, not below value (2^30 at most).
 int TextureSide(int value);
 
 struct SpriteTile {

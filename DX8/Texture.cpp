@@ -5,36 +5,10 @@
 #include "Platform/D3DX/D3DXTexture.h"
 #include "Platform/D3DX/ImageDecoder.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <memory>
 
 namespace DX8 {
-namespace {
-
-// The picture's size: from the BMP header when there is one (height taken without
-// its sign), otherwise from the decoded picture. False for anything else.
-bool ImageSize(const void* image, std::size_t size, int& width, int& height)
-{
-    const auto* bytes = static_cast<const std::uint8_t*>(image);
-    if (bytes && size >= 26 && bytes[0] == 'B' && bytes[1] == 'M') {
-        std::int32_t w = 0;
-        std::int32_t h = 0;
-        std::memcpy(&w, bytes + 18, 4);
-        std::memcpy(&h, bytes + 22, 4);
-        width = w;
-        height = std::abs(h);
-        return w > 0 && h != 0;
-    }
-    std::optional<D3DX::DecodedImage> decoded = D3DX::DecodeImage(image, size);
-    if (!decoded)
-        return false;
-    width = decoded->width;
-    height = decoded->height;
-    return true;
-}
-
-} // namespace
 
 CTexture::CTexture(CDirect3DDevice* device, const char* fileName, std::uint32_t filter, D3DCOLOR colourKey, int id)
     : CD3DObject(device, id), record_(new Record)
@@ -75,7 +49,12 @@ CTexture::~CTexture()
 void CTexture::Load(const void* image, std::size_t size, std::uint32_t filter, D3DCOLOR colourKey, const char* name)
 {
     record_->fileName = name ? name : "";
-    if (!ImageSize(image, size, record_->imageWidth, record_->imageHeight))
+    // Refused before anything is decoded: a picture larger than the device's textures can
+    // only come from a damaged header.
+    const D3DCAPS8& caps = GetDevice()->GetCaps();
+    if (!D3DX::ReadImageSize(image, size, record_->imageWidth, record_->imageHeight) ||
+        static_cast<std::uint32_t>(record_->imageWidth) > caps.MaxTextureWidth ||
+        static_cast<std::uint32_t>(record_->imageHeight) > caps.MaxTextureHeight)
         throw static_cast<long>(D3DXERR_INVALIDDATA);
     int side = TextureSide(std::max(record_->imageWidth, record_->imageHeight));
     record_->textureWidth = side;

@@ -64,6 +64,14 @@ bool C2DObject::OverlapsWithMargin(const C2DObject& other, double margin) const
            margin + (GetHalfLength() + other.GetHalfLength()) > std::fabs(a.y - b.y);
 }
 
+bool C2DObject::OverlapsAlongRoad(const C2DObject& other, double margin) const
+{
+    const C2DPoint a = GetPosition();
+    const C2DPoint b = other.GetPosition();
+    return std::fabs(a.x - b.x) < GetHalfWidth() + other.GetHalfWidth() &&
+           margin + (GetHalfLength() + other.GetHalfLength()) > std::fabs(a.y - b.y);
+}
+
 C2DObject* const* C2DObject::GetParts(int& count) const
 {
     count = 0;
@@ -80,6 +88,10 @@ void C2DObject::SetSize(double width, double length, double height)
 C2DPoint C2DObject::ClipMoveAgainst(C2DPoint d, const C2DObject& mover, const C2DObject& obstacle)
 {
     const double moveLength = std::hypot(d.x, d.y);
+    // A displacement that is not a number goes nowhere; the sweep below would never end on it.
+    if (!std::isfinite(moveLength)) {
+        return {0.0, 0.0};
+    }
     if (mover.IsPassThrough() || obstacle.IsPassThrough() || moveLength == 0.0) {
         return d;
     }
@@ -87,7 +99,7 @@ C2DPoint C2DObject::ClipMoveAgainst(C2DPoint d, const C2DObject& mover, const C2
     const C2DPoint b = obstacle.GetPosition();
     const double gapX = std::fabs(a.x - b.x) - (mover.GetHalfWidth() + obstacle.GetHalfWidth());
     const double gapY = std::fabs(a.y - b.y) - (mover.GetHalfLength() + obstacle.GetHalfLength());
-    if (d.x <= gapX && d.y <= gapY) {
+    if (std::fabs(d.x) <= gapX && std::fabs(d.y) <= gapY) {
         return d;
     }
     if (gapX < 0.0 && gapY < 0.0) {
@@ -103,8 +115,11 @@ C2DPoint C2DObject::ClipMoveAgainst(C2DPoint d, const C2DObject& mover, const C2
         }
         return result;
     }
-    // Sample the sweep at most one obstacle size apart, so that a long step cannot jump it.
-    const double sample = std::max(obstacle.GetWidth(), obstacle.GetLength());
+    // Sample the sweep at most one obstacle size apart, so that a long step cannot jump it; an
+    // obstacle without size (a post) by the mover's own smaller size, up to the end of the move.
+    const double size = std::max(obstacle.GetWidth(), obstacle.GetLength());
+    const double moverSize = std::min(mover.GetWidth(), mover.GetLength());
+    const double sample = size > 0.0 ? size : (moverSize > 0.0 ? moverSize : moveLength);
     bool hit = false;
     for (double t = 0.0;; t += sample) {
         const double at = std::min(t, moveLength);
@@ -113,7 +128,7 @@ C2DPoint C2DObject::ClipMoveAgainst(C2DPoint d, const C2DObject& mover, const C2
             hit = true;
             break;
         }
-        if (at >= moveLength || sample <= 0.0) {
+        if (at >= moveLength) {
             break;
         }
     }

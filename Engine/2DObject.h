@@ -32,6 +32,9 @@ public:
     // Strict: boxes that only touch do not overlap.
     virtual bool Overlaps(const C2DObject& other) const;
     virtual bool OverlapsWithMargin(const C2DObject& other, double margin) const;
+    // The margin along the road only: across it the plain footprints, so that traffic in one
+    // lane does not keep new cars out of the next.
+    bool OverlapsAlongRoad(const C2DObject& other, double margin) const;
     // Footprints attached to this object (an open door, a hand out of the window).
     virtual C2DObject* const* GetParts(int& count) const;
 

@@ -24,6 +24,14 @@ CRandomGFSR& EffectsRandom()
     return random;
 }
 
+// A real from 0 up to 30: the jitter stays within 30 per cent of the amplitude. The
+// generator's own real draw spans millions and would throw the camera kilometres.
+double ShakeFactor()
+{
+    constexpr std::uint32_t Range = 0x7fffffff;
+    return 30.0 * EffectsRandom().Next(Range) / Range;
+}
+
 D3DXVECTOR3 VectorOf(const std::vector<double>& values)
 {
     if (values.size() < 3)
@@ -34,11 +42,13 @@ D3DXVECTOR3 VectorOf(const std::vector<double>& values)
 } // namespace
 
 CBike::CBike(DX8::CDirect3DDevice* device, const GameData::CBikeData& data)
-    : CCar(KindBike), maxSpeed_(data.TopSpeed), acceleration_performance_(data.AccelerationPerformance),
+    : CCar(KindBike), acceleration_performance_(data.AccelerationPerformance),
       brake_performance_(data.BrakePerformance), handleSpeed_(data.SteeringSpeed * 0.017453292),
       durability_(data.Durability), viewpointOffset_(VectorOf(data.EyePosition)), viewpoint_(viewpointOffset_),
       starterSound_(data.StarterSound), engineSound_(data.EngineSound)
 {
+    // One top speed for the rider and for a program driving the bike.
+    SetMaxSpeed(data.TopSpeed);
     D3DXMatrixIdentity(&meterFrameMatrix_);
     if (data.Size.size() >= 3)
         SetSize(data.Size[0], data.Size[2], data.Size[1]);
@@ -59,7 +69,7 @@ CBike::CBike(DX8::CDirect3DDevice* device, const GameData::CBikeData& data)
                 }
             }
         }
-        speedMeter_ = std::make_unique<CSpeedMeter>(device, maxSpeed_, durability_);
+        speedMeter_ = std::make_unique<CSpeedMeter>(device, GetMaxSpeed(), durability_);
         fpsMeter_ = std::make_unique<CFPSMeter>(device);
     }
     ApplyHandle();
@@ -117,7 +127,7 @@ void CBike::ApplyInput(double u, double h, double gradient, double drag, double 
 
 void CBike::UpdateSpeed(double step)
 {
-    double v = maxSpeed_ * (1.0 - std::sin(drag_ / 3.0));
+    double v = GetMaxSpeed() * (1.0 - std::sin(drag_ / 3.0));
     if (v <= 0.0)
         return;
     double a = GetAccelerationFor(1.0) / v;
@@ -177,8 +187,8 @@ D3DXVECTOR3 CBike::GetShakeOffset() const
         return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     double u = std::max(shakeAmplitude_ * shakeTime_ / 0.5, bump_);
     double wave = std::sin(2.0 * Pi * GetClock() * 20.0);
-    double x = (1.0 + 0.01 * EffectsRandom().NextReal(30.0)) * u * wave;
-    double y = (1.0 + 0.01 * EffectsRandom().NextReal(30.0)) * u * wave;
+    double x = (1.0 + 0.01 * ShakeFactor()) * u * wave;
+    double y = (1.0 + 0.01 * ShakeFactor()) * u * wave;
     return D3DXVECTOR3(static_cast<float>(x), static_cast<float>(y), 0.0f);
 }
 

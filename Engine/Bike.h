@@ -49,7 +49,6 @@ public:
     void RemoveLogic() { SetCurrentProgram(nullptr); }
     bool IsDrivenByLogic() const { return GetLogicProgram() != nullptr; }
 
-    double GetMaximumSpeed() const { return maxSpeed_; }
     double GetDurability() const { return durability_; }
     double GetBrakeFactor() const { return brakeFactor_; }
     double GetLastAcceleration() const { return acceleration_; }
@@ -73,7 +72,6 @@ public:
 private:
     void ApplyHandle();
 
-    double maxSpeed_;
     double acceleration_performance_;
     double brake_performance_;
     double handle_ = 0.0;

@@ -146,9 +146,12 @@ void CCar::Update()
     if (logicEnabled_) {
         countDown_ -= step;
         if (countDown_ < 0.0) {
-            // Cleared before every pass: a car runs straight along its lane unless steered.
+            // Cleared before every pass: a car runs straight along its lane unless steered. The
+            // bike's handle target goes with it, or an autopilot that stops steering would weave;
+            // the rider's handle is the mouse's alone.
             heading_ = 0.0;
             if (current_) {
+                SetHeading(0.0);
                 current_->Think();
             }
             countDown_ = logicInterval_;
@@ -326,7 +329,8 @@ void CCar::Steer(int side, float amount)
         heading_ = 0.0;
         return;
     }
-    const double ratio = std::min(amount / v, 1.0);
+    // Clamped both ways: a ratio beyond -1 would make the heading NaN.
+    const double ratio = std::clamp(amount / v, -1.0, 1.0);
     const double s = side == 1 ? 1.0 : -1.0;
     heading_ = -std::asin(s * ratio);
 }

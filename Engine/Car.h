@@ -112,6 +112,7 @@ protected:
     std::unique_ptr<CarLogic::LogicEngine::CLogicProgram> MakeProgram(CVirtualWorld* world, const CString& ruleFile,
                                                                     const GameData::CDataLoader& loader);
     DX8::CDirect3DDevice* GetDevice() const { return device_; }
+    void SetMaxSpeed(double speed) { maxSpeed_ = speed; }
 
 private:
     struct SWinker {

@@ -287,7 +287,7 @@ void CEngine::UpdateActivators()
 
 void CEngine::UpdateEngineSound()
 {
-    double top = bike_->GetMaximumSpeed();
+    double top = bike_->GetMaxSpeed();
     double share = top > 0.0 ? bike_->GetSpeed() / top : 0.0;
     int frequency = engineBaseFrequency_ + static_cast<int>((share - 0.5) * engineBaseFrequency_);
     sound_->SetSoundFrequency(engineSound_, frequency);

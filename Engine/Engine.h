@@ -191,6 +191,8 @@ private:
     void UpdateHeadsUp();
     void UpdateActivators();
     void ClearCarsAroundBike();
+    // The bike's x at the start and when put back on the road: 0.1 m clear of the kerb.
+    double GetBikeKerbX() const;
     CSharedPtr<CCar> CreateRandomCar(double laneX);
     // Places a walker candidate on its side's sidewalk; false when it cannot be placed.
     bool PlaceWalker(CCar* walker, int side, double y, std::vector<double>& entries);

@@ -8,6 +8,7 @@
 #include "Engine/ObjectFactory.h"
 #include "Engine/Pointers.h"
 #include "Engine/Road.h"
+#include "Engine/SAO_Scenery.h"
 #include "Engine/WorldRandom.h"
 #include "GameData/CourseData.h"
 #include "GameData/ObjectPool.h"
@@ -44,6 +45,13 @@ constexpr int MaxWalkerRetries = 100;
 
 } // namespace
 
+double CEngine::GetBikeKerbX() const
+{
+    // Measured from the kerb's face, not the road's edge: the kerb reaches past the edge, and a
+    // bike started inside it would scrape and lose its speed from the first step.
+    return -CSAO_Shoulder::GetInnerEdge(*road_) + bike_->GetHalfWidth() + 0.1;
+}
+
 bool CEngine::OverlapsAnyObject(const C2DObject& object, bool ignoreBuildings) const
 {
     for (int i = 0; i < allObjects_.GetSize(); ++i) {
@@ -64,7 +72,7 @@ void CEngine::BuildWorld()
         sky_.reset(device_->CreateFrame(scenario_->SkyObject.c_str()));
 
     bike_.reset(factory_->CreateBike(*bikeData_));
-    bike_->SetPosition({-road_->GetHalfWidth() + bike_->GetHalfWidth() + 0.1, 200.0});
+    bike_->SetPosition({GetBikeKerbX(), 200.0});
     viewer_ = bike_.get();
 
     // 環境オブジェクト構築
@@ -280,7 +288,7 @@ void CEngine::CreateInitialTraffic()
                         } else {
                             bool blocked = false;
                             for (int j = 0; j < cars.GetSize() && !blocked; ++j)
-                                blocked = candidate->OverlapsWithMargin(*cars.GetAt(j), 8.0);
+                                blocked = candidate->OverlapsAlongRoad(*cars.GetAt(j), 8.0);
                             for (int j = 0; j < objects.GetSize() && !blocked; ++j)
                                 blocked = candidate->OverlapsWithMargin(*objects.GetAt(j), 20.0);
                             if (!blocked) {

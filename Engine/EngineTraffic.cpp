@@ -16,7 +16,11 @@ namespace {
 
 double Sign(double value) { return value > 0.0 ? 1.0 : (value < 0.0 ? -1.0 : 0.0); }
 
-bool SameDisplacement(const C2DPoint& a, const C2DPoint& b) { return a.x == b.x && a.y == b.y; }
+// Only a clip that shortens the move is a collision; being pushed out of an overlap is not.
+bool Shortened(const C2DPoint& clipped, const C2DPoint& move)
+{
+    return std::hypot(clipped.x, clipped.y) < std::hypot(move.x, move.y);
+}
 
 } // namespace
 
@@ -59,7 +63,7 @@ void CEngine::MovementPass(int side)
                 continue;
             CSharedPtr<CCar> other = movers.GetAt(j);
             C2DPoint clipped = vehicle->ClipMove(move, *other);
-            if (!SameDisplacement(clipped, move))
+            if (Shortened(clipped, move))
                 blocker = other.Get();
             move = clipped;
         }
@@ -67,7 +71,7 @@ void CEngine::MovementPass(int side)
         for (int j = 0; j < obstacles.GetSize(); ++j) {
             CSharedPtr<CAmbientObject> obstacle = obstacles.GetAt(j);
             C2DPoint clipped = vehicle->ClipMove(move, *obstacle);
-            if (!SameDisplacement(clipped, move))
+            if (Shortened(clipped, move))
                 blocker = obstacle.Get();
             move = clipped;
         }
@@ -76,7 +80,7 @@ void CEngine::MovementPass(int side)
         if (isBike && blocker)
             OnCollision(blocker, wanted.x - move.x, wanted.y - move.y);
         vehicle->SetFar(bike_->GetDistance(*vehicle) > mipLine_);
-        if (!isBike && blocker && move.y != wanted.y)
+        if (!isBike && blocker && std::fabs(move.y) < std::fabs(wanted.y))
             vehicle->SetSpeed(blocker->GetSpeed());
     }
 }
@@ -119,7 +123,7 @@ void CEngine::SpawnAndCullPass(int side)
             continue;
         bool blocked = false;
         for (int i = 0; i < list.GetSize() && !blocked; ++i)
-            blocked = candidate->OverlapsWithMargin(*list.GetAt(i), 8.0);
+            blocked = candidate->OverlapsAlongRoad(*list.GetAt(i), 8.0);
         for (int i = 0; i < sideObjects.GetSize() && !blocked; ++i)
             blocked = candidate->OverlapsWithMargin(*sideObjects.GetAt(i), 20.0);
         if (blocked || (lane == -1 && curbLaneClosed_))

@@ -57,7 +57,7 @@ void CEngine::PlaceObjects()
     bike_->StopBike();
     bike_->SetSpeed(0.0);
     C2DPoint at = bike_->GetPosition();
-    at.x = -road_->GetHalfWidth() + bike_->GetHalfWidth() + 0.1;
+    at.x = GetBikeKerbX();
     bike_->SetPosition(at);
     for (int i = 0; i < upObjects_.GetSize(); ++i) {
         CSharedPtr<CAmbientObject> object = upObjects_.GetAt(i);

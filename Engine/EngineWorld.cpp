@@ -158,6 +158,10 @@ void CEngine::RemoveObject(CAmbientObject* object)
     edgeObjects_.Remove(object);
     upObjects_.Remove(object);
     downObjects_.Remove(object);
+    // A passenger who has boarded is no longer someone a taxi's rules may head for.
+    std::erase_if(taxiPassengers_, [object](const CSharedPtr<CAmbientObject>& passenger) {
+        return passenger.Get() == object;
+    });
 }
 
 CSharedPtr<CAmbientObject> CEngine::GetTaxiPassenger(CAmbientObject* object)
@@ -207,7 +211,8 @@ CSharedPtr<CarLogic::IAmbientObject> CEngine::FindAmbientObject(CarLogic::IAmbie
         bool ahead = up ? bike.y > reference : bike.y < reference;
         CSharedPtr<CarLogic::ILane> bikeLane = GetLane(static_cast<float>(bike.x), 0);
         CSharedPtr<CarLogic::ILane> searcherLane = GetLane(searcherX, 0);
-        if (ahead && bikeLane.Get() == searcherLane.Get() &&
+        // A bike on no lane (sidewalk, median, shoulder) is in no car's lane.
+        if (ahead && !bikeLane.IsNull() && bikeLane.Get() == searcherLane.Get() &&
             InWindow(*bike_, left, right, y1, y2, reference, distance) && distance < best) {
             result = CSharedPtr<CarLogic::IAmbientObject>(
                 static_cast<CarLogic::IAmbientObject*>(static_cast<CarLogic::IAmbientCar*>(bike_.get())), false);

@@ -57,11 +57,12 @@ void CTaxiEventActivator::Start()
 
 bool CTaxiEventActivator::Check(double)
 {
+    // The limit comes first: a taxi culled with its door open would hold the scene for ever.
+    if (GetTimeSinceStart() > EventTimeLimit)
+        return false;
     CTaxi* taxi = dynamic_cast<CTaxi*>(GetCar());
     if (taxi->GetDoorState() != 1)
         return true;
-    if (GetTimeSinceStart() > EventTimeLimit)
-        return false;
     if (taxi->IsEmpty())
         return true;
     return std::fabs(taxi->GetSpeed()) <= 0.1;

@@ -2,6 +2,7 @@
 
 #include "DX8/Direct3DDevice.h"
 #include "Engine/Bike.h"
+#include "GameData/GameDataException.h"
 #include "Platform/GDI/GdiTypes.h"
 
 #include <cstdio>
@@ -16,14 +17,14 @@ CGoalDirection::CGoalDirection(CEngineController* controller, DX8::CDirect3DDevi
     if (device) {
         screenWidth_ = device->GetBackBufferWidth();
         screenHeight_ = device->GetBackBufferHeight();
-        animations_.reset(device->CreateAnimationSet(leftSide_ ? "GoalAnimation_1.x" : "GoalAnimation_2.x", 30));
-        if (animations_) {
-            if (DX8::CAnimation* animation = animations_->FindAnimation("Animation0")) {
-                camera_.Init(animation, false);
-                camera_.SetLoop(0);
-                hasCamera_ = true;
-            }
-        }
+        const char* file = leftSide_ ? "GoalAnimation_1.x" : "GoalAnimation_2.x";
+        animations_.reset(device->CreateAnimationSet(file, 30));
+        DX8::CAnimation* animation = animations_ ? animations_->FindAnimation("Animation0") : nullptr;
+        if (!animation)
+            GameData::ThrowGameDataException(20, file, "Animation0");
+        camera_.Init(animation, false);
+        camera_.SetLoop(0);
+        hasCamera_ = true;
         text_ = std::make_unique<CTextSprite>(device, FormatRunTime(controller_->GetElapsedTime()).c_str(),
                                               Win32::RGB(60, 26, 228), 45);
     }

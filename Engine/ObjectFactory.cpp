@@ -40,7 +40,7 @@ int C3DObjectFactory::GetSpecCount(int kind) const
 
 CSharedPtr<CCar> C3DObjectFactory::CreateCar(int kind, int specIndex, int logicIndex)
 {
-    if (kind < 0 || kind > 5)
+    if (kind < 0 || kind > 5 || specIndex < 0 || specIndex >= GetSpecCount(kind))
         return CSharedPtr<CCar>();
     CString ruleFile(logicFiles_->GetFileName(logicIndex).c_str());
     CCar* car = nullptr;

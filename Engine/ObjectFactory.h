@@ -53,7 +53,7 @@ public:
     void SetCurrentScenario(int index) { currentScenario_ = index; }
 
     CBike* CreateBike(const GameData::CBikeData& data);
-    // kind 0 to 5; an empty handle for any other kind.
+    // kind 0 to 5; an empty handle for any other kind or a spec index outside the kind's records.
     CSharedPtr<CCar> CreateCar(int kind, int specIndex, int logicIndex);
     // An empty handle for a number that makes no object.
     CSharedPtr<CAmbientObject> CreateObject(const GameData::CAmbientObjectPositionData& placement);

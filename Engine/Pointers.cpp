@@ -37,7 +37,8 @@ void CDistanceIndicator::SetPosition(double position)
 
 void CDistanceIndicator::Recompute()
 {
-    SetX(total_ == 0.0 ? BaseX : BaseX + static_cast<int>(Travel * position_ / total_));
+    // A course without length (or a damaged negative one) keeps the pointer at the start.
+    SetX(total_ <= 0.0 ? BaseX : BaseX + static_cast<int>(Travel * position_ / total_));
 }
 
 void CTimeLimit::SetRemaining(double remaining)

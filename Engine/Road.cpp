@@ -298,6 +298,8 @@ std::vector<double> CRoad::CrosswalksBetween(double from, double to) const
             found.push_back(p + 5.0);
         }
     }
+    // In road order, so that walkers enter at the nearest crosswalk first.
+    std::sort(found.begin(), found.end());
     return found;
 }
 

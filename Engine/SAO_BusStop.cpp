@@ -1,5 +1,6 @@
 #include "Engine/SAO_BusStop.h"
 
+#include "Engine/CarList.h"
 #include "Engine/Taxi.h"
 #include "Engine/VirtualWorld.h"
 
@@ -41,16 +42,44 @@ void CSAO_TaxiPassenger::LookForTaxi()
     }
     CSharedPtr<CTaxi> taxi = world_->FindEmptyTaxi(this);
     if (taxi && taxi->CanTakePassenger() && taxi->GetDistance(*this) < TaxiReach) {
-        taxi_ = taxi;
+        taxi_ = taxi.Get();
         state_ = Walking;
     }
     timer_ = 0.0;
 }
 
+CSharedPtr<CTaxi> CSAO_TaxiPassenger::FindTaxi() const
+{
+    for (bool up : {true, false}) {
+        CCarList* cars = world_->GetCarList(up);
+        for (int i = 0; i < cars->GetSize(); ++i) {
+            CSharedPtr<CCar> car = cars->GetAt(i);
+            if (car.Get() == taxi_) {
+                return CSharedPtr<CTaxi>(car);
+            }
+        }
+    }
+    return CSharedPtr<CTaxi>();
+}
+
+void CSAO_TaxiPassenger::GiveUp()
+{
+    taxi_ = nullptr;
+    state_ = Waiting;
+    timer_ = 0.0;
+}
+
 void CSAO_TaxiPassenger::WalkToTaxi()
 {
+    // Culled, taken by someone else, or closing its door to leave: wait for the next one.
+    CSharedPtr<CTaxi> taxi = FindTaxi();
+    if (!taxi || !taxi->IsEmpty() || taxi->GetDoorPhase() == CTaxi::Closing ||
+        taxi->GetDoorPhase() == CTaxi::Closed) {
+        GiveUp();
+        return;
+    }
     const C2DPoint own = GetPosition();
-    const C2DPoint target = taxi_->GetPosition();
+    const C2DPoint target = taxi->GetPosition();
     const double dx = target.x - own.x;
     const double dy = target.y - own.y;
     const double distance = std::hypot(dx, dy);
@@ -58,11 +87,10 @@ void CSAO_TaxiPassenger::WalkToTaxi()
         const double step = WalkingSpeed * GetStepTime();
         SetPosition({own.x + dx / distance * step, own.y + dy / distance * step});
     }
-    if (Overlaps(*taxi_)) {
+    if (Overlaps(*taxi)) {
         // Keep this object alive while the world lets go of it.
         CSharedPtr<CAmbientObject> self = world_->GetTaxiPassenger(this);
-        CSharedPtr<CTaxi> taxi = taxi_;
-        taxi_ = CSharedPtr<CTaxi>();
+        taxi_ = nullptr;
         taxi->TakePassenger(self);
         world_->RemoveObject(this);
     }

@@ -35,10 +35,15 @@ private:
     void LookForTaxi();
     void WalkToTaxi();
 
+    CSharedPtr<CTaxi> FindTaxi() const;
+    void GiveUp();
+
     CVirtualWorld* world_;
     EState state_ = Waiting;
     double timer_ = 0.0;
-    CSharedPtr<CTaxi> taxi_;
+    // Not counted: the taxi's rules may remember this passenger, and a counted handle each way
+    // would keep both alive for ever. It is looked up among the world's cars on every step.
+    CTaxi* taxi_ = nullptr;
 };
 
 } // namespace Engine

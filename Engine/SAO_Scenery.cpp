@@ -79,6 +79,11 @@ CSAO_Shoulder::CSAO_Shoulder(DX8::CDirect3DDevice* device, const GameData::CAmbi
     SetPosition({side * (road.GetHalfWidth() + 0.0005), road.GetLength() * 0.5});
 }
 
+double CSAO_Shoulder::GetInnerEdge(const CRoad& road)
+{
+    return road.GetHalfWidth() + 0.0005 - ShoulderWidth * 0.5;
+}
+
 CSAO_Billboard::CSAO_Billboard(DX8::CDirect3DDevice* device, const GameData::CAmbientObjectSpecData& spec,
                                const GameData::CAmbientObjectPositionData& placement)
     : CAmbientObject(device, spec, placement), device_(device)

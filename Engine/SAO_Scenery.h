@@ -61,6 +61,8 @@ public:
     // The kerb along the whole road on the side of the placement.
     CSAO_Shoulder(DX8::CDirect3DDevice* device, const GameData::CAmbientObjectSpecData& spec,
                   const GameData::CAmbientObjectPositionData& placement, const CRoad& road);
+    // How far from the centre line the kerb's face stands: it reaches a little into the roadway.
+    static double GetInnerEdge(const CRoad& road);
 };
 
 class CSAO_Billboard : public CAmbientObject {

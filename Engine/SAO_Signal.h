@@ -60,8 +60,8 @@ public:
                       const GameData::CAmbientObjectPositionData& placement, CVirtualWorld* world);
 
     int GetState() override;
-    // Whole seconds.
-    int GetStateTime() override { return static_cast<int>(time_); }
+    // Milliseconds, as the traffic light's: the rules compare both alike.
+    int GetStateTime() override { return static_cast<int>(time_ * 1000.0); }
     float GetStopLinePosition() override { return stopLine_; }
     float GetCrosswalkPosition() override { return 0.0f; }
 

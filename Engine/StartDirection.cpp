@@ -2,6 +2,7 @@
 
 #include "DX8/Direct3DDevice.h"
 #include "Engine/Bike.h"
+#include "GameData/GameDataException.h"
 #include "WaveData/SoundPlayer.h"
 
 namespace Engine {
@@ -10,14 +11,14 @@ CStartDirection::CStartDirection(CEngineController* controller, DX8::CDirect3DDe
                                  GameData::CSoundPlayer* sound)
     : controller_(controller), sound_(sound)
 {
-    if (device)
+    if (device) {
         animations_.reset(device->CreateAnimationSet("StartAnimation.x", 30));
-    if (animations_) {
-        if (DX8::CAnimation* animation = animations_->FindAnimation("Animation1")) {
-            camera_.Init(animation, false);
-            camera_.SetLoop(0);
-            hasCamera_ = true;
-        }
+        DX8::CAnimation* animation = animations_ ? animations_->FindAnimation("Animation1") : nullptr;
+        if (!animation)
+            GameData::ThrowGameDataException(20, "StartAnimation.x", "Animation1");
+        camera_.Init(animation, false);
+        camera_.SetLoop(0);
+        hasCamera_ = true;
     }
     starter_ = sound_->CreateSound(CString(controller_->GetBike()->GetStarterSound().c_str()));
 }

@@ -83,7 +83,9 @@ void CTaxi::SwingDoor(int door)
     const double across = g * std::sin(angle);
     const double along = g * std::cos(angle);
     doors_[door]->SetSize(across, along, GetHeight());
-    doors_[door]->SetPosition({hinge._41 - across * 0.5, hinge._43 - along * 0.5});
+    // A down-lane taxi is turned half round: its left door is on the road's right.
+    const double side = IsUpLane() ? 1.0 : -1.0;
+    doors_[door]->SetPosition({(hinge._41 - across * 0.5) * side, (hinge._43 - along * 0.5) * side});
 }
 
 } // namespace Engine

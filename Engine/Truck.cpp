@@ -35,6 +35,13 @@ CTruck::CTruck(const GameData::CDataLoader& loader, DX8::CDirect3DDevice* device
     container_ = CSharedPtr<CTruckContainer>(new CTruckContainer(this, world, model, mountPoint));
 }
 
+CTruck::~CTruck()
+{
+    if (container_) {
+        container_->ForgetTruck();
+    }
+}
+
 void CTruck::DropContainer()
 {
     if (!carried_ || !container_) {

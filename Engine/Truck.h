@@ -15,6 +15,8 @@ public:
     // container frame.
     CTruck(const GameData::CDataLoader& loader, DX8::CDirect3DDevice* device, const GameData::CTruckSpec& spec,
            const CString& ruleFile, CVirtualWorld* world);
+    // A dropped container outlives its truck on the roadside.
+    ~CTruck() override;
 
     // Hands the container to the roadside; after that the truck is a plain car.
     void DropContainer();

@@ -36,9 +36,10 @@ void CTruckContainer::Drop()
     fallStartClock_ = GetClock();
     SetSpeed(truck_->GetSpeed());
     const C2DPoint truckAt = truck_->GetPosition();
-    const double side = truck_->IsUpLane() ? 1.0 : -1.0;
-    SetPosition({truckAt.x + mountPoint_.x * side, truckAt.y + mountPoint_.z * side});
-    lift_ = std::max<double>(mountPoint_.y, GetHeight() * 0.5);
+    direction_ = truck_->IsUpLane() ? 1.0 : -1.0;
+    SetPosition({truckAt.x + mountPoint_.x * direction_, truckAt.y + mountPoint_.z * direction_});
+    // It rode with its bottom on the bed.
+    lift_ = mountPoint_.y + GetHeight() * 0.5;
     fallStartLift_ = lift_;
     const int r = static_cast<int>(WorldRandom(20));
     deviation_ = r * 0.01 - 0.1;
@@ -63,15 +64,16 @@ void CTruckContainer::Fall(double step)
 
     // Along the truck's direction, turned by atan(deviation).
     const double heading = std::atan(deviation_);
-    const double direction = truck_->IsUpLane() ? 1.0 : -1.0;
     const double distance = GetSpeed() * step / 3.6;
     const C2DPoint at = GetPosition();
-    SetPosition({at.x + std::sin(heading) * distance * direction, at.y + std::cos(heading) * distance * direction});
+    SetPosition({at.x + std::sin(heading) * distance * direction_, at.y + std::cos(heading) * distance * direction_});
 
     const double fallTime = GetClock() - fallStartClock_;
     lift_ = std::max(restingLift, fallStartLift_ - 4.9 * fallTime * fallTime);
 
-    if (IsPassThrough() && !Overlaps(*truck_) && truck_->GetHeight() <= restingLift + lift_) {
+    // Solid once clear of the truck's footprint, or once the truck is gone: a truck is always
+    // taller than the bottom of a container that fell off its bed, so height cannot decide.
+    if (IsPassThrough() && (!truck_ || !Overlaps(*truck_))) {
         SetPassThrough(false);
     }
 
@@ -121,9 +123,12 @@ void CTruckContainer::Render(const D3DXMATRIX& parent, bool pass)
         D3DXVec3TransformCoord(&turned, &corner, &rotation_);
         lowest = std::min(lowest, turned.y);
     }
+    // Turned about its centre, not about the model's origin at its bottom.
+    D3DXMATRIX centre;
+    D3DXMatrixTranslation(&centre, 0.0f, -hy, 0.0f);
     D3DXMATRIX lift;
     D3DXMatrixTranslation(&lift, 0.0f, static_cast<float>(lift_) - hy - lowest, 0.0f);
-    CAmbientObject::Render(rotation_ * lift * parent, pass);
+    CAmbientObject::Render(centre * rotation_ * lift * parent, pass);
 }
 
 } // namespace Engine

@@ -41,8 +41,8 @@ CBuildBikeDatas::CBuildBikeDatas(CReader& reader)
 {
     std::vector<int> accelerationTable, brakeTable;
     reader.ReadIntList(accelerationTable, "加速性能テーブル");
-    reader.ThrowIf(14, accelerationTable.size() != TableSize);
     reader.ReadIntList(brakeTable, "ブレーキ性能テーブル");
+    reader.ThrowIf(14, accelerationTable.size() != TableSize);
     reader.ThrowIf(15, brakeTable.size() != TableSize);
     for (;;) {
         int number = reader.ReadRequiredIntValue("バイク番号");

@@ -4,6 +4,7 @@
 #include "GameData/Reader.h"
 #include "LibTavirno/TextHelpers.h"
 #include "WaveData/CreateWaveData.h"
+#include "WaveData/WaveDataException.h"
 
 #include <cstdio>
 #include <cstring>
@@ -178,14 +179,31 @@ Com::IStream* CDataLoader::OpenWaveStream(const std::string& path) const
     }
 }
 
+namespace {
+
+// A sound file that is there but does not decode is reported as one that cannot be opened: the
+// wave data's own exception is no class-library exception and nothing on the way would catch it.
+IWaveData* DecodeWave(Com::IStream* stream, const std::string& path)
+{
+    try {
+        return WaveData::CreateWaveData(stream);
+    } catch (const WaveData::CWaveDataException&) {
+        ThrowGameDataException(1, path.c_str());
+    }
+}
+
+} // namespace
+
 IWaveData* CDataLoader::OpenBgm(const CString& name)
 {
-    return WaveData::CreateWaveData(OpenWaveStream(BgmFolder + name.Std()));
+    std::string path = BgmFolder + name.Std();
+    return DecodeWave(OpenWaveStream(path), path);
 }
 
 IWaveData* CDataLoader::OpenSound(const CString& name)
 {
-    return WaveData::CreateWaveData(OpenWaveStream(SoundFolder + name.Std()));
+    std::string path = SoundFolder + name.Std();
+    return DecodeWave(OpenWaveStream(path), path);
 }
 
 void CDataLoader::CollectDataFiles(const Storage::CStorageCollector& collector) const

@@ -26,4 +26,29 @@ HFONT CreateGameFont(int height, bool bold, const char* face)
     return CreateFontIndirectA(&request);
 }
 
+int MeasureText(HFONT font, const std::string& text)
+{
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return size.cx;
+}
+
+int FitGameFontHeight(const std::string& text, int width, int height, bool bold, const char* face)
+{
+    for (; height > 1; --height) {
+        HFONT font = CreateGameFont(height, bold, face);
+        int measured = MeasureText(font, text);
+        DeleteObject(font);
+        if (measured <= width)
+            break;
+    }
+    return height;
+}
+
 } // namespace GameData

@@ -35,7 +35,7 @@ void CReader::SetItemName(const char* key)
 void CReader::Throw()
 {
     pending_->ItemName = itemIndex_ == -1 ? std::string(itemKey_)
-                                          : std::string(itemKey_) + "[" + std::to_string(itemIndex_ + 1) + "]";
+                                          : std::string(itemKey_) + "[" + std::to_string(itemIndex_ + 1LL) + "]";
     throw pending_.release();
 }
 

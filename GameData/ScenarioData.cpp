@@ -2,6 +2,7 @@
 
 #include "GameData/Reader.h"
 
+#include <limits>
 #include <numeric>
 
 namespace GameData {
@@ -78,11 +79,12 @@ CBuildScenarioData::CBuildScenarioData(CReader& reader, int index, int scenarioN
     reader.ReadIntList(down, "下り車線混雑具合");
     reader.ReadIntList(AppearanceRates, "環境車出現率リスト");
     reader.ThrowIf(7, AppearanceRates.size() != KindCount);
-    // The kind of each new car is drawn in proportion to these weights.
+    // The kind of each new car is drawn in proportion to these weights, from an int-sized sum.
     bool negative = false;
     for (int rate : AppearanceRates)
         negative = negative || rate < 0;
-    reader.ThrowIf(2, negative || std::accumulate(AppearanceRates.begin(), AppearanceRates.end(), 0) <= 0);
+    long long sum = std::accumulate(AppearanceRates.begin(), AppearanceRates.end(), 0LL);
+    reader.ThrowIf(2, negative || sum <= 0 || sum > std::numeric_limits<int>::max());
     reader.ReadIntList(SmokingRates, "環境車喫煙率リスト");
     reader.ThrowIf(8, SmokingRates.size() != KindCount);
     ReadEvents(reader, Events);

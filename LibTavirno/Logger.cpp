@@ -108,6 +108,14 @@ void Logger::Debug(const char* format, ...)
     va_end(arguments);
 }
 
+void Logger::Error(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    Log(LevelError, format, arguments);
+    va_end(arguments);
+}
+
 void Logger::Log(int level, const char* format, va_list arguments)
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -23,6 +23,7 @@ public:
     Logger& operator=(const Logger&) = delete;
 
     void Debug(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Levels outside 0 to 3 are ignored; a log that cannot be opened drops everything.
     void Log(int level, const char* format, va_list arguments) __attribute__((format(printf, 3, 0)));
 

@@ -100,7 +100,7 @@ int CSoundChannel::Load(IWaveData* wave)
     const int frameSize = playable ? format->nChannels * format->wBitsPerSample / 8 : 1;
     // OpenAL takes whole sample frames only.
     const int usable = size - size % frameSize;
-    std::vector<unsigned char> pcm(static_cast<std::size_t>(std::max(usable, 0)));
+    std::vector<unsigned char> pcm(playable ? static_cast<std::size_t>(std::max(usable, 0)) : 0);
     const bool read = playable && usable > 0 && wave->Read(0, usable, pcm.data());
     const int rate = playable ? static_cast<int>(format->nSamplesPerSec) : 0;
     const ALenum bufferFormat = playable ? BufferFormat(format->nChannels, format->wBitsPerSample) : 0;

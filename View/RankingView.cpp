@@ -44,6 +44,16 @@ std::string CRankingView::FormatDeliveryTime(int milliseconds)
     return FormatStdString("%d分%2d秒%03d", seconds / 60, seconds % 60, milliseconds % 1000);
 }
 
+std::string CRankingView::BikeLine(const GameData::CBikeData& bike)
+{
+    return FormatStdString("No.%d %s", bike.BikeNumber, bike.Name.c_str());
+}
+
+int CRankingView::BikeLineFontHeight(const std::string& line)
+{
+    return GameData::FitGameFontHeight(line, 200, 40, false, RankingFace);
+}
+
 void CRankingView::OnCreate(DX8::CDirect3DDevice* device, GameData::CObjectPool* pool)
 {
     HDC screen = GetDC(nullptr);
@@ -76,9 +86,12 @@ void CRankingView::PaintBackground()
                     DT_RIGHT | DT_BOTTOM, font40_);
     DrawTextBox(dc, 16, 150, 360, 70, FormatDeliveryTime(deliveryTime_), black, DT_RIGHT | DT_BOTTOM, font50_);
     DrawTextBox(dc, 50, 280, 320, 40, "テストユーザ", black, DT_BOTTOM, font40_);
-    if (bike_)
-        DrawTextBox(dc, 400, 270, 200, 50, FormatStdString("No.%d %s", bike_->BikeNumber, bike_->Name.c_str()), black,
-                    DT_CENTER, font40_);
+    if (bike_) {
+        std::string line = BikeLine(*bike_);
+        HFONT font = GameData::CreateGameFont(BikeLineFontHeight(line), false, RankingFace);
+        DrawTextBox(dc, 400, 270, 200, 50, line, black, DT_CENTER, font);
+        DeleteObject(font);
+    }
     SetBackground(CreateSprite(*picture));
 }
 

@@ -59,6 +59,10 @@ public:
     CSoftwareKeyboard& GetKeyboard() { return keyboard_; }
 
     static std::string FormatDeliveryTime(int milliseconds);
+    // The bike line "No.%d %s" and the height of the font it is painted in: 40 pixels
+    // unless the line would run out of its 200-pixel box.
+    static std::string BikeLine(const GameData::CBikeData& bike);
+    static int BikeLineFontHeight(const std::string& line);
 
 private:
     void PaintBackground();

@@ -38,13 +38,13 @@ void CSlider::OnMouseDown(int x, int y)
         return;
     }
     grabOffset_ = KnobWidth() / 2;
-    MoveKnobTo(x, y);
+    MoveKnobTo(x);
 }
 
 void CSlider::OnMouseMove(int x, int y)
 {
     if (IsPressed())
-        MoveKnobTo(x, y);
+        MoveKnobTo(x);
 }
 
 void CSlider::Draw(DX8::CDirect3DDevice*)
@@ -53,10 +53,10 @@ void CSlider::Draw(DX8::CDirect3DDevice*)
         knob_->Draw(static_cast<float>(GetOwner()->GetLeft() + GetKnobLeft()), static_cast<float>(GetOwner()->GetTop() + GetY()));
 }
 
-void CSlider::MoveKnobTo(int x, int y)
+// A fast drag may leave the slider between two mouse messages: the value is clamped to
+// the ends instead of the move being dropped.
+void CSlider::MoveKnobTo(int x)
 {
-    if (!Contains(x, y))
-        return;
     int travel = trackWidth_ - KnobWidth();
     if (travel <= 0)
         return;

@@ -37,7 +37,7 @@ public:
 
 private:
     int KnobWidth() const;
-    void MoveKnobTo(int x, int y);
+    void MoveKnobTo(int x);
 
     std::unique_ptr<DX8::CSprite> knob_;
     int trackWidth_;

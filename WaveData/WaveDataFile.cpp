@@ -133,9 +133,12 @@ void CWaveDataFile::FindData()
 {
     std::uint32_t size = 0;
     std::int64_t position = EnterChunk(stream_, DataCode, size);
-    if (size > INT_MAX || position + 8 > INT_MAX)
+    if (position + 8 > INT_MAX)
         throw CWaveDataException();
-    dataSize_ = static_cast<int>(size);
+    // A size beyond the file's end is damage: only the bytes that are there are offered.
+    std::int64_t end = SeekStream(stream_, 0, Com::STREAM_SEEK_END);
+    std::int64_t present = std::max<std::int64_t>(end - (position + 8), 0);
+    dataSize_ = static_cast<int>(std::min<std::int64_t>({size, present, INT_MAX}));
     dataOffset_ = static_cast<int>(position + 8);
 }
 

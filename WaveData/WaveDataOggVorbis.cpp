@@ -3,6 +3,7 @@
 #include "WaveData/OggStreamSource.h"
 #include "WaveData/WaveDataException.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -55,20 +56,28 @@ CWaveDataOggVorbis::CWaveDataOggVorbis(Com::IStream* stream)
     format_.nAvgBytesPerSec = static_cast<std::uint32_t>(channels * 2 * info->rate);
     format_.cbSize = 0;
 
-    pcmSize_ = static_cast<int>(samples * channels * 2);
-    // Zero-filled: a stream that ends early plays silence for the rest.
-    pcm_.assign(static_cast<std::size_t>(pcmSize_), 0);
-    int filled = 0;
-    while (filled < pcmSize_) {
+    // The announced length comes from the last page's position, which a damaged file can set to
+    // anything: the buffer grows with what decodes and ends where decoding ends.
+    const std::size_t announced = static_cast<std::size_t>(samples * channels * 2);
+    constexpr std::size_t Step = 64 * 1024;
+    std::size_t filled = 0;
+    while (filled < announced) {
+        std::size_t want = std::min(Step, announced - filled);
+        pcm_.resize(filled + want);
         int bitstream = 0;
-        long got = ov_read(file.get(), reinterpret_cast<char*>(pcm_.data()) + filled, pcmSize_ - filled,
-                           0, 2, 1, &bitstream);
+        long got = ov_read(file.get(), reinterpret_cast<char*>(pcm_.data()) + filled, static_cast<int>(want), 0, 2, 1,
+                           &bitstream);
         if (got == 0)
             break;
         if (got < 0)
             throw CWaveDataException();
-        filled += static_cast<int>(got);
+        filled += static_cast<std::size_t>(got);
     }
+    if (filled == 0)
+        throw CWaveDataException();
+    pcm_.resize(filled);
+    pcm_.shrink_to_fit();
+    pcmSize_ = static_cast<int>(filled);
 }
 
 bool CWaveDataOggVorbis::IsValid() { return true; }

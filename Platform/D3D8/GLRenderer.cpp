@@ -1,6 +1,8 @@
 #define GL_GLEXT_PROTOTYPES
 #include "Platform/D3D8/GLRenderer.h"
 
+#include "Platform/Win32/ClientArea.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
@@ -342,13 +344,29 @@ bool CGLRenderer::Reset(const D3DPRESENT_PARAMETERS& parameters)
     return MakeBackBuffer(parameters.BackBufferWidth, parameters.BackBufferHeight);
 }
 
+// Full screen is a borderless window over the whole display; Present scales the back
+// buffer into it. The window system's own full-screen state is not used: without a window
+// manager it changes SDL's idea of the size but not the window's, and the picture is cut.
 void CGLRenderer::ApplyWindowMode(bool windowed)
 {
-    bool fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (fullScreen == !windowed)
+    if (fullScreen_ == !windowed)
         return;
-    // The full screen is a desktop-sized window; Present scales the back buffer into it.
-    SDL_SetWindowFullscreen(window_, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!windowed) {
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0)
+            return;
+        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowSize(window_, display.w, display.h);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_RaiseWindow(window_);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    }
+    fullScreen_ = !windowed;
 }
 
 bool CGLRenderer::MakeBackBuffer(std::uint32_t width, std::uint32_t height)
@@ -888,9 +906,9 @@ void CGLRenderer::Present()
     int windowWidth = 0, windowHeight = 0;
     SDL_GL_GetDrawableSize(window_, &windowWidth, &windowHeight);
     // Scaled to fit with the back buffer's shape kept; the margins stay black.
-    double scale = std::min(static_cast<double>(windowWidth) / width_, static_cast<double>(windowHeight) / height_);
-    int w = static_cast<int>(width_ * scale), h = static_cast<int>(height_ * scale);
-    int x = (windowWidth - w) / 2, y = (windowHeight - h) / 2;
+    Win32::ClientArea area =
+        Win32::FitClientArea(static_cast<int>(width_), static_cast<int>(height_), windowWidth, windowHeight);
+    int w = area.width, h = area.height, x = area.x, y = area.y;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -73,6 +73,9 @@ private:
     SDL_Window* window_;
     void* context_;
     SDL_Cursor* cursor_ = nullptr;
+    // Full screen: the window's place and size before, to go back to exactly.
+    bool fullScreen_ = false;
+    int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
     unsigned framebuffer_ = 0;
     unsigned colorBuffer_ = 0;
     unsigned depthBuffer_ = 0;

@@ -14,7 +14,6 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kRgb = 0;
 constexpr std::uint32_t kBitfields = 3;
-constexpr std::int64_t kLargestSide = 16384;
 
 template <typename T>
 T Read(const std::uint8_t* data, std::size_t offset)
@@ -49,7 +48,7 @@ std::optional<DecodedImage> DecodeBmp(const std::uint8_t* data, std::size_t size
     std::int64_t height = std::llabs(static_cast<std::int64_t>(storedHeight));
     bool topDown = storedHeight < 0;
     if (headerSize < kInfoHeaderSize || headerSize > size - kFileHeaderSize || width <= 0 || height == 0 ||
-        width > kLargestSide || height > kLargestSide)
+        width > LargestImageSide || height > LargestImageSide)
         return std::nullopt;
     bool bitfields = compression == kBitfields && (bits == 16 || bits == 32);
     bool known = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;

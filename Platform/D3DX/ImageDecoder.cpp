@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace D3DX {
@@ -18,6 +19,33 @@ std::optional<DecodedImage> DecodeImage(const void* data, std::size_t size)
     if (bytes[0] == 0xFF && bytes[1] == 0xD8)
         return DecodeJpeg(bytes, size);
     return std::nullopt;
+}
+
+bool ReadImageSize(const void* data, std::size_t size, int& width, int& height)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (!bytes || size < 4)
+        return false;
+    if (bytes[0] == 'B' && bytes[1] == 'M') {
+        if (size < 26)
+            return false;
+        std::int32_t w = 0;
+        std::int32_t h = 0;
+        std::memcpy(&w, bytes + 18, 4);
+        std::memcpy(&h, bytes + 22, 4);
+        // Through 64 bits: the most negative height has no positive twin in 32.
+        std::int64_t side = std::llabs(static_cast<std::int64_t>(h));
+        if (w <= 0 || w > LargestImageSide || side == 0 || side > LargestImageSide)
+            return false;
+        width = w;
+        height = static_cast<int>(side);
+        return true;
+    }
+    if (bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
+        return ReadPngSize(bytes, size, width, height);
+    if (bytes[0] == 0xFF && bytes[1] == 0xD8)
+        return ReadJpegSize(bytes, size, width, height);
+    return false;
 }
 
 namespace {

@@ -15,11 +15,20 @@ struct DecodedImage {
     std::vector<std::uint32_t> texels; // 0xAARRGGBB, rows from the top
 };
 
+// Larger than any texture the game asks for: a picture declaring more is refused before
+// anything is allocated for it.
+constexpr int LargestImageSide = 4096;
+
 // None when the bytes are no image we read, or are short or damaged.
 std::optional<DecodedImage> DecodeImage(const void* data, std::size_t size);
+// The size the file's header declares, read without decoding (a BMP's height without its sign);
+// false when there is no readable header or a side is beyond LargestImageSide.
+bool ReadImageSize(const void* data, std::size_t size, int& width, int& height);
 std::optional<DecodedImage> DecodeBmp(const std::uint8_t* data, std::size_t size);
 std::optional<DecodedImage> DecodePng(const std::uint8_t* data, std::size_t size);
 std::optional<DecodedImage> DecodeJpeg(const std::uint8_t* data, std::size_t size);
+bool ReadPngSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 
 // Texels of a width x height texture made from the image. filter is the extension
 // library's filter word: "none" copies the image into the top-left corner and

@@ -43,8 +43,13 @@ bool DecodeRgb(const std::uint8_t* data, std::size_t size, std::vector<std::uint
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
+    const auto largest = static_cast<JDIMENSION>(LargestImageSide);
+    if (info.image_width > largest || info.image_height > largest) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     jpeg_start_decompress(&info);
-    if (info.output_width == 0 || info.output_height == 0 || info.output_width > 16384 || info.output_height > 16384) {
+    if (info.output_width == 0 || info.output_height == 0 || info.output_width > largest || info.output_height > largest) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -61,6 +66,27 @@ bool DecodeRgb(const std::uint8_t* data, std::size_t size, std::vector<std::uint
 }
 
 } // namespace
+
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height)
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = EscapeOnError;
+    errors.base.output_message = Silence;
+    errors.base.emit_message = EscapeOnEarlyEnd;
+    if (setjmp(errors.escape)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    width = static_cast<int>(info.image_width);
+    height = static_cast<int>(info.image_height);
+    jpeg_destroy_decompress(&info);
+    return width > 0 && height > 0 && width <= LargestImageSide && height <= LargestImageSide;
+}
 
 std::optional<DecodedImage> DecodeJpeg(const std::uint8_t* data, std::size_t size)
 {

@@ -9,24 +9,29 @@
 namespace D3DX {
 namespace {
 
-// Reads packed data front to back; any read past the end marks the whole read as failed.
+// Reads packed data front to back, each value as the type its template declares: a value of
+// another type (a number where a name belongs) or a read past the end fails the whole read.
 class DataCursor {
 public:
     explicit DataCursor(XFile::IDirectXFileData& data)
     {
         void* bytes = nullptr;
         std::uint32_t size = 0;
-        if (data.GetData(nullptr, &size, &bytes) == Com::S_OK) {
+        const XFile::DataRun* runs = nullptr;
+        std::uint32_t runCount = 0;
+        if (data.GetData(nullptr, &size, &bytes) == Com::S_OK && data.GetDataLayout(&runCount, &runs) == Com::S_OK) {
             m_bytes = static_cast<const unsigned char*>(bytes);
             m_size = size;
+            m_runs = runs;
+            m_runCount = runCount;
         } else {
             m_failed = true;
         }
     }
 
-    std::uint32_t Dword() { return Read<std::uint32_t>(); }
-    float Float() { return Read<float>(); }
-    const char* String() { return Read<const char*>(); }
+    std::uint32_t Dword() { return Read<std::uint32_t>(XFile::PrimitiveType::Dword); }
+    float Float() { return Read<float>(XFile::PrimitiveType::Float); }
+    const char* String() { return Read<const char*>(XFile::PrimitiveType::String); }
     // A count of elements of the given size that must still fit in the data.
     std::uint32_t Count(std::size_t elementSize)
     {
@@ -41,10 +46,10 @@ public:
 
 private:
     template <class T>
-    T Read()
+    T Read(XFile::PrimitiveType type)
     {
         T value{};
-        if (m_failed || sizeof value > m_size - m_at) {
+        if (m_failed || !Take(type) || sizeof value > m_size - m_at) {
             m_failed = true;
             return value;
         }
@@ -53,9 +58,24 @@ private:
         return value;
     }
 
+    bool Take(XFile::PrimitiveType type)
+    {
+        while (m_run < m_runCount && m_taken == m_runs[m_run].count) {
+            ++m_run;
+            m_taken = 0;
+        }
+        if (m_run == m_runCount || m_runs[m_run].type != type) return false;
+        ++m_taken;
+        return true;
+    }
+
     const unsigned char* m_bytes = nullptr;
     std::size_t m_size = 0;
     std::size_t m_at = 0;
+    const XFile::DataRun* m_runs = nullptr;
+    std::uint32_t m_runCount = 0;
+    std::uint32_t m_run = 0;
+    std::uint32_t m_taken = 0; // values of the current run already read
     bool m_failed = false;
 };
 

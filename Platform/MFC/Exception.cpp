@@ -13,13 +13,18 @@ bool CException::GetErrorMessage(char* buffer, unsigned size) const
     return false;
 }
 
-void CException::ReportError() const
+std::string CException::ReportText() const
 {
     char message[1024];
     if (!GetErrorMessage(message, sizeof message))
         std::snprintf(message, sizeof message, "%s", "予期しないエラーが発生しました");
+    return message;
+}
+
+void CException::ReportError() const
+{
     CWinApp* app = AfxGetApp();
-    Win32::MessageBox(message, app ? app->m_pszAppName : "");
+    Win32::MessageBox(ReportText(), app ? app->m_pszAppName : "");
 }
 
 bool CResourceException::GetErrorMessage(char* buffer, unsigned size) const

@@ -1,6 +1,7 @@
 #pragma once
 // The class library's exception base. Exceptions are thrown by pointer and
 // deleted by whoever catches them.
+#include <string>
 
 class CException {
 public:
@@ -9,6 +10,8 @@ public:
     virtual bool GetErrorMessage(char* buffer, unsigned size) const;
     // Shows the message in a message box captioned with the application name.
     virtual void ReportError() const;
+    // The text ReportError shows: the message, or a general one when there is none.
+    std::string ReportText() const;
     void Delete() { delete this; }
 };
 

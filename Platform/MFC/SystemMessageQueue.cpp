@@ -3,6 +3,7 @@
 #include "Platform/MFC/Message.h"
 #include "Platform/MFC/Window.h"
 #include "Platform/UrlMon/UrlMon.h"
+#include "Platform/Win32/ClientArea.h"
 #include "Platform/Win32/CodePage.h"
 
 #include <SDL.h>
@@ -134,6 +135,14 @@ private:
             messages_.push_back(MSG{window, message, wParam, lParam});
     }
 
+    // Mouse points are the window's picture's, whatever size the window shows it at.
+    void AddMouse(Uint32 windowId, unsigned message, WPARAM keys, int x, int y)
+    {
+        if (SDL_Window* window = SDL_GetWindowFromID(windowId))
+            WindowToClient(window, x, y);
+        Add(windowId, message, keys, MakeLParam(x, y));
+    }
+
     void Translate(const SDL_Event& event)
     {
         if (event.type == postedEvent_) {
@@ -153,15 +162,15 @@ private:
             TranslateWindowEvent(event.window);
             break;
         case SDL_MOUSEMOTION:
-            Add(event.motion.windowID, WM_MOUSEMOVE, MouseKeyFlags(event.motion.state),
-                MakeLParam(event.motion.x, event.motion.y));
+            AddMouse(event.motion.windowID, WM_MOUSEMOVE, MouseKeyFlags(event.motion.state), event.motion.x,
+                     event.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             unsigned message = ButtonMessage(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
             if (message != WM_NULL)
-                Add(event.button.windowID, message, MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr)),
-                    MakeLParam(event.button.x, event.button.y));
+                AddMouse(event.button.windowID, message, MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr)),
+                         event.button.x, event.button.y);
             break;
         }
         case SDL_KEYDOWN:

@@ -2,6 +2,7 @@
 
 #include "Platform/MFC/App.h"
 #include "Platform/MFC/IconSurface.h"
+#include "Platform/Win32/ClientArea.h"
 #include "Platform/Win32/CodePage.h"
 
 #include <SDL.h>
@@ -32,6 +33,7 @@ bool CWnd::CreateEx(const std::string& title, int width, int height)
                                width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window_)
         return false;
+    Win32::SetClientSize(window_, width, height);
     Windows()[WindowId()] = this;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Platform/Win32/Cursor.h"
 
+#include "Platform/Win32/ClientArea.h"
 #include "Platform/Win32/User.h"
 
 #include <SDL.h>
@@ -95,10 +96,11 @@ bool SetCursorPos(int x, int y)
     return true;
 }
 
-void GetClientRect(SDL_Window* window, int& width, int& height) { SDL_GetWindowSize(window, &width, &height); }
+void GetClientRect(SDL_Window* window, int& width, int& height) { GetClientSize(window, width, height); }
 
 void ClientToScreen(SDL_Window* window, int& x, int& y)
 {
+    ClientToWindow(window, x, y);
     int left = 0;
     int top = 0;
     SDL_GetWindowPosition(window, &left, &top);
@@ -113,6 +115,7 @@ void ScreenToClient(SDL_Window* window, int& x, int& y)
     SDL_GetWindowPosition(window, &left, &top);
     x -= left;
     y -= top;
+    WindowToClient(window, x, y);
 }
 
 std::int16_t GetAsyncKeyState(int virtualKey) { return IsHeld(virtualKey) ? static_cast<std::int16_t>(0x8000) : 0; }

@@ -15,7 +15,8 @@ bool GetCursorPos(int& x, int& y);
 // Moves the cursor to a screen point inside that same window; with no such window, to
 // that point of the screen.
 bool SetCursorPos(int x, int y);
-// The size of the window's drawing area in pixels.
+// The size of the window's picture in pixels (ClientArea.h): a full-screen window's
+// points are those of its picture, however large it is shown.
 void GetClientRect(SDL_Window* window, int& width, int& height);
 void ClientToScreen(SDL_Window* window, int& x, int& y);
 void ScreenToClient(SDL_Window* window, int& x, int& y);

@@ -60,6 +60,13 @@ public:
         *data = const_cast<unsigned char*>(m_object.data.data());
         return Com::S_OK;
     }
+    HRESULT GetDataLayout(std::uint32_t* runCount, const DataRun** runs) override
+    {
+        if (!runCount || !runs) return Com::E_POINTER;
+        *runCount = static_cast<std::uint32_t>(m_object.layout.size());
+        *runs = m_object.layout.data();
+        return Com::S_OK;
+    }
     HRESULT GetType(const GUID** type) override
     {
         if (!type) return Com::E_POINTER;

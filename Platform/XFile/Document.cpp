@@ -2,7 +2,11 @@
 
 #include "Platform/XFile/XFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 #include <unordered_map>
 
 namespace XFile {
@@ -13,12 +17,23 @@ namespace {
 // Deeper nesting than any model needs; the limit keeps a hostile file off the stack's end.
 constexpr int MaxNesting = 256;
 
+struct GuidHash {
+    std::size_t operator()(const Com::GUID& id) const
+    {
+        std::uint64_t low = 0;
+        std::memcpy(&low, id.data4, 8);
+        return std::hash<std::uint64_t>()(low ^ (std::uint64_t{id.data1} << 32 | std::uint64_t{id.data2} << 16 | id.data3));
+    }
+};
+
 template <class Lexer>
 class Parser {
 public:
     Parser(Lexer lexer, std::size_t byteCount, TemplateRegistry& templates, Document& document)
-        : m_tokens(lexer), m_byteCount(byteCount), m_templates(templates), m_document(document)
+        : m_tokens(lexer), m_byteCount(byteCount), m_workBudget(8 * std::uint64_t{byteCount} + 4096), m_templates(templates),
+          m_document(document)
     {
+        for (const auto& [name, known] : templates) m_templatesById.emplace(known->id, known);
     }
 
     void ReadAll(bool templatesOnly)
@@ -80,8 +95,34 @@ private:
             declared->members.push_back(std::move(member));
             memberNames.push_back(name);
         }
+        for (const Member& member : declared->members)
+            if (member.structure) declared->depth = std::max(declared->depth, member.structure->depth + 1);
+        if (declared->depth > MaxNesting) Fail(DXFILEERR_PARSEERROR);
+        // Readers take a known template's values as its layout says: a file may repeat a
+        // declaration but not change it.
+        auto sameName = m_templates.find(declared->name);
+        if (sameName != m_templates.end() && !SameLayout(*sameName->second, *declared)) Fail(DXFILEERR_PARSEERROR);
+        auto sameId = m_templatesById.find(declared->id);
+        if (sameId != m_templatesById.end() && !SameLayout(*sameId->second, *declared)) Fail(DXFILEERR_PARSEERROR);
+        m_templatesById.emplace(declared->id, declared);
         std::string name = declared->name;
         m_templates[name] = std::move(declared);
+    }
+
+    static bool SameLayout(const Template& a, const Template& b)
+    {
+        if (&a == &b) return true;
+        if (a.id != b.id || a.members.size() != b.members.size()) return false;
+        for (std::size_t i = 0; i < a.members.size(); ++i) {
+            const Member& x = a.members[i];
+            const Member& y = b.members[i];
+            if (x.primitive != y.primitive || x.dimensions.size() != y.dimensions.size()) return false;
+            for (std::size_t d = 0; d < x.dimensions.size(); ++d)
+                if (x.dimensions[d].fixed != y.dimensions[d].fixed || x.dimensions[d].member != y.dimensions[d].member)
+                    return false;
+            if (x.structure && !SameLayout(*x.structure, *y.structure)) return false;
+        }
+        return true;
     }
 
     Member MemberType(const Token& token)
@@ -196,7 +237,9 @@ private:
             large.resize(structure.members.size());
             scalars = large.data();
         }
+        Spend();
         for (std::size_t i = 0; i < structure.members.size(); ++i) {
+            Spend();
             const Member& member = structure.members[i];
             std::uint64_t count = 1;
             for (const Dimension& dimension : member.dimensions) {
@@ -215,9 +258,18 @@ private:
         }
     }
 
-    template <class T>
-    static void Append(DataObject& object, T value)
+    // Structures without values read nothing, so the file's size alone does not bound how
+    // many of them an array can ask for: every structure and member is paid for here.
+    void Spend()
     {
+        if (++m_work > m_workBudget) Fail(DXFILEERR_BADARRAYSIZE);
+    }
+
+    template <class T>
+    static void Append(DataObject& object, PrimitiveType type, T value)
+    {
+        if (!object.layout.empty() && object.layout.back().type == type) ++object.layout.back().count;
+        else object.layout.push_back({type, 1});
         std::size_t at = object.data.size();
         object.data.resize(at + sizeof value);
         std::memcpy(object.data.data() + at, &value, sizeof value);
@@ -233,63 +285,93 @@ private:
                                                           ? DXFILEERR_PARSEERROR
                                                           : DXFILEERR_BADARRAYSIZE);
             const char* text = m_document.strings.emplace_back(token.text).c_str();
-            Append(object, text);
+            Append(object, type, text);
             return 0;
         }
         if (token.kind == TokenKind::String) Fail(DXFILEERR_PARSEERROR);
         if (token.kind != TokenKind::Integer && token.kind != TokenKind::Real) Fail(DXFILEERR_BADARRAYSIZE);
-        std::int64_t integer = token.kind == TokenKind::Integer ? token.integer : static_cast<std::int64_t>(token.real);
+        if (type == PrimitiveType::Float || type == PrimitiveType::Double) {
+            // A finite value beyond the float's range has no float to become.
+            if (type == PrimitiveType::Float && std::isfinite(token.real) &&
+                std::fabs(token.real) > std::numeric_limits<float>::max())
+                Fail(DXFILEERR_PARSEERROR);
+            if (type == PrimitiveType::Float) Append(object, type, static_cast<float>(token.real));
+            else Append(object, type, token.real);
+            return 0;
+        }
+        // Either the signed or the unsigned reading of the member's width is accepted. Binary
+        // integers are DWORDs whatever the member, and are narrowed as before.
+        auto [lowest, highest] = IntegerRange(type);
+        std::int64_t integer = token.integer;
+        if (token.kind == TokenKind::Real) {
+            if (!(token.real >= static_cast<double>(lowest) && token.real < static_cast<double>(highest) + 1.0))
+                Fail(DXFILEERR_PARSEERROR);
+            integer = static_cast<std::int64_t>(token.real);
+        } else if (std::is_same_v<Lexer, TextLexer> && (integer < lowest || integer > highest)) {
+            Fail(DXFILEERR_PARSEERROR);
+        }
         switch (type) {
         case PrimitiveType::Word:
-        case PrimitiveType::Sword: Append(object, static_cast<std::uint16_t>(integer)); break;
+        case PrimitiveType::Sword: Append(object, type, static_cast<std::uint16_t>(integer)); break;
         case PrimitiveType::Dword:
-        case PrimitiveType::Sdword: Append(object, static_cast<std::uint32_t>(integer)); break;
+        case PrimitiveType::Sdword: Append(object, type, static_cast<std::uint32_t>(integer)); break;
         case PrimitiveType::Char:
-        case PrimitiveType::Uchar: Append(object, static_cast<std::uint8_t>(integer)); break;
-        case PrimitiveType::Ulonglong: Append(object, static_cast<std::uint64_t>(integer)); break;
-        case PrimitiveType::Float: Append(object, static_cast<float>(token.real)); break;
-        case PrimitiveType::Double: Append(object, token.real); break;
+        case PrimitiveType::Uchar: Append(object, type, static_cast<std::uint8_t>(integer)); break;
+        case PrimitiveType::Ulonglong: Append(object, type, static_cast<std::uint64_t>(integer)); break;
         default: Fail(DXFILEERR_PARSEERROR);
         }
         return static_cast<std::uint32_t>(integer);
     }
 
+    static std::pair<std::int64_t, std::int64_t> IntegerRange(PrimitiveType type)
+    {
+        switch (type) {
+        case PrimitiveType::Word:
+        case PrimitiveType::Sword: return {-0x8000, 0xFFFF};
+        case PrimitiveType::Char:
+        case PrimitiveType::Uchar: return {-0x80, 0xFF};
+        case PrimitiveType::Ulonglong: return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+        default: return {-0x80000000LL, 0xFFFFFFFFLL};
+        }
+    }
+
     TokenStream<Lexer> m_tokens;
     std::size_t m_byteCount;
+    std::uint64_t m_work = 0;
+    std::uint64_t m_workBudget;
     TemplateRegistry& m_templates;
+    std::unordered_map<Com::GUID, std::shared_ptr<const Template>, GuidHash> m_templatesById;
     Document& m_document;
 };
 
-void IndexNames(const DataObject& object, std::unordered_map<std::string_view, const DataObject*>& names)
+struct Index {
+    std::unordered_map<std::string_view, const DataObject*> names;
+    std::unordered_map<Com::GUID, const DataObject*, GuidHash> ids;
+};
+
+// The first object of each name and of each identity, in file order: one pass, so that many
+// references cost no more than many objects.
+void IndexObject(const DataObject& object, Index& index)
 {
-    if (object.named) names.emplace(object.name, &object);
+    if (object.named) index.names.emplace(object.name, &object);
+    index.ids.emplace(object.id, &object);
     for (const Child& child : object.children)
-        if (child.object) IndexNames(*child.object, names);
+        if (child.object) IndexObject(*child.object, index);
 }
 
-const DataObject* FindById(const DataObject& object, const Com::GUID& id)
-{
-    if (object.id == id) return &object;
-    for (const Child& child : object.children)
-        if (child.object)
-            if (const DataObject* found = FindById(*child.object, id)) return found;
-    return nullptr;
-}
-
-void ResolveReferences(DataObject& object, const Document& document,
-                       const std::unordered_map<std::string_view, const DataObject*>& names)
+void ResolveReferences(DataObject& object, const Index& index)
 {
     for (Child& child : object.children) {
         if (child.object) {
-            ResolveReferences(*child.object, document, names);
+            ResolveReferences(*child.object, index);
             continue;
         }
         if (!child.referenceName.empty()) {
-            auto found = names.find(child.referenceName);
-            if (found != names.end()) child.target = found->second;
+            auto found = index.names.find(child.referenceName);
+            if (found != index.names.end()) child.target = found->second;
         } else {
-            for (const auto& top : document.objects)
-                if ((child.target = FindById(*top, child.referenceId))) break;
+            auto found = index.ids.find(child.referenceId);
+            if (found != index.ids.end()) child.target = found->second;
         }
         if (!child.target) Fail(DXFILEERR_BADDATAREFERENCE);
     }
@@ -316,9 +398,9 @@ std::unique_ptr<Document> ReadXFile(std::string_view bytes, TemplateRegistry& te
         Parser<BinaryLexer> parser(BinaryLexer(body, floatSize == "0064"), body.size(), templates, *document);
         parser.ReadAll(templatesOnly);
     }
-    std::unordered_map<std::string_view, const DataObject*> names;
-    for (const auto& object : document->objects) IndexNames(*object, names);
-    for (const auto& object : document->objects) ResolveReferences(*object, *document, names);
+    Index index;
+    for (const auto& object : document->objects) IndexObject(*object, index);
+    for (const auto& object : document->objects) ResolveReferences(*object, index);
     return document;
 }
 

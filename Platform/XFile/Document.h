@@ -27,6 +27,7 @@ struct Template {
     std::string name;
     Com::GUID id{};
     std::vector<Member> members;
+    int depth = 1; // levels of structure, this one included
 };
 
 using TemplateRegistry = std::map<std::string, std::shared_ptr<const Template>, std::less<>>;
@@ -47,6 +48,7 @@ struct DataObject {
     bool named = false;
     Com::GUID id{};
     std::vector<unsigned char> data;
+    std::vector<DataRun> layout; // the types of data's values
     std::vector<Child> children;
 };
 

@@ -231,7 +231,15 @@ std::string_view BinaryLexer::ReadBytes(std::size_t count)
 
 Token BinaryLexer::Next()
 {
+    // A loop, not a call: a file of many empty lists must not reach the stack's end.
     Token token;
+    while (!NextCode(token)) {
+    }
+    return token;
+}
+
+bool BinaryLexer::NextCode(Token& token)
+{
     if (m_listLeft > 0) {
         --m_listLeft;
         token.kind = m_listKind;
@@ -246,27 +254,30 @@ Token BinaryLexer::Next()
             std::memcpy(&value, ReadBytes(4).data(), 4);
             token.real = value;
         }
-        return token;
+        return true;
     }
-    if (m_pos >= m_bytes.size()) return token;
+    if (m_pos >= m_bytes.size()) return true;
     std::uint16_t code = ReadWord();
     switch (code) {
     case TOKEN_NAME:
         token.kind = TokenKind::Name;
         token.text = ReadBytes(ReadDword());
-        return token;
+        return true;
     case TOKEN_STRING: {
         token.kind = TokenKind::String;
         token.text = ReadBytes(ReadDword());
         std::uint16_t terminator = ReadWord();
         if (terminator != TOKEN_SEMICOLON && terminator != TOKEN_COMMA) Fail(DXFILEERR_PARSEERROR);
-        return token;
+        // The published form's terminator is a DWORD; no token has the code 0, so zero high
+        // bytes can only be its rest.
+        if (m_bytes.size() - m_pos >= 2 && m_bytes[m_pos] == '\0' && m_bytes[m_pos + 1] == '\0') m_pos += 2;
+        return true;
     }
     case TOKEN_INTEGER:
         token.kind = TokenKind::Integer;
         token.integer = ReadDword();
         token.real = static_cast<double>(token.integer);
-        return token;
+        return true;
     case TOKEN_GUID: {
         std::string_view bytes = ReadBytes(16);
         token.kind = TokenKind::Guid;
@@ -274,7 +285,7 @@ Token BinaryLexer::Next()
         std::memcpy(&token.guid.data2, bytes.data() + 4, 2);
         std::memcpy(&token.guid.data3, bytes.data() + 6, 2);
         std::memcpy(token.guid.data4, bytes.data() + 8, 8);
-        return token;
+        return true;
     }
     case TOKEN_INTEGER_LIST:
     case TOKEN_FLOAT_LIST: {
@@ -284,28 +295,28 @@ Token BinaryLexer::Next()
         if (count > (m_bytes.size() - m_pos) / size) Fail(DXFILEERR_BADFILE);
         m_listKind = code == TOKEN_INTEGER_LIST ? TokenKind::Integer : TokenKind::Real;
         m_listLeft = count;
-        return Next();
+        return false;
     }
-    case TOKEN_OBRACE: token.kind = TokenKind::OpenBrace; return token;
-    case TOKEN_CBRACE: token.kind = TokenKind::CloseBrace; return token;
-    case TOKEN_OBRACKET: token.kind = TokenKind::OpenBracket; return token;
-    case TOKEN_CBRACKET: token.kind = TokenKind::CloseBracket; return token;
-    case TOKEN_DOT: token.kind = TokenKind::Dot; return token;
-    case TOKEN_COMMA: token.kind = TokenKind::Comma; return token;
-    case TOKEN_SEMICOLON: token.kind = TokenKind::Semicolon; return token;
-    case TOKEN_TEMPLATE: token.kind = TokenKind::Template; return token;
-    case TOKEN_ARRAY: token.kind = TokenKind::Array; return token;
-    case TOKEN_WORD: token.kind = TokenKind::Type; token.type = PrimitiveType::Word; return token;
-    case TOKEN_DWORD: token.kind = TokenKind::Type; token.type = PrimitiveType::Dword; return token;
-    case TOKEN_FLOAT: token.kind = TokenKind::Type; token.type = PrimitiveType::Float; return token;
-    case TOKEN_DOUBLE: token.kind = TokenKind::Type; token.type = PrimitiveType::Double; return token;
-    case TOKEN_CHAR: token.kind = TokenKind::Type; token.type = PrimitiveType::Char; return token;
-    case TOKEN_UCHAR: token.kind = TokenKind::Type; token.type = PrimitiveType::Uchar; return token;
-    case TOKEN_SWORD: token.kind = TokenKind::Type; token.type = PrimitiveType::Sword; return token;
-    case TOKEN_SDWORD: token.kind = TokenKind::Type; token.type = PrimitiveType::Sdword; return token;
+    case TOKEN_OBRACE: token.kind = TokenKind::OpenBrace; return true;
+    case TOKEN_CBRACE: token.kind = TokenKind::CloseBrace; return true;
+    case TOKEN_OBRACKET: token.kind = TokenKind::OpenBracket; return true;
+    case TOKEN_CBRACKET: token.kind = TokenKind::CloseBracket; return true;
+    case TOKEN_DOT: token.kind = TokenKind::Dot; return true;
+    case TOKEN_COMMA: token.kind = TokenKind::Comma; return true;
+    case TOKEN_SEMICOLON: token.kind = TokenKind::Semicolon; return true;
+    case TOKEN_TEMPLATE: token.kind = TokenKind::Template; return true;
+    case TOKEN_ARRAY: token.kind = TokenKind::Array; return true;
+    case TOKEN_WORD: token.kind = TokenKind::Type; token.type = PrimitiveType::Word; return true;
+    case TOKEN_DWORD: token.kind = TokenKind::Type; token.type = PrimitiveType::Dword; return true;
+    case TOKEN_FLOAT: token.kind = TokenKind::Type; token.type = PrimitiveType::Float; return true;
+    case TOKEN_DOUBLE: token.kind = TokenKind::Type; token.type = PrimitiveType::Double; return true;
+    case TOKEN_CHAR: token.kind = TokenKind::Type; token.type = PrimitiveType::Char; return true;
+    case TOKEN_UCHAR: token.kind = TokenKind::Type; token.type = PrimitiveType::Uchar; return true;
+    case TOKEN_SWORD: token.kind = TokenKind::Type; token.type = PrimitiveType::Sword; return true;
+    case TOKEN_SDWORD: token.kind = TokenKind::Type; token.type = PrimitiveType::Sdword; return true;
     case TOKEN_LPSTR:
     case TOKEN_CSTRING:
-    case TOKEN_UNICODE: token.kind = TokenKind::Type; token.type = PrimitiveType::String; return token;
+    case TOKEN_UNICODE: token.kind = TokenKind::Type; token.type = PrimitiveType::String; return true;
     default: Fail(DXFILEERR_PARSEERROR);
     }
 }

@@ -1,15 +1,13 @@
 #pragma once
 // Token streams of the two X file encodings. Both hand out one value at a time, so the
 // parser fills data the same way whether numbers came one by one (text) or in lists (binary).
-#include "Platform/COM/Com.h"
+#include "Platform/XFile/XFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace XFile {
-
-enum class PrimitiveType : std::uint8_t { None, Word, Dword, Float, Double, Char, Uchar, Sword, Sdword, String, Ulonglong };
 
 enum class TokenKind : std::uint8_t {
     End,
@@ -66,6 +64,8 @@ public:
     Token Next();
 
 private:
+    // False after a list header, which is no token of its own.
+    bool NextCode(Token& token);
     std::uint16_t ReadWord();
     std::uint32_t ReadDword();
     std::string_view ReadBytes(std::size_t count);

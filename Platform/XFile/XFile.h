@@ -7,6 +7,18 @@
 #include <cstdint>
 #include <string_view>
 
+namespace XFile {
+
+enum class PrimitiveType : std::uint8_t { None, Word, Dword, Float, Double, Char, Uchar, Sword, Sdword, String, Ulonglong };
+
+// Consecutive values of packed data of one type: what a reader checks before it takes them.
+struct DataRun {
+    PrimitiveType type;
+    std::uint32_t count;
+};
+
+} // namespace XFile
+
 // The interfaces live at global scope, as the device wrapper declares them.
 class IDirectXFileData;
 
@@ -25,6 +37,8 @@ public:
     // The members in template order, packed, arrays inline; strings as pointers to
     // terminated text that lives as long as the object. Only the whole object (member null) is offered.
     virtual Com::HRESULT GetData(const char* member, std::uint32_t* size, void** data) = 0;
+    // The types of the packed values in data order; FLOAT takes 4 bytes and a string a pointer.
+    virtual Com::HRESULT GetDataLayout(std::uint32_t* runCount, const XFile::DataRun** runs) = 0;
     virtual Com::HRESULT GetType(const Com::GUID** type) = 0;
     // Children in file order: data objects and references; DXFILEERR_NOMOREOBJECTS at the end.
     virtual Com::HRESULT GetNextObject(IDirectXFileObject** child) = 0;

@@ -91,4 +91,19 @@ TEST(MemoryDC, ConstructFromImageRefusesShortImages)
     EXPECT_EQ(dc.GetPixel(0, 0), RGB(9, 9, 9));
 }
 
+TEST(MemoryDC, ConstructFromImageRefusesPicturesBeyond4096PixelsASide)
+{
+    CMemoryDC source(4096, 1);
+    std::size_t size = 0;
+    auto image = source.GetDIBImage(size, true);
+    CMemoryDC dc(2, 2);
+    EXPECT_TRUE(dc.ConstructFromImage(image.get(), size, true));
+    // One pixel wider, with the pixels to match: 24-bit rows of 4097 pixels.
+    std::vector<std::uint8_t> wider(54 + 4097 * 3 + 1, 0);
+    std::memcpy(wider.data(), image.get(), 54);
+    std::int32_t width = 4097;
+    std::memcpy(wider.data() + 18, &width, 4);
+    EXPECT_FALSE(dc.ConstructFromImage(wider.data(), wider.size(), true));
+}
+
 } // namespace

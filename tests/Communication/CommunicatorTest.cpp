@@ -66,6 +66,16 @@ TEST(ParseReply, SplitsDecodesAndKeepsTheLastValue)
     }
 }
 
+// A reply of exactly MaxReplySize bytes: head, as many short pairs as fit, then tail.
+std::string Filled(const std::string& head, const std::string& tail)
+{
+    std::string text = head;
+    while (text.size() + 4 + 3 + tail.size() <= MaxReplySize)
+        text += "a=1&";
+    text += "p=" + std::string(MaxReplySize - text.size() - 3 - tail.size(), 'p') + "&";
+    return text + tail;
+}
+
 class Communicator : public ServerFixture {
 protected:
     CRankingRecord Record(int time, const char* userName = "ABC", int course = 3) const
@@ -152,7 +162,7 @@ TEST_F(Communicator, RepliesTheClientCannotUse)
 {
     const struct {
         const char* file;
-        const char* reply;
+        std::string reply;
         const char* heard;
     } cases[] = {
         {"start_session.cgi", "status=0", "server 1 "},
@@ -164,6 +174,9 @@ TEST_F(Communicator, RepliesTheClientCannotUse)
         {"send_record.cgi", "status=x&rank=5", "rank 5"},
         {"send_record.cgi", "status=0&rank=7&rank=9", "rank 9"},
         {"send_record.cgi", "status=0&rank=%2012x", "rank 12"},
+        // Replies are a few hundred bytes: one far larger is refused unread, one just inside is read whole.
+        {"send_record.cgi", "status=0&rank=3&x=" + std::string(MaxReplySize, 'x'), "server 1 "},
+        {"send_record.cgi", Filled("status=0&", "rank=4"), "rank 4"},
     };
     for (const auto& c : cases) {
         RankingServer::CRankingServer scripted(TestPrivateKey(), {3});
@@ -173,7 +186,7 @@ TEST_F(Communicator, RepliesTheClientCannotUse)
         CSharedPtr<ICommunicator> client = CreateCommunicator();
         client->Start(FormatString("127.0.0.1:%d", scriptedPort), Directory(), Record(61000), &listener);
         EXPECT_TRUE(PumpUntil([&] { return !listener.heard.empty(); }));
-        EXPECT_EQ(listener.heard, Heard{c.heard}) << c.file << " " << c.reply;
+        EXPECT_EQ(listener.heard, Heard{c.heard}) << c.file << " " << c.reply.substr(0, 40);
         EXPECT_FALSE(UrlMon::HasActiveBindings());
     }
 }

@@ -180,13 +180,44 @@ TEST_F(DigestListFiles, AReaderOnAnotherThreadNeverSeesAnUnfinishedDigest)
     EXPECT_EQ(Contents(list), expected);
 }
 
+// A file that counts the reads of its bytes.
+class CountingBlock final : public Storage::CMemoryBlock {
+public:
+    CountingBlock(const Storage::CMemoryBlock& file, std::atomic<int>& reads) : file_(file), reads_(reads) {}
+    std::size_t GetSize() const override { return file_.GetSize(); }
+    const unsigned char* GetData() const override
+    {
+        ++reads_;
+        return file_.GetData();
+    }
+
+private:
+    const Storage::CMemoryBlock& file_;
+    std::atomic<int>& reads_;
+};
+
 TEST_F(DigestListFiles, DestroyingTheListWithHashesPendingIsSafe)
 {
+    bool someDropped = false;
     for (int round = 0; round < 5; ++round) {
-        CDigestList list;
+        std::atomic<int> reads{0};
+        std::vector<std::unique_ptr<CountingBlock>> blocks;
         for (const auto& file : files)
-            list.Add(file.path, *file.block);
+            blocks.push_back(std::make_unique<CountingBlock>(*file.block, reads));
+        {
+            CDigestList list;
+            for (std::size_t i = 0; i < files.size(); ++i)
+                list.Add(files[i].path, *blocks[i]);
+        }
+        int readsWhenDestroyed = reads;
+        someDropped = someDropped || readsWhenDestroyed < static_cast<int>(files.size());
+        // The files may go once the list is gone: no worker reads them any more.
+        blocks.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(reads, readsWhenDestroyed) << "round " << round;
     }
+    // Megabytes of hashing cannot all be done in the moment between the adds and the destruction.
+    EXPECT_TRUE(someDropped) << "the hashes not yet begun were not dropped";
     CDigestList unused;
 }
 

@@ -57,7 +57,7 @@ TEST(UrlEncode, IgnoresTheLocale)
     std::string saved = previous ? previous : "C";
     // In a Latin-1 locale the C library calls 0xE9 a letter; the server's form must not change.
     if (!std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") && !std::setlocale(LC_CTYPE, "de_DE.ISO-8859-1"))
-        GTEST_SKIP() << "no Latin-1 locale installed";
+        GTEST_SKIP() << "no Latin-1 locale installed (tools/setup makes one)";
     EXPECT_TRUE(std::isalnum(0xE9));
     EXPECT_EQ(UrlEncode("\xE9"), "%E9");
     std::setlocale(LC_CTYPE, saved.c_str());

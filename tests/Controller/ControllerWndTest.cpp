@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -271,8 +272,71 @@ public:
     D3D8::CDevice* Hooks() { return static_cast<D3D8::CDevice*>(GetDevice()->GetD3DDevice()); }
     int devicesMade = 0;
 
+    std::function<IDirect3D8*()> makeDirect3D = [] { return D3D8::CreateNullDirect3D(); };
+
 protected:
-    IDirect3D8* CreateDirect3DObject() override { return D3D8::CreateNullDirect3D(); }
+    IDirect3D8* CreateDirect3DObject() override { return makeDirect3D(); }
+};
+
+// The null adapter as adapter 1, behind an adapter 0 that has no mode the game can use;
+// remembers the adapter number the device was made on.
+class SecondAdapterDirect3D final : public IDirect3D8 {
+public:
+    explicit SecondAdapterDirect3D(std::uint32_t& createdOn) : createdOn_(createdOn) {}
+    HRESULT QueryInterface(const Com::IID&, void**) override { return Com::E_NOINTERFACE; }
+    Com::ULONG AddRef() override { return ++references_; }
+    Com::ULONG Release() override
+    {
+        Com::ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    std::uint32_t GetAdapterCount() override { return 2; }
+    HRESULT GetAdapterIdentifier(std::uint32_t, std::uint32_t flags, D3DADAPTER_IDENTIFIER8* identifier) override
+    {
+        return inner_->GetAdapterIdentifier(0, flags, identifier);
+    }
+    std::uint32_t GetAdapterModeCount(std::uint32_t a) override { return a == 0 ? 0 : inner_->GetAdapterModeCount(0); }
+    HRESULT EnumAdapterModes(std::uint32_t, std::uint32_t mode, D3DDISPLAYMODE* displayMode) override
+    {
+        return inner_->EnumAdapterModes(0, mode, displayMode);
+    }
+    HRESULT GetAdapterDisplayMode(std::uint32_t, D3DDISPLAYMODE* displayMode) override
+    {
+        return inner_->GetAdapterDisplayMode(0, displayMode);
+    }
+    HRESULT CheckDeviceType(std::uint32_t, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT back, int windowed) override
+    {
+        return inner_->CheckDeviceType(0, type, display, back, windowed);
+    }
+    HRESULT CheckDeviceFormat(std::uint32_t, D3DDEVTYPE type, D3DFORMAT adapterFormat, std::uint32_t usage,
+                              D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override
+    {
+        return inner_->CheckDeviceFormat(0, type, adapterFormat, usage, resourceType, checkFormat);
+    }
+    HRESULT CheckDepthStencilMatch(std::uint32_t, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT target,
+                                   D3DFORMAT depthStencil) override
+    {
+        return inner_->CheckDepthStencilMatch(0, type, adapterFormat, target, depthStencil);
+    }
+    HRESULT GetDeviceCaps(std::uint32_t, D3DDEVTYPE type, D3DCAPS8* caps) override
+    {
+        return inner_->GetDeviceCaps(0, type, caps);
+    }
+    HRESULT CreateDevice(std::uint32_t a, D3DDEVTYPE type, SDL_Window* window, std::uint32_t behavior,
+                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) override
+    {
+        createdOn_ = a;
+        return inner_->CreateDevice(0, type, window, behavior, parameters, device);
+    }
+
+private:
+    ~SecondAdapterDirect3D() { inner_->Release(); }
+
+    IDirect3D8* inner_ = D3D8::CreateNullDirect3D();
+    std::uint32_t& createdOn_;
+    Com::ULONG references_ = 1;
 };
 
 // A 24-bit bitmap of one black pixel.
@@ -375,6 +439,15 @@ TEST_F(ControllerTest, StartUpLoadsTheDataAndWaitsInTheStartMenuWithoutADevice)
     EXPECT_TRUE(window->Frame(0));
     EXPECT_EQ(From("start menu destroyed"),
               (Log{"start menu destroyed", "start menu deleted", "order of 0", "order create", "order update"}));
+}
+
+TEST_F(ControllerTest, TheDeviceIsMadeOnTheChosenAdaptersOwnNumber)
+{
+    std::uint32_t createdOn = 99;
+    window->makeDirect3D = [&] { return new SecondAdapterDirect3D(createdOn); };
+    StartAtOrder();
+    ASSERT_NE(window->GetDevice(), nullptr);
+    EXPECT_EQ(createdOn, 1u);
 }
 
 TEST_F(ControllerTest, SaveDataDecidesTheFirstOrder)
@@ -845,6 +918,28 @@ TEST_F(RankingTest, ErrorsBecomeMessagesAndSendingMayBeTriedAgain)
     S().Fire(Tavirno::RankingSend);
     EXPECT_EQ(S().log, (Log{"ranking sending", "ranking rank 12"}));
     S().Fire(Tavirno::RankingClose);
+}
+
+// A client whose request fails before Start returns, as a refused request may.
+class FailingAtOnceCommunicator : public Communication::ICommunicator {
+public:
+    void Start(const CString&, const CString&, const CRankingRecord&, Communication::ICommunicatorListener* listener) override
+    {
+        listener->OnFailure(static_cast<long>(0x800C0005u));
+    }
+    void Abort() override {}
+};
+
+TEST_F(RankingTest, AFailureInsideStartIsShownAndSendingMayBeTriedAgain)
+{
+    ranking->SetCommunicatorFactory(
+        [] { return CSharedPtr<Communication::ICommunicator>(new FailingAtOnceCommunicator); });
+    S().userName = "courier";
+    S().Fire(Tavirno::RankingSend);
+    EXPECT_EQ(S().log, (Log{"ranking sending", "ranking message 通信エラーが発生しました(800C0005)"}));
+    S().log.clear();
+    S().Fire(Tavirno::RankingSend);
+    EXPECT_EQ(S().log, (Log{"ranking sending", "ranking message 通信エラーが発生しました(800C0005)"}));
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "Controller/ControllerWnd.h"
 #include "Controller/TavirnoApp.h"
+#include "LibTavirno/Logger.h"
 #include "LibTavirno/TavirnoException.h"
 #include "Platform/Win32/Kernel.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,6 +16,7 @@
 namespace {
 
 using namespace Win32;
+namespace fs = std::filesystem;
 
 // The test's clock, in milliseconds.
 std::uint64_t now = 0;
@@ -159,11 +163,19 @@ TEST_F(TavirnoAppTest, StartUpFailureIsReportedAndNoLoopRuns)
 {
     TestApp app(queue);
     app.prepare = [](FakeWindow& w) { w.onInit = [] { Tavirno::ThrowTavirnoException(5); }; };
+    std::string logPath = Logger::GetInstance().LogFilePath();
+    std::uintmax_t logged = fs::exists(logPath) ? fs::file_size(logPath) : 0;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(app.InitInstance());
     std::string shown = testing::internal::GetCapturedStderr();
     EXPECT_NE(shown.find("Engine"), std::string::npos);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
+    // The report outlives the message box: it is in the log as well.
+    std::ifstream log(logPath, std::ios::binary);
+    log.seekg(static_cast<std::streamoff>(logged));
+    std::string added((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(added.find("(ERROR)"), std::string::npos) << added;
+    EXPECT_NE(added.find("Engine"), std::string::npos) << added;
 }
 
 TEST_F(TavirnoAppTest, MessageTimeDoesNotAdvanceTheClock)
@@ -182,7 +194,7 @@ TEST_F(TavirnoAppTest, MessageTimeDoesNotAdvanceTheClock)
         return true;
     };
     queue.Later(Message(&window, WM_KEYDOWN)); // keeps Get from failing before the quit
-    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.Run(), 0) << "a normal quit";
     ASSERT_GE(record->clocks.size(), 6u);
     for (std::size_t i = 1; i < 6; ++i)
         EXPECT_NEAR(record->clocks[i] - record->clocks[i - 1], 0.010, 1e-9) << i;
@@ -279,8 +291,7 @@ TEST_F(TavirnoAppTest, AnExceptionInAFrameIsReportedOnceAndEndsTheLoop)
     auto record = window.record;
     window.onFrame = [&](double) -> bool { Tavirno::ThrowTavirnoException(7, "x"); };
     queue.Later(Message(&window, WM_USER + 1)); // a handler that throws too, after the window closed
-    // The program ends through the normal quit path, but says it failed.
-    EXPECT_NE(app.Run(), 0);
+    EXPECT_NE(app.Run(), 0) << "a failure ends the program with a failure status";
     EXPECT_EQ(record->clocks.size(), 1u);
     EXPECT_EQ(record->reports, 1);
 }
@@ -299,7 +310,7 @@ TEST_F(TavirnoAppTest, AnExceptionInAHandlerGoesToTheWindow)
     };
     queue.Ready(Message(window, WM_USER + 1));
     queue.Later(Message(window, WM_KEYDOWN));
-    EXPECT_NE(app.Run(), 0);
+    EXPECT_NE(app.Run(), 0) << "a failure ends the program with a failure status";
     EXPECT_EQ(reports, -1); // the loop ended before a second frame could run
     EXPECT_EQ(record->messages.front(), WM_USER + 1u);
     EXPECT_EQ(record->reports, 1);

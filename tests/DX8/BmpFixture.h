@@ -1,9 +1,12 @@
 #pragma once
 // Small BMP files made by the tests, and a file loader that serves them by name.
 #include "DX8/FileLoader.h"
+#include "support/TempDirectory.h"
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,3 +67,10 @@ struct MemoryLoader : DX8::CFileLoader {
     std::map<std::string, std::vector<std::uint8_t>> files;
     int loads = 0;
 };
+
+// A crafted picture kept under tests/DX8/fixtures.
+inline std::vector<std::uint8_t> PictureFixture(const std::string& name)
+{
+    std::ifstream in(SourceDirectory() + "/tests/DX8/fixtures/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}

@@ -1,5 +1,6 @@
 #include "DX8/DisplayEnumeration.h"
 #include "LibTavirno/TavirnoException.h"
+#include "support/GLTest.h"
 
 #include <gtest/gtest.h>
 
@@ -247,9 +248,26 @@ TEST(EnumerationRefreshTest, RefreshReadsTheDesktopModeAgain)
     EXPECT_EQ(75u, enumeration.GetAdapter(0).DesktopMode.RefreshRate);
 }
 
+TEST(EnumerationRefreshTest, RefreshAsksEachAdapterByItsOwnNumber)
+{
+    // The first adapter has no 640 by 480 mode, so the kept one is adapter 1 at list position 0.
+    FakeAdapter unusable;
+    FakeAdapter usable;
+    usable.modes = {Mode(60, D3DFMT_X8R8G8B8)};
+    FakeDirect3D direct3d({unusable, usable});
+    CDisplayEnumeration enumeration(&direct3d);
+    ASSERT_EQ(1, enumeration.GetAdapterCount());
+    direct3d.adapters[0].desktop = {800, 600, 60, D3DFMT_R5G6B5};
+    direct3d.adapters[1].desktop = {1280, 1024, 75, D3DFMT_X8R8G8B8};
+    enumeration.RefreshDesktopModes();
+    EXPECT_EQ(1280u, enumeration.GetAdapter(0).DesktopMode.Width);
+}
+
 TEST(EnumerationRefreshTest, TheOpenGLAdapterAlwaysOffersTheGamesMode)
 {
-    IDirect3D8* direct3d = D3D8::CreateNullDirect3D();
+    KeepMesaMapped();
+    IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(nullptr, direct3d) << "no OpenGL adapter";
     CDisplayEnumeration enumeration(direct3d);
     ASSERT_EQ(1, enumeration.GetAdapterCount());
     const auto& device = enumeration.GetAdapter(0).Devices[0];

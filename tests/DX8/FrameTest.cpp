@@ -1,6 +1,7 @@
 #include "DeviceFixture.h"
 #include "BmpFixture.h"
 #include "XModelFixture.h"
+#include "Platform/XFile/XFileTestHelpers.h"
 
 #include "DX8/Frame.h"
 #include "DX8/Mesh.h"
@@ -174,7 +175,12 @@ TEST_F(FrameTest, DamagedFilesAreReportedWithTheirName)
     files.files["broken.x"] = "xof 0303txt 0032 Frame A { Frame B { }";
     files.files["reference.x"] = "xof 0303txt 0032 Frame A { } Frame B { { A } }";
     files.files["compressed.x"] = "xof 0303tzip0032";
-    for (const char* name : {"broken.x", "reference.x", "compressed.x", "missing.x"}) {
+    // Texture names that are numbers were once read as pointers to text.
+    const char* crafted[] = {"texture-name-two-dwords.x", "texture-name-small-number.x", "texture-identity-renamed.x",
+                             "mesh-of-another-shape.x"};
+    for (const char* name : crafted) files.files[name] = XFileTest::XFileFixture(name);
+    for (const char* name : {"broken.x", "reference.x", "compressed.x", "missing.x", crafted[0], crafted[1], crafted[2],
+                             crafted[3]}) {
         handler.errors.clear();
         EXPECT_EQ(Load(name), nullptr) << name;
         ASSERT_EQ(handler.errors.size(), 1u) << name;
@@ -240,4 +246,30 @@ TEST_F(FrameTest, AModelLetsGoOfItsDeviceBuffersAroundAReset)
     root->OnResetDevice();
     EXPECT_GT(Hooks()->LiveDefaultPoolResources(), 0);
     EXPECT_EQ(DrawCalls(*root), 4);
+}
+
+TEST_F(FrameTest, ALongListOfSiblingFramesIsWalkedWithoutExhaustingTheStack)
+{
+    // 150,000 empty frames side by side, in the binary form: about 1.4 MB.
+    std::string bytes = "xof 0302bin 0032";
+    auto word = [&](std::uint16_t value) { bytes.append(reinterpret_cast<const char*>(&value), 2); };
+    for (int i = 0; i < 150000; ++i) {
+        word(1);
+        std::uint32_t length = 5;
+        bytes.append(reinterpret_cast<const char*>(&length), 4);
+        bytes += "Frame";
+        word(10);
+        word(11);
+    }
+    files.files["siblings.x"] = bytes;
+    auto root = Load("siblings.x");
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(handler.errors.empty());
+    EXPECT_EQ(root->FindFrame("nobody"), nullptr);
+    EXPECT_EQ(DrawCalls(*root), 0);
+    root->ReplaceTexture("a.bmp", "b.bmp", nullptr);
+    auto copy = std::make_unique<CFrame>(*root);
+    int count = 0;
+    for (CFrame* frame = copy->GetChild(); frame; frame = frame->GetNext()) ++count;
+    EXPECT_EQ(count, 150000);
 }

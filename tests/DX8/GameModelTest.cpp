@@ -4,6 +4,7 @@
 #include "DX8/AnimationSet.h"
 #include "DX8/Frame.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -34,14 +35,20 @@ protected:
 
 TEST_F(GameModelTest, VehiclesHaveTheirPartsAndSizes)
 {
-    std::unique_ptr<CFrame> bike(wrapper->CreateFrame("bike_1.x"));
-    ASSERT_TRUE(bike);
-    for (const char* part : {"Bike", "Body", "FrontWheel", "RearWheel", "Handle", "Meter"})
-        EXPECT_NE(bike->FindFrame(part), nullptr) << part;
-    // Measured the game's way (the largest placed part, not the whole box): a bike-sized model.
-    EXPECT_GT(bike->GetExtent().z, 1.4f);
-    EXPECT_LT(bike->GetExtent().z, 2.0f);
-    EXPECT_LT(bike->GetExtent().x, 1.0f);
+    // Measured the game's way (the largest placed part, not the whole box): bike-sized models
+    // that grow from the scooter to the road bike.
+    float length = 0;
+    for (const char* file : {"bike_1.x", "bike_2.x", "bike_3.x"}) {
+        std::unique_ptr<CFrame> bike(wrapper->CreateFrame(file));
+        ASSERT_TRUE(bike) << file;
+        for (const char* part : {"Bike", "Body", "FrontWheel", "RearWheel", "Handle", "Meter", "Rider"})
+            EXPECT_NE(bike->FindFrame(part), nullptr) << file << ": " << part;
+        EXPECT_GT(bike->GetExtent().z, std::max(length, 1.5f)) << file;
+        EXPECT_LT(bike->GetExtent().z, 2.2f) << file;
+        EXPECT_LT(bike->GetExtent().x, 0.9f) << file;
+        EXPECT_LT(bike->GetExtent().y, 1.8f) << file;
+        length = bike->GetExtent().z;
+    }
 
     std::unique_ptr<CFrame> car(wrapper->CreateFrame("car_box.x"));
     ASSERT_TRUE(car);

@@ -1,5 +1,6 @@
 #include "DX8/Sprite.h"
 #include "DX8/Texture.h"
+#include "Platform/D3DX/D3DXTexture.h"
 
 #include "BmpFixture.h"
 #include "DeviceFixture.h"
@@ -83,10 +84,29 @@ TEST_F(SpriteTest, FromFileGoesThroughTheLoader)
     EXPECT_EQ(sprite->GetWidth(), 10);
     EXPECT_NE(sprite->GetTileTexture(0), nullptr);
     delete sprite;
-    DX8::CSprite* missing = wrapper->CreateSpriteFromFile("Bitmap/none.bmp", 0);
-    EXPECT_EQ(missing->GetTileCount(), 0);
-    missing->Draw(0, 0);
-    delete missing;
+}
+
+TEST_F(SpriteTest, APictureThatCannotBeReadIsReportedAndGivesNoSprite)
+{
+    MemoryLoader loader;
+    loader.files["Bitmap/short.bmp"] = SolidBmp(10, 10, 0);
+    loader.files["Bitmap/short.bmp"].resize(60);
+    loader.files["Bitmap/wide.bmp"] = PictureFixture("width-above-2-30.bmp");
+    loader.files["Bitmap/tall.bmp"] = PictureFixture("height-int-min.bmp");
+    wrapper->SetFileLoader(&loader);
+    for (const char* name : {"Bitmap/none.bmp", "Bitmap/short.bmp", "Bitmap/wide.bmp", "Bitmap/tall.bmp"}) {
+        handler.errors.clear();
+        EXPECT_EQ(wrapper->CreateSpriteFromFile(name, 0), nullptr) << name;
+        ASSERT_EQ(handler.errors.size(), 1u) << name;
+        EXPECT_EQ(handler.errors[0].code, D3DXERR_INVALIDDATA) << name;
+        EXPECT_EQ(handler.errors[0].text, name);
+    }
+    handler.errors.clear();
+    const std::uint8_t garbage[60] = {'B', 'M'};
+    EXPECT_EQ(wrapper->CreateSpriteFromDIB(garbage, sizeof garbage, 0), nullptr);
+    ASSERT_EQ(handler.errors.size(), 1u);
+    EXPECT_EQ(handler.errors[0].text, "create sprite from DIB");
+    EXPECT_EQ(Hooks()->LiveResources(), 0);
 }
 
 TEST_F(SpriteTest, DrawRestoresTheStatesItChanges)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,6 +134,14 @@ TEST(SpriteTiles, ShortFilesAreRefused)
     std::vector<std::uint8_t> file = MakeBmp(5, 5, 24, [](int, int) { return 0u; });
     for (std::size_t cut : {std::size_t{0}, std::size_t{25}, std::size_t{54}, file.size() - 1})
         EXPECT_FALSE(DX8::CutIntoTiles(file.data(), cut, 256, 256, 0)) << cut;
+}
+
+TEST(SpriteTiles, TextureSidesArePowersOfTwoAndStopAtTheLargestAnIntHolds)
+{
+    const std::pair<int, int> cases[] = {{-5, 2}, {0, 2}, {1, 2}, {2, 2}, {3, 4}, {1024, 1024}, {1025, 2048},
+                                         {(1 << 30) + 1, 1 << 30}, {std::numeric_limits<int>::max(), 1 << 30}};
+    for (auto [value, side] : cases)
+        EXPECT_EQ(DX8::TextureSide(value), side) << value;
 }
 
 } // namespace

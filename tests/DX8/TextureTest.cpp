@@ -74,6 +74,36 @@ TEST_F(TextureTest, UnreadableImagesAreReportedAndGiveNoTexture)
     EXPECT_EQ(Hooks()->LiveResources(), 0);
 }
 
+TEST_F(TextureTest, PicturesLargerThanTheDeviceTakesAreRefusedBeforeDecoding)
+{
+    wrapper.reset();
+    Hooks()->SetMaxTextureSize(256);
+    wrapper = std::make_unique<DX8::CDirect3DDevice>(direct3d, device, &handler);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a width above 2^30", PictureFixture("width-above-2-30.bmp")},
+        {"the most negative height", PictureFixture("height-int-min.bmp")},
+        {"a short PNG of 16384 x 16384", PictureFixture("16384-square.png")},
+        {"an intact picture above the maximum", SolidBmp(300, 200, 0)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.what;
+        handler.errors.clear();
+        EXPECT_EQ(wrapper->CreateTextureFromDIB(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()), 1, 0), nullptr)
+            << c.what;
+        ASSERT_EQ(handler.errors.size(), 1u) << c.what;
+        EXPECT_EQ(handler.errors[0].code, D3DXERR_INVALIDDATA) << c.what;
+    }
+    std::vector<std::uint8_t> fits = SolidBmp(256, 100, 0);
+    DX8::CTexture* texture = wrapper->CreateTextureFromDIB(fits.data(), static_cast<std::uint32_t>(fits.size()), 1, 0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetTextureWidth(), 256);
+    delete texture;
+}
+
 TEST_F(TextureTest, DeviceFailuresAreReported)
 {
     Hooks()->FailCall(D3D8::CDevice::Call::CreateTexture, D3DERR_OUTOFVIDEOMEMORY);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using Engine::C2DObject;
 using Engine::C2DPoint;
 
@@ -86,8 +89,38 @@ INSTANTIATE_TEST_SUITE_P(
         // A step much longer than the obstacle is still caught.
         ClipCase{"longStep", 0, 0, 0, 50, {0, 200}, {0, 45.999}},
         // A miss passes.
-        ClipCase{"miss", 0, 0, 10, 10, {0, 20}, {0, 20}}),
+        ClipCase{"miss", 0, 0, 10, 10, {0, 20}, {0, 20}},
+        // The same cases moving the other way clip the same.
+        ClipCase{"behindDown", 0, 0, 0, -10, {-0.5, -8}, {-0.5, -5.999}},
+        ClipCase{"sideBySideLeft", 0, 0, -3, -1, {-2, -0.5}, {-0.999, -0.5}},
+        ClipCase{"diagonalDown", 0, 0, -4, -6, {-4, -4}, {-2, -2}},
+        ClipCase{"diagonalMixed", 0, 0, 4, -6, {4, -4}, {2, -2}},
+        ClipCase{"longStepDown", 0, 0, 0, -50, {0, -200}, {0, -45.999}},
+        // Moving away from a close obstacle is not clipped.
+        ClipCase{"away", 0, 0, 0, 4.5, {0, -8}, {0, -8}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FootprintTest, AnObstacleWithoutSizeIsSweptToTheEndOfTheMove)
+{
+    const C2DObject mover = Box(0, 0, 2, 4);
+    const C2DObject post = Box(0, 10, 0, 0);
+    const C2DPoint result = mover.ClipMove({0, 20}, post);
+    EXPECT_NEAR(result.x, 0.0, 1e-9);
+    EXPECT_NEAR(result.y, 7.999, 1e-9);
+}
+
+TEST(FootprintTest, ADisplacementThatIsNotANumberGoesNowhere)
+{
+    const C2DObject mover = Box(0, 0, 2, 4);
+    const C2DObject obstacle = Box(10, 10, 2, 4);
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const C2DPoint d : {C2DPoint{nan, 1.0}, C2DPoint{1.0, nan}, C2DPoint{inf, 0.0}, C2DPoint{0.0, -inf}}) {
+        const C2DPoint result = mover.ClipMove(d, obstacle);
+        EXPECT_EQ(result.x, 0.0);
+        EXPECT_EQ(result.y, 0.0);
+    }
+}
 
 TEST(FootprintTest, PassThroughObstacleNeverClips)
 {

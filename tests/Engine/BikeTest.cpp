@@ -1,5 +1,6 @@
 #include "Engine/Bike.h"
 
+#include "FakeWorld.h"
 #include "GameData/BikeData.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,60 @@ TEST(Bike, DamageCostsDurabilityAndShakesTheCamera)
     EXPECT_EQ(bike.GetShakeOffset().y, 0.0f);
 }
 
+TEST(Bike, EveryCameraShakeOffsetStaysWithinThirtyPerCentOfTheAmplitude)
+{
+    CBike bike(nullptr, Record());
+    // A scrape of 0.3 m shakes by 0.03 m, fading over half a second.
+    bike.TakeDamage(0.3, 0.0);
+    for (int i = 0; i < 25; ++i) {
+        bike.AdvanceTime();
+        const double amplitude = 0.03 * bike.GetShakeTime() / 0.5;
+        const D3DXVECTOR3 offset = bike.GetShakeOffset();
+        EXPECT_LE(std::fabs(offset.x), 1.3 * amplitude + 1e-7) << i;
+        EXPECT_LE(std::fabs(offset.y), 1.3 * amplitude + 1e-7) << i;
+        EXPECT_EQ(offset.z, 0.0f);
+    }
+}
+
+class BikeProgram : public ::testing::Test {
+protected:
+    void Drive(CBike& bike, const std::string& name, const std::string& rules)
+    {
+        tree.AddRules(name, rules);
+        bike.SetLogic(&world, name.c_str(), tree.Loader());
+    }
+    static void Steps(CBike& bike, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            bike.AdvanceTime();
+    }
+    EngineTest::RuleTree tree;
+    EngineTest::FakeWorld world;
+};
+
+TEST_F(BikeProgram, AProgramNeverTakesTheBikeBeyondItsTopSpeed)
+{
+    CBike bike(nullptr, Record());
+    Drive(bike, "BikeFlat.txt", "actionAcceleration(100).");
+    ASSERT_TRUE(bike.IsDrivenByLogic());
+    Steps(bike, 12);
+    EXPECT_EQ(bike.GetSpeed(), 60.0);
+    bike.Accelerate(30.0f);
+    EXPECT_EQ(bike.GetSpeed(), 60.0);
+}
+
+TEST_F(BikeProgram, TheHandleGoesStraightOnceTheProgramStopsSteering)
+{
+    CBike bike(nullptr, Record());
+    bike.SetSpeed(30.0);
+    Drive(bike, "BikeSteer.txt", "actionWheel(right, 1.5).");
+    Steps(bike, 11);
+    EXPECT_LT(bike.GetHeading(), -0.1);
+    Drive(bike, "BikeStraight.txt", "% none\n");
+    Steps(bike, 11 + 10);
+    EXPECT_EQ(bike.GetHeading(), 0.0);
+}
+
 TEST(Bike, IsKindFiveRunningUp)
 {
     CBike bike(nullptr, Record());
@@ -124,7 +179,7 @@ TEST(Bike, IsKindFiveRunningUp)
     EXPECT_EQ(bike.GetSpecialState(), 2);
     EXPECT_TRUE(bike.IsUpLane());
     EXPECT_FALSE(bike.IsDrivenByLogic());
-    EXPECT_EQ(bike.GetMaximumSpeed(), 60.0);
+    EXPECT_EQ(bike.GetMaxSpeed(), 60.0);
 }
 
 } // namespace

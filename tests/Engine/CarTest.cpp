@@ -93,16 +93,13 @@ TEST_F(CarTest, SteeringCasesFollowSpeedAndInterval)
         {10.0, 0, 0.5f, std::asin(0.25)},        // left
         {10.0, 1, 5.0f, -std::asin(1.0)},        // capped at a quarter turn
         {10.0, 1, 0.0f, 0.0},                    // no amount
-        {10.0, 0, -5.0f, -std::asin(5.0 / 2.0)}, // no lower cap: the ratio leaves asin's range
+        {10.0, 0, -5.0f, -std::asin(1.0)},       // a negative amount is capped too: right
+        {10.0, 1, -0.5f, std::asin(0.25)},       // and within the cap turns the other way
     };
     for (const Case& c : cases) {
         car->SetSpeed(c.speed);
         car->Steer(c.side, c.amount);
-        if (std::isnan(c.heading)) {
-            EXPECT_TRUE(std::isnan(car->GetHeading()));
-        } else {
-            EXPECT_DOUBLE_EQ(car->GetHeading(), c.heading) << c.speed << " " << c.side << " " << c.amount;
-        }
+        EXPECT_DOUBLE_EQ(car->GetHeading(), c.heading) << c.speed << " " << c.side << " " << c.amount;
     }
 }
 

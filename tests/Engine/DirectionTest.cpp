@@ -5,7 +5,10 @@
 #include "Engine/HardCrashDirection.h"
 #include "Engine/StartDirection.h"
 
+#include "DX8/DeviceFixture.h"
+#include "DX8/XModelFixture.h"
 #include "GameData/BikeData.h"
+#include "GameData/GameDataException.h"
 #include "WaveData/SoundPlayer.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +286,53 @@ TEST(ArrestDirection, PlainArrestGivesTheInputBack)
     StepsUntilDone(arrest);
     EXPECT_TRUE(controller.input);
     EXPECT_EQ(arrest.TakeNext(), nullptr);
+}
+
+class FlightFilesTest : public NullWrapperTest {
+protected:
+    FlightFilesTest() { wrapper->SetFileLoader(&files); }
+    MemoryFileLoader files;
+};
+
+TEST_F(FlightFilesTest, AMissingOrMisnamedCameraFlightIsADataError)
+{
+    // A camera path whose one animation has another name than the sequence asks for.
+    XFile::XModel misnamed;
+    misnamed.frames.push_back({"Camera", Translation(0, 0, 0), {}, {}});
+    misnamed.animationSets.push_back({"Set", {{"Other", "Camera", {{2, {{0, {0, 0, 0}}, {30, {0, 0, 1}}}}}}}});
+    struct Case {
+        const char* file;
+        bool present;
+        bool leftOfCentre;
+        bool goal;
+        const char* animation;
+    };
+    const Case cases[] = {
+        {"StartAnimation.x", false, true, false, "Animation1"},
+        {"StartAnimation.x", true, true, false, "Animation1"},
+        {"GoalAnimation_1.x", false, true, true, "Animation0"},
+        {"GoalAnimation_2.x", true, false, true, "Animation0"},
+    };
+    for (const Case& c : cases) {
+        files.files.clear();
+        if (c.present)
+            files.Add(c.file, misnamed);
+        FakeController controller;
+        controller.bike.SetPosition({c.leftOfCentre ? -3.0 : 3.0, 100.0});
+        GameData::CSoundPlayer sound;
+        try {
+            if (c.goal)
+                Engine::CGoalDirection goal(&controller, wrapper.get(), &sound);
+            else
+                Engine::CStartDirection start(&controller, wrapper.get(), &sound);
+            ADD_FAILURE() << c.file << " built";
+        } catch (GameData::CGameDataException* e) {
+            EXPECT_EQ(e->Code, 20) << c.file;
+            EXPECT_EQ(e->FileName, c.file);
+            EXPECT_EQ(e->ItemName, c.animation);
+            e->Delete();
+        }
+    }
 }
 
 } // namespace

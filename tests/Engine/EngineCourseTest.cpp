@@ -188,6 +188,13 @@ TEST_F(EngineCourse, LaneSearchSeesTheNearestButNeverTheSearcher)
     bike->SetPosition({lane, 290.0});
     found = engine->FindAmbientObject(self, true, lane, width, 280.0, 400.0);
     EXPECT_EQ(found.Get(), static_cast<CarLogic::IAmbientObject*>(near.Get()));
+
+    // On the shoulder the bike is in no lane, so not in the lane of a searcher off the lanes.
+    double shoulder = -road->GetHalfWidth() + 0.15;
+    CSharedPtr<Engine::CCar> walker = AddCar(true, shoulder, 600.0, 0.0);
+    bike->SetPosition({shoulder, 620.0});
+    found = engine->FindAmbientObject(walker.Get(), true, shoulder, 1.0, 600.0, 700.0);
+    EXPECT_TRUE(found.IsNull());
 }
 
 TEST_F(EngineCourse, MovementStopsACarBehindASlowerOne)
@@ -206,6 +213,44 @@ TEST_F(EngineCourse, MovementStopsACarBehindASlowerOne)
     CSharedPtr<Engine::CCar> oncoming = AddCar(false, down, 400.0, 36.0);
     engine->MovementPass(0);
     EXPECT_NEAR(oncoming->GetPosition().y, 400.0 - 0.2, 1e-6);
+}
+
+TEST_F(EngineCourse, BeingPushedOutOfAnOverlapIsNoCollision)
+{
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    double lane = engine->GetRoad()->GetLaneCenter(-2);
+    bike->SetPosition({lane, 250.0});
+    bike->SetSpeed(30.0);
+    double durability = bike->GetDurability();
+    // A standing car overlapping the bike's right side by 0.1 m.
+    AddCar(true, lane + bike->GetHalfWidth() + 0.85 - 0.1, 250.0, 0.0);
+    engine->MovementPass(1);
+    EXPECT_NEAR(bike->GetPosition().x, lane - 0.1, 1e-9);
+    EXPECT_GT(bike->GetPosition().y, 250.0);
+    EXPECT_EQ(bike->GetDurability(), durability);
+    EXPECT_EQ(bike->GetShakeTime(), 0.0);
+    EXPECT_EQ(bike->GetSpeed(), 30.0);
+}
+
+TEST_F(EngineCourse, FullThrottleFromTheStartMeetsNothingForFiveSeconds)
+{
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    double durability = bike->GetDurability();
+    // Past the second in which the input is pulled back to the centre.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    Frames(1);
+    mouse.SetCursorPos(320, 288 - 80);
+    double speed = bike->GetSpeed();
+    for (int frame = 0; frame < 5 * 50; ++frame) {
+        Frames(1);
+        ASSERT_EQ(bike->GetShakeTime(), 0.0) << frame;
+        ASSERT_GE(bike->GetSpeed(), speed) << frame;
+        speed = bike->GetSpeed();
+    }
+    EXPECT_EQ(bike->GetDurability(), durability);
+    EXPECT_GT(speed, 30.0);
 }
 
 TEST_F(EngineCourse, CullingKeepsTheStretchAroundTheBike)
@@ -258,6 +303,38 @@ TEST_F(EngineCourse, SpawningFillsTheSideUpToItsCongestion)
     EXPECT_GT(cars->GetSize(), 0);
     for (int i = 0; i < cars->GetSize(); ++i)
         EXPECT_NE(engine->GetRoad()->GetLaneIndex(cars->GetAt(i)->GetPosition().x), -1);
+}
+
+TEST_F(EngineCourse, TrafficInOneLaneDoesNotKeepNewCarsOutOfTheNext)
+{
+    StartCourse(30);
+    engine->SetReevaluate(false);
+    Engine::CCarList* cars = engine->GetCarList(true);
+    cars->RemoveAll();
+    // Lane -3 is full where new cars enter, about 100 m either side of the bike.
+    double b = engine->GetBike()->GetPosition().y;
+    double inner = engine->GetRoad()->GetLaneCenter(-3);
+    for (double d : {92.0, 98.0, 104.0, 110.0}) {
+        AddCar(true, inner, b - d, 0.0);
+        AddCar(true, inner, b + d, 0.0);
+    }
+    for (int pass = 0; pass < 10; ++pass)
+        engine->SpawnAndCullPass(1);
+    std::vector<CSharedPtr<Engine::CCar>> added;
+    for (int i = 8; i < cars->GetSize(); ++i)
+        added.push_back(cars->GetAt(i));
+    ASSERT_FALSE(added.empty());
+    // Within a lane the margin along the road still holds.
+    Engine::CRoad* road = engine->GetRoad();
+    for (const auto& car : added) {
+        EXPECT_NE(road->GetLaneIndex(car->GetPosition().x), -3);
+        for (const auto& other : added) {
+            if (other.Get() != car.Get() && other->GetPosition().x == car->GetPosition().x) {
+                EXPECT_GE(std::fabs(other->GetPosition().y - car->GetPosition().y),
+                          8.0 + car->GetHalfLength() + other->GetHalfLength());
+            }
+        }
+    }
 }
 
 TEST_F(EngineCourse, CollisionsCostDurabilityAndMayEndTheRun)

@@ -90,3 +90,17 @@ TEST_F(EngineRun, ExitQuestionFreezesTheWorldAndYesAborts)
 }
 
 } // namespace
+
+TEST_F(EngineRun, ABoardedPassengerIsNoLongerOfferedToTaxis)
+{
+    Start();
+    CSharedPtr<Engine::CAmbientObject> passenger = engine->CreateAmbientObject(600, -11.0, 400.0, 90.0);
+    ASSERT_TRUE(passenger);
+    EXPECT_EQ(engine->FindTaxiVisitor(350.0f, 450.0f, true).Get(),
+              static_cast<CarLogic::IAmbientObject*>(passenger.Get()));
+    EXPECT_EQ(engine->GetTaxiPassenger(passenger.Get()).Get(), passenger.Get());
+    // Boarding takes the passenger out of the world.
+    engine->RemoveObject(passenger.Get());
+    EXPECT_TRUE(engine->FindTaxiVisitor(350.0f, 450.0f, true).IsNull());
+    EXPECT_TRUE(engine->GetTaxiPassenger(passenger.Get()).IsNull());
+}

@@ -19,6 +19,10 @@ TEST(DistanceIndicator, PointerTravelsWithTheCoveredShare)
     // Never past the total.
     pointer.SetPosition(5000.0);
     EXPECT_EQ(pointer.GetX(), 529);
+    // A damaged course with a negative length keeps the pointer at the start too.
+    pointer.SetTotal(-100.0);
+    pointer.SetPosition(50.0);
+    EXPECT_EQ(pointer.GetX(), 429);
 }
 
 TEST(TimeLimit, PointerTravelsWithTheUsedTime)

@@ -13,6 +13,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 using EngineTest::Placement;
 
@@ -41,6 +44,14 @@ protected:
         for (int i = 0; i < count; ++i) {
             object.AdvanceTime();
         }
+    }
+
+    // A model of the game's own data tree, served under its own name.
+    void AddShipped(const std::string& name)
+    {
+        std::ifstream in(SourceDirectory() + "/data/GameData/Object/binary/" + name, std::ios::binary);
+        files.files[name].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(files.files[name].empty()) << name;
     }
 
     MemoryFileLoader files;
@@ -82,6 +93,7 @@ TEST_F(ModelledCarsTest, TaxiDoorSwingsOpenAPassengerWalksToItAndBoards)
     auto* passenger = static_cast<Engine::CSAO_TaxiPassenger*>(held.Get());
     world.passenger = held;
     world.emptyTaxi = taxi;
+    world.upCars.Add(CSharedPtr<Engine::CCar>(taxi));
 
     // Looks once a second; walks at 1.3 m/s.
     Steps(*passenger, 51);
@@ -106,6 +118,85 @@ TEST_F(ModelledCarsTest, TaxiDoorSwingsOpenAPassengerWalksToItAndBoards)
     EXPECT_EQ(parts, 0);
     world.emptyTaxi = CSharedPtr<Engine::CTaxi>();
     world.passenger = CSharedPtr<Engine::CAmbientObject>();
+}
+
+TEST_F(ModelledCarsTest, TheOpenDoorStandsOutOnTheTaxisOwnLeftInEitherDirection)
+{
+    files.Add("taxi5.x", BodyWith("DoorL", {-1.0f, 0.5f, 1.0f}, {0.05f, 1.0f, 1.0f}));
+    auto spec = tree.ReadSpec<GameData::CTaxiSpec>("18 2 1.5 4 60 20 \"\" \"taxi5.x\" \"\" \"\" \"DoorL\" \"DoorR\"",
+                                                   "ModelledQuiet.txt");
+    const double open = 1.3962634404500327;
+    struct Case {
+        bool up;
+        double x, y; // where the door's footprint stands, from the taxi's centre
+    };
+    const Case cases[] = {
+        {true, -1.0 - std::sin(open) * 0.5, 1.0 - std::cos(open) * 0.5},
+        {false, 1.0 + std::sin(open) * 0.5, -1.0 + std::cos(open) * 0.5},
+    };
+    for (const Case& c : cases) {
+        Engine::CTaxi taxi(tree.Loader(), wrapper.get(), *spec, "ModelledQuiet.txt", &world);
+        taxi.SetUpLane(c.up);
+        taxi.SetPosition({c.up ? -9.0 : 9.0, 100.0});
+        taxi.OpenDoor();
+        Steps(taxi, 76);
+        const Engine::C2DPoint door = taxi.GetDoorFootprint()->GetPosition();
+        EXPECT_NEAR(door.x - taxi.GetPosition().x, c.x, 1e-5) << c.up;
+        EXPECT_NEAR(door.y - taxi.GetPosition().y, c.y, 1e-5) << c.up;
+    }
+}
+
+TEST_F(ModelledCarsTest, WalkingPassengerGivesUpOnATaxiThatIsGoneTakenOrLeaving)
+{
+    files.Add("taxi4.x", BodyWith("DoorL", {-1.0f, 0.5f, 1.0f}, {0.05f, 1.0f, 1.0f}));
+    auto spec = tree.ReadSpec<GameData::CTaxiSpec>("18 2 1.5 4 60 20 \"\" \"taxi4.x\" \"\" \"\" \"DoorL\" \"DoorR\"",
+                                                   "ModelledQuiet.txt");
+    struct Case {
+        const char* name;
+        std::function<void(CSharedPtr<Engine::CTaxi>&)> leave;
+    };
+    const Case cases[] = {
+        {"culled", [&](CSharedPtr<Engine::CTaxi>&) { world.upCars.RemoveAll(); }},
+        {"taken by another",
+         [](CSharedPtr<Engine::CTaxi>& taxi) {
+             taxi->TakePassenger(CSharedPtr<Engine::CAmbientObject>(new Engine::CAmbientObject(nullptr)));
+         }},
+        {"closing its door", [](CSharedPtr<Engine::CTaxi>& taxi) { taxi->CloseDoor(); }},
+    };
+    for (const Case& c : cases) {
+        CSharedPtr<Engine::CTaxi> taxi(
+            new Engine::CTaxi(tree.Loader(), wrapper.get(), *spec, "ModelledQuiet.txt", &world));
+        taxi->SetPosition({-9.0, 100.0});
+        taxi->OpenDoor();
+        Steps(*taxi, 76);
+        ASSERT_TRUE(taxi->CanTakePassenger());
+        world.upCars.RemoveAll();
+        world.upCars.Add(CSharedPtr<Engine::CCar>(taxi));
+        world.emptyTaxi = taxi;
+        const int counted = taxi.GetCount();
+
+        GameData::CAmbientObjectSpecData spec600;
+        spec600.SizeX = 0.5;
+        spec600.SizeZ = 0.5;
+        CSharedPtr<Engine::CAmbientObject> held(
+            new Engine::CSAO_TaxiPassenger(nullptr, spec600, Placement(600, -16.0, 104.0), &world));
+        auto* passenger = static_cast<Engine::CSAO_TaxiPassenger*>(held.Get());
+        world.passenger = held;
+        Steps(*passenger, 51);
+        ASSERT_EQ(passenger->GetState(), Engine::CSAO_TaxiPassenger::Walking) << c.name;
+        // The taxi's rules may remember the passenger: a walking passenger holds no count of
+        // the taxi, or the two would keep each other alive.
+        EXPECT_EQ(taxi.GetCount(), counted) << c.name;
+
+        world.emptyTaxi = CSharedPtr<Engine::CTaxi>();
+        c.leave(taxi);
+        passenger->AdvanceTime();
+        EXPECT_EQ(passenger->GetState(), Engine::CSAO_TaxiPassenger::Waiting) << c.name;
+        Steps(*passenger, 300);
+        EXPECT_TRUE(world.removed.empty()) << c.name;
+        world.passenger = CSharedPtr<Engine::CAmbientObject>();
+        world.upCars.RemoveAll();
+    }
 }
 
 TEST_F(ModelledCarsTest, PassengerIgnoresATaxiTenMetresAway)
@@ -169,6 +260,67 @@ TEST_F(ModelledCarsTest, DroppedContainerFallsSlidesAndSettles)
     // A second drop does nothing.
     truck.DropContainer();
     EXPECT_EQ(world.added.size(), 1u);
+}
+
+TEST_F(ModelledCarsTest, ShippedContainerFallsOffTheTruckLandsOnTheRoadAndBlocksTheBike)
+{
+    for (const char* name : {"Truck.x", "Container.x"})
+        AddShipped(name);
+    auto spec = tree.ReadSpec<GameData::CTruckSpec>(
+        "18 2.2 2.6 7.5 50 5 \"\" \"Truck.x\" \"\" \"\" 2.1 2.2 5.0 \"Container.x\" \"ContainerFrame\"");
+    auto truck = std::make_unique<Engine::CTruck>(tree.Loader(), wrapper.get(), *spec, "ModelledQuiet.txt", &world);
+    truck->SetPosition({-5.0, 200.0});
+    truck->SetSpeed(40.0);
+    truck->DropContainer();
+    CSharedPtr<Engine::CTruckContainer> container = truck->GetContainer();
+    const double resting = container->GetHeight() * 0.5;
+    ASSERT_NEAR(resting, 1.1, 1e-5);
+    // It rode with its bottom on the bed, 1.08 m up.
+    EXPECT_NEAR(container->GetLift(), 1.08 + resting, 1e-5);
+    EXPECT_TRUE(container->IsPassThrough());
+
+    // The truck drives on; half a second of fall brings the container down.
+    for (int i = 0; i < 25; ++i) {
+        truck->SetPosition({-5.0, truck->GetPosition().y + 40.0 / 3.6 * 0.02});
+        container->AdvanceTime();
+    }
+    EXPECT_NEAR(container->GetLift(), resting, 1e-9);
+    // The truck is culled while the container still slides.
+    truck.reset();
+    Steps(*container, 400);
+    EXPECT_EQ(container->GetState(), Engine::CTruckContainer::AtRest);
+    EXPECT_FALSE(container->IsPassThrough());
+
+    // A bike riding into it stops at its back.
+    Engine::C2DObject bike;
+    bike.SetSize(0.7, 2.0, 1.2);
+    const Engine::C2DPoint at = container->GetPosition();
+    bike.SetPosition({at.x, at.y - container->GetHalfLength() - 1.5});
+    const Engine::C2DPoint moved = bike.ClipMove({0.0, 3.0}, *container);
+    EXPECT_LT(moved.y, 1.0);
+
+    // Drawn standing on the road: the lowest corner of the shipped box (x +-1.05, y 0 to 2.2,
+    // z +-2.5 about its origin at the bottom) lies at the road's height.
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    auto lowestCorner = [&] {
+        wrapper->BeginScene();
+        container->Render(identity, true);
+        device->EndScene();
+        D3DMATRIX placed{};
+        device->GetTransform(D3DTS_WORLD, &placed);
+        D3DXMATRIX world(placed);
+        float lowest = 1e9f;
+        for (int i = 0; i < 8; ++i) {
+            const D3DXVECTOR3 corner(i & 1 ? 1.05f : -1.05f, i & 2 ? 2.2f : 0.0f, i & 4 ? 2.5f : -2.5f);
+            D3DXVECTOR3 turned;
+            D3DXVec3TransformCoord(&turned, &corner, &world);
+            lowest = std::min(lowest, turned.y);
+        }
+        return lowest;
+    };
+    EXPECT_NEAR(lowestCorner(), 0.0f, 1e-3f);
+    EXPECT_TRUE(handler.errors.empty());
 }
 
 namespace {

@@ -116,6 +116,9 @@ TEST(RoadTest, CrosswalksCrossingsAndRailroadCrossings)
     road.AddRailroadCrossing(700.0);
     EXPECT_EQ(road.CrosswalksBetween(100.0, 299.0), (std::vector<double>{105.0}));
     EXPECT_EQ(road.CrosswalksBetween(0.0, 1000.0), (std::vector<double>{105.0, 305.0}));
+    // Entry positions come in road order, whatever order the crosswalks were registered in.
+    road.AddCrosswalk(200.0);
+    EXPECT_EQ(road.CrosswalksBetween(0.0, 1000.0), (std::vector<double>{105.0, 205.0, 305.0}));
     EXPECT_TRUE(road.IsAtCrosswalk(95.0));
     EXPECT_FALSE(road.IsAtCrosswalk(105.0));
     EXPECT_TRUE(road.IsAtCrossing(490.0));

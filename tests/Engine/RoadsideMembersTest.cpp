@@ -24,7 +24,7 @@ TEST(BusStopTest, OnlyNumber511HasSomeoneWaiting)
     }
 }
 
-TEST(TaxiPassengerTest, WalksToANearTaxiWithItsDoorOpenAndBoards)
+TEST(TaxiPassengerTest, KeepsWaitingWhileNoTaxiIsOffered)
 {
     EngineTest::FakeWorld world;
     EngineTest::RuleTree tree;

@@ -117,7 +117,8 @@ TEST(CrossingGateTest, WarnsThenLowersInFiveSecondsAndRaisesAgain)
     gate.StartWarning();
     EXPECT_EQ(gate.GetState(), 1);
     Steps(gate, 60);
-    EXPECT_EQ(gate.GetStateTime(), 1);
+    // Milliseconds, as every signal's state time.
+    EXPECT_NEAR(gate.GetStateTime(), 1200, 1);
     gate.StartClosing();
     EXPECT_EQ(gate.GetState(), 2);
     EXPECT_EQ(gate.GetStateTime(), 0);

@@ -68,6 +68,7 @@ TEST_F(AmbientCarSpecTest, DamagedFiles)
         {1, std::string("0 0 ") + common + " 2.1 2.2", 3, "GameData/AmbientCarSpec/AmbientCarSpec01.txt",
          "コンテナサイズZ[1]"},
         {5, "0 0 1.7", 3, "GameData/AmbientCarSpec/AmbientCarSpec05.txt", "yサイズ[1]"},
+        {5, "2147483647 0 1.7", 3, "GameData/AmbientCarSpec/AmbientCarSpec05.txt", "yサイズ[2147483648]"},
         {4, "\"Walker.txt\"", 3, "GameData/AmbientCarSpec/AmbientCarSpec04.txt", "連番"},
     };
     for (const Row& row : rows) {

@@ -60,7 +60,9 @@ TEST_F(BikeDataTest, DamagedFiles)
         int code;
         const char* item;
     } rows[] = {
-        {"( 1 2 3 4 ) ( 1 2 3 4 5 ) -1", 14, "加速性能テーブル"},
+        // Both tables are read before either is checked.
+        {"( 1 2 3 4 ) ( 1 2 3 4 5 ) -1", 14, "ブレーキ性能テーブル"},
+        {"( 1 2 3 4 ) ( 1 2 3 4 5 6 ) -1", 14, "ブレーキ性能テーブル"},
         {"( 1 2 3 4 5 ) ( 1 2 3 4 5 6 ) -1", 15, "ブレーキ性能テーブル"},
         {tables + Bike(3, 0) + "-1", 16, "加速性能ポイント[4]"},
         {tables + Bike(3, 6) + "-1", 16, "加速性能ポイント[4]"},

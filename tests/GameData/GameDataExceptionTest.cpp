@@ -95,7 +95,7 @@ TEST_F(GameDataReaderTest, ItemsCarryTheRecordIndex)
     struct Row {
         int index;
         const char* item;
-    } rows[] = {{-1, "耐久力"}, {0, "耐久力[1]"}, {2, "耐久力[3]"}};
+    } rows[] = {{-1, "耐久力"}, {0, "耐久力[1]"}, {2, "耐久力[3]"}, {2147483647, "耐久力[2147483648]"}};
     for (const Row& row : rows) {
         GameData::CReader reader("r.txt");
         reader.SetIndex(row.index);

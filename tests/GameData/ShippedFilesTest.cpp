@@ -176,6 +176,105 @@ TEST_F(ShippedFiles, ModelsAndTheFramesTheWorldLooksUp)
         ExpectPicture(texture);
 }
 
+TEST_F(ShippedFiles, EveryKindOfWorldObjectAppearsOnSomeCourse)
+{
+    auto scenarios = loader.LoadScenarioDatas();
+    auto cars = loader.LoadAmbientCarSpec();
+    std::set<int> placed;
+    std::set<int> carKinds;
+    std::set<int> events;
+    for (const auto& scenario : *scenarios) {
+        const CCourseData& course = *scenario->Course;
+        for (const auto& placement : course.Placements)
+            placed.insert(placement->ObjectNumber);
+        placed.insert(course.BuildingNumbers.begin(), course.BuildingNumbers.end());
+        for (const SPositionValue& strip : course.MedianStrips)
+            placed.insert(strip.Value);
+        for (std::size_t kind = 0; kind < scenario->AppearanceRates.size(); ++kind)
+            if (scenario->AppearanceRates[kind] > 0)
+                carKinds.insert(static_cast<int>(kind));
+        for (const auto& event : scenario->Events)
+            events.insert(event->EventNumber);
+    }
+    struct Kind {
+        const char* what;
+        int first, last;
+    };
+    // Gates and trains come with the railroad crossing, kerbs with the road.
+    for (const Kind& kind : {Kind{"plain median", 400, 400}, Kind{"planted median", 401, 401},
+                             Kind{"building", 410, 419}, Kind{"crosswalk", 500, 500},
+                             Kind{"traffic light", 501, 503}, Kind{"intersection", 504, 504},
+                             Kind{"railroad crossing", 505, 505}, Kind{"bus stop", 510, 512},
+                             Kind{"billboard", 520, 520}, Kind{"parked car", 590, 590},
+                             Kind{"taxi passenger", 600, 600}, Kind{"speed-trap policeman", 700, 700},
+                             Kind{"signal policeman", 710, 710}, Kind{"lane policeman", 720, 720}}) {
+        EXPECT_NE(placed.lower_bound(kind.first), placed.upper_bound(kind.last)) << kind.what;
+    }
+    // The appearance rates run ordinary car, truck, bus, taxi, walker, second ordinary car.
+    for (int kind = 0; kind < 6; ++kind)
+        EXPECT_TRUE(carKinds.count(kind)) << "car kind " << kind;
+    EXPECT_GT(cars->NormalCars.GetSize(), 0);
+    EXPECT_GT(cars->Trucks.GetSize(), 0);
+    EXPECT_GT(cars->Buses.GetSize(), 0);
+    EXPECT_GT(cars->Taxis.GetSize(), 0);
+    EXPECT_GT(cars->Walkers.GetSize(), 0);
+    EXPECT_GT(cars->NormalCars2.GetSize(), 0);
+    for (int event : {1, 2, 3})
+        EXPECT_TRUE(events.count(event)) << "traffic event " << event;
+}
+
+TEST_F(ShippedFiles, EachBikeHasAModelOfItsOwn)
+{
+    auto bikes = loader.LoadBikeDatas();
+    std::set<std::string> models;
+    std::set<std::string> textures;
+    for (const auto& bike : *bikes) {
+        EXPECT_TRUE(models.insert(bike->ObjectFile).second) << bike->ObjectFile;
+        std::set<std::string> frames;
+        ReadModel(bike->ObjectFile, frames, textures);
+        for (const char* part : {"Handle", "FrontWheel", "RearWheel", "Rider"})
+            EXPECT_TRUE(frames.count(part)) << bike->ObjectFile << ": " << part;
+        // The garage shows the bike alone, with the same parts but for the rider.
+        std::set<std::string> shown;
+        ReadModel(bike->SelectObjectFile, shown, textures);
+        EXPECT_TRUE(shown.count("Handle")) << bike->SelectObjectFile;
+        EXPECT_FALSE(shown.count("Rider")) << bike->SelectObjectFile;
+    }
+}
+
+TEST_F(ShippedFiles, BuildingsAndWalkersHaveTheFramesTheirUsersTurn)
+{
+    auto objects = loader.LoadAmbientObjectSpecDatas();
+    std::set<std::string> textures;
+    for (const auto& object : *objects) {
+        if (object->ObjectNumber < 410 || object->ObjectNumber > 419)
+            continue;
+        std::set<std::string> frames;
+        ReadModel(object->XFile, frames, textures);
+        // The roof box the world hides on every building.
+        EXPECT_TRUE(frames.count("Frame1_buil_box_Layer1")) << object->XFile;
+    }
+    auto cars = loader.LoadAmbientCarSpec();
+    for (const auto& walker : cars->Walkers) {
+        std::set<std::string> frames;
+        ReadModel(walker->BodyXFile, frames, textures);
+        // The walk cycle turns the walker's own limbs, found by name in the body.
+        std::vector<XFileTest::Summary> pending = XFileTest::ReadAll(Bytes(loader.GetObjectData(walker->AnimationSetFile)));
+        int references = 0;
+        while (!pending.empty()) {
+            XFileTest::Summary object = std::move(pending.back());
+            pending.pop_back();
+            if (!object.reference.empty()) {
+                ++references;
+                EXPECT_TRUE(frames.count(object.reference)) << walker->AnimationSetFile << ": " << object.reference;
+            }
+            for (auto& child : object.children)
+                pending.push_back(std::move(child));
+        }
+        EXPECT_GT(references, 0) << walker->AnimationSetFile;
+    }
+}
+
 TEST_F(ShippedFiles, ObjectsTheWorldMakesByNumberAreSpecified)
 {
     // Median pieces, a railroad crossing's gates and either of its two trains (drawn at

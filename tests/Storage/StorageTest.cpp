@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -183,10 +185,36 @@ TEST_F(StorageTest, FailedWriteKeepsThePreviousFile)
     EXPECT_FALSE(std::filesystem::exists(root + "UserData/New.txt"));
 }
 
+// Root passes permission checks through its capability to override them; with that out of
+// effect it is held to the mode bits like anyone else. Restored at the end of the scope.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        lowered[0].effective &= ~(1u << CAP_DAC_READ_SEARCH);
+        active_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (active_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
 TEST_F(StorageTest, ReadOnlyFolderKeepsThePreviousFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
+    WithoutPermissionOverride asAnyUser;
     Put("UserData/Option.txt", "old");
     chmod((root + "UserData").c_str(), 0555);
     WriteInts({1});

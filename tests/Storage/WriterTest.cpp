@@ -76,7 +76,7 @@ TEST(Writer, NumbersIgnoreTheProcessLocale)
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no decimal-comma locale installed";
+        GTEST_SKIP() << "no decimal-comma locale installed (tools/setup makes one)";
     std::string pending;
     CWriterImplNoPack writer(pending);
     writer.WriteDouble(1.5);

@@ -225,15 +225,16 @@ TEST_F(DGWindowTest, SlidersStopAtTheirEndsAndTellOnlyChanges)
     EXPECT_TRUE(events.codes.empty());
     window.OnMouseMove(105 + 67, 60);
     EXPECT_DOUBLE_EQ(slider->GetValue(), 0.5);
-    window.OnMouseMove(249, 60);
+    // A fast drag leaves the slider in one step: the knob still goes to the end.
+    window.OnMouseMove(400, 60);
     EXPECT_DOUBLE_EQ(slider->GetValue(), 1.0);
     window.OnMouseMove(249, 70);
-    window.OnMouseMove(400, 60); // outside the slider: ignored
+    window.OnMouseMove(300, 200); // further out, below: still the end, no news
     EXPECT_DOUBLE_EQ(slider->GetValue(), 1.0);
     EXPECT_EQ(events.codes, (std::vector<int>{3, 3}));
-    window.OnMouseMove(100, 60);
+    window.OnMouseMove(-50, 60);
     EXPECT_DOUBLE_EQ(slider->GetValue(), 0.0);
-    window.OnLButtonUp(100, 60);
+    window.OnLButtonUp(-50, 60);
     window.OnMouseMove(170, 60); // released: no drag
     EXPECT_DOUBLE_EQ(slider->GetValue(), 0.0);
 

@@ -1,4 +1,5 @@
 #include "GameData/DataLoader.h"
+#include "GameData/GameDataException.h"
 #include "OggEncoder.h"
 #include "Storage/FileStream.h"
 #include "WaveData/CreateWaveData.h"
@@ -7,6 +8,10 @@
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -46,6 +51,32 @@ TEST(StorageStream, OggAndRiffFilesDecodeThroughAFileStream)
     std::string broken = dir.Write("broken.ogg", CorruptedOggVorbis());
     EXPECT_THROW(WaveData::CreateWaveData(Storage::CreateFileStream(broken, Storage::GenericRead)),
                  WaveData::CWaveDataException);
+}
+
+// A damaged music file ends in the data error the game reports, not in an exception that
+// nothing catches.
+TEST(StorageStream, MusicThatDoesNotDecodeIsReportedAsAFileThatCannotBeOpened)
+{
+    std::ifstream in(SourceDirectory() + "/data/GameData/BGM/Stage3.ogg", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_NE(OggPageOffset(bytes, 5), std::string::npos);
+    std::string lessOnePage = bytes.substr(0, OggPageOffset(bytes, 3)) + bytes.substr(OggPageOffset(bytes, 4));
+    TempDirectory dir;
+    dir.Write("data/GameData/BGM/Stage3.ogg", lessOnePage);
+    dir.Write("data/GameData/SOUND/Empty.ogg", bytes.substr(0, OggPageOffset(bytes, 2)));
+    ScopedCurrentDirectory root(dir.Path());
+    GameData::CDataLoader loader;
+    for (bool music : {true, false}) {
+        try {
+            IWaveData* wave = music ? loader.OpenBgm("Stage3.ogg") : loader.OpenSound("Empty.ogg");
+            wave->Release();
+            ADD_FAILURE() << "no error";
+        } catch (GameData::CGameDataException* e) {
+            std::unique_ptr<GameData::CGameDataException> owned(e);
+            EXPECT_EQ(e->Code, 1);
+            EXPECT_EQ(e->FileName, music ? "GameData/BGM/Stage3.ogg" : "GameData/SOUND/Empty.ogg");
+        }
+    }
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "TestStream.h"
 #include "WaveData/CreateWaveData.h"
 #include "WaveData/WaveDataFile.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,14 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
         RiffCase{"Empty", "", false, 0, 0, 0, -1}),
     [](const testing::TestParamInfo<RiffCase>& info) { return info.param.name; });
 
-TEST(WaveDataFile, ReadsARangeAndZeroFillsWhatATruncatedFileLacks)
+TEST(WaveDataFile, OffersOnlyTheBytesATruncatedFileHoldsAndZeroFillsReadsBeyond)
 {
     // The data chunk claims 100 bytes; the file holds 8 of them.
     TestStream stream(Riff(Stereo16 + Chunk("data", Samples, 100)));
     WaveData::CWaveDataFile wave;
     ASSERT_TRUE(wave.Open(&stream, false));
     EXPECT_TRUE(wave.IsValid());
-    EXPECT_EQ(wave.GetDataSize(), 100);
+    EXPECT_EQ(wave.GetDataSize(), 8);
 
     std::string middle(4, '?');
     ASSERT_TRUE(wave.Read(2, 4, middle.data()));
@@ -116,6 +119,19 @@ TEST(WaveDataFile, ReadsARangeAndZeroFillsWhatATruncatedFileLacks)
 
     EXPECT_FALSE(wave.Read(-1, 4, tail.data()));
     EXPECT_FALSE(wave.Read(0, -4, tail.data()));
+}
+
+TEST(WaveDataFile, ADeclaredSizeBeyondTheFileIsNotBelieved)
+{
+    // 44 bytes whose data chunk declares 2 GiB, and nothing after it.
+    std::ifstream in(SourceDirectory() + "/tests/WaveData/fixtures/data-size-2-gib.wav", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 44u);
+    TestStream stream(bytes);
+    WaveData::CWaveDataFile wave;
+    ASSERT_TRUE(wave.Open(&stream, false));
+    EXPECT_EQ(wave.GetDataSize(), 0);
+    EXPECT_FALSE(wave.IsValid());
 }
 
 TEST(WaveDataFile, FormatFieldsOfPcm16Stereo)

@@ -91,17 +91,52 @@ TEST(WaveDataOggVorbis, AStreamThatIsNotOggThrowsAndReleasesTheStreamOnce)
     EXPECT_EQ(stream.OverReleases(), 0);
 }
 
-TEST(WaveDataOggVorbis, AnOggFileWithoutAudioPagesDecodesToNothing)
+TEST(WaveDataOggVorbis, AnOggFileWithoutAudioPagesThrows)
 {
     std::string bytes = LongTone();
     TestStream stream(bytes.substr(0, OggPageOffset(bytes, 2)));
-    IWaveData* wave = WaveData::CreateWaveData(&stream);
-    EXPECT_EQ(wave->GetDataSize(), 0);
-    char byte;
-    EXPECT_FALSE(wave->Read(0, 1, &byte));
-    wave->Release();
+    EXPECT_THROW(WaveData::CreateWaveData(&stream), WaveData::CWaveDataException);
     EXPECT_EQ(stream.References(), 0);
     EXPECT_EQ(stream.OverReleases(), 0);
+}
+
+// An Ogg page's checksum: CRC-32 of polynomial 0x04C11DB7, unreflected, over the page with
+// its checksum field zero.
+std::uint32_t OggChecksum(const std::string& page)
+{
+    std::uint32_t crc = 0;
+    for (unsigned char byte : page) {
+        crc ^= static_cast<std::uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+TEST(WaveDataOggVorbis, AnAnnouncedLengthBeyondWhatDecodesIsNotAllocated)
+{
+    // The last page claims 64 Mi frames (256 MB of PCM); the stream holds eight seconds.
+    std::string bytes = LongTone();
+    TestStream whole(bytes);
+    IWaveData* full = WaveData::CreateWaveData(&whole);
+    const int decoded = full->GetDataSize();
+    full->Release();
+
+    std::size_t last = bytes.rfind("OggS");
+    std::uint64_t granule = 64u << 20;
+    for (int i = 0; i < 8; ++i) bytes[last + 6 + static_cast<std::size_t>(i)] = static_cast<char>(granule >> (8 * i));
+    for (int i = 0; i < 4; ++i) bytes[last + 22 + static_cast<std::size_t>(i)] = 0;
+    std::uint32_t crc = OggChecksum(bytes.substr(last));
+    for (int i = 0; i < 4; ++i) bytes[last + 22 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
+    TestStream stream(bytes);
+    IWaveData* wave = WaveData::CreateWaveData(&stream);
+    // The last packet is no longer cut to the page's position, so a little more decodes.
+    const int size = wave->GetDataSize();
+    EXPECT_GE(size, decoded);
+    EXPECT_LT(size, decoded + 64 * 1024);
+    char byte = 0;
+    EXPECT_TRUE(wave->Read(size - 1, 1, &byte));
+    EXPECT_FALSE(wave->Read(size, 1, &byte));
+    wave->Release();
 }
 
 } // namespace

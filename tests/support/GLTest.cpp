@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 void KeepMesaMapped()
 {
@@ -64,10 +65,13 @@ bool Frame::WritePng(const std::string& path) const
         return ::testing::AssertionSuccess();
     std::string picture;
     if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
-        picture = std::string(test->test_suite_name()) + "." + test->name() + ".png";
-        for (char& c : picture)
+        std::string name = std::string(test->test_suite_name()) + "." + test->name() + ".png";
+        for (char& c : name)
             if (c == '/')
                 c = '_';
+        // Tests may run in the source tree; their pictures belong with the build.
+        std::filesystem::create_directories(PAVEK_PROBE_DIR);
+        picture = (std::filesystem::path(PAVEK_PROBE_DIR) / name).string();
         frame.WritePng(picture);
     }
     char text[96];

@@ -28,7 +28,7 @@ struct Frame {
 };
 
 // Each channel of the pixel within tolerance of the expected colour (alpha ignored when
-// ignoreAlpha). On failure the frame is written as "<suite>.<test>.png" in the working directory.
+// ignoreAlpha). On failure the frame is written as "<suite>.<test>.png" in the build's probes folder.
 ::testing::AssertionResult PixelNear(const Frame& frame, std::uint32_t x, std::uint32_t y, std::uint32_t expected,
                                      int tolerance = 2, bool ignoreAlpha = true);
 

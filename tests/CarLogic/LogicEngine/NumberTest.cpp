@@ -66,10 +66,10 @@ TEST(Number, ReadsPlainDecimalsOnly)
 
 TEST(Number, IgnoresTheProcessLocale)
 {
-    // A decimal-comma locale, when the machine has one; the C locale otherwise.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no decimal-comma locale installed (tools/setup makes one)";
     EXPECT_EQ(FormatNumber(2.5f), "2.5");
     EXPECT_EQ(ReadDecimalPrefix("2.5"), 2.5f);
     std::setlocale(LC_NUMERIC, saved.c_str());

@@ -427,6 +427,8 @@ TEST(FullScreenTest, FullScreenIsADesktopSizedWindowShowingTheBackBufferScaled)
 {
     OffscreenDevice gl;
     ASSERT_TRUE(gl.Ok()) << gl.Error();
+    SDL_SetWindowPosition(gl.Window(), 30, 40);
+    int x = 0, y = 0, width = 0, height = 0;
     D3DPRESENT_PARAMETERS parameters{};
     parameters.BackBufferWidth = 640;
     parameters.BackBufferHeight = 480;
@@ -435,16 +437,26 @@ TEST(FullScreenTest, FullScreenIsADesktopSizedWindowShowingTheBackBufferScaled)
     parameters.EnableAutoDepthStencil = 1;
     parameters.AutoDepthStencilFormat = D3DFMT_D16;
     ASSERT_EQ(D3D_OK, gl.Device()->Reset(&parameters));
-    EXPECT_TRUE(SDL_GetWindowFlags(gl.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    SDL_GetWindowSize(gl.Window(), &width, &height);
+    EXPECT_EQ(width, display.w);
+    EXPECT_EQ(height, display.h);
     gl.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
     EXPECT_EQ(D3D_OK, gl.Device()->Present(nullptr, nullptr, nullptr, nullptr));
     Frame frame = gl.ReadBack();
     EXPECT_EQ(640u, frame.width);
     EXPECT_TRUE(PixelNear(frame, 639, 479, 0x00FF00));
 
+    // Back in a window: the window it was, in place and size.
     parameters.Windowed = 1;
     ASSERT_EQ(D3D_OK, gl.Device()->Reset(&parameters));
-    EXPECT_FALSE(SDL_GetWindowFlags(gl.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_GetWindowSize(gl.Window(), &width, &height);
+    SDL_GetWindowPosition(gl.Window(), &x, &y);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 40);
 }
 
 TEST(AdapterTest, ProbesOpenGLAndDescribesTheAdapter)

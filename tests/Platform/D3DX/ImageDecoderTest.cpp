@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -196,6 +197,68 @@ TEST(DecodeJpeg, DecodesColoursAndRefusesATruncatedFile)
     EXPECT_FALSE(D3DX::DecodeImage(file.data(), file.size() / 2));
     const std::uint8_t garbage[] = {0xFF, 0xD8, 0x00, 0x01, 0x02, 0x03};
     EXPECT_FALSE(D3DX::DecodeImage(garbage, sizeof garbage));
+}
+
+std::vector<std::uint8_t> BlackPng(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint32_t> texels(static_cast<std::size_t>(width) * height, 0xFF000000);
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = width;
+    png.height = height;
+    png.format = PNG_FORMAT_BGRA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&png, nullptr, &size, 0, texels.data(), 0, nullptr);
+    std::vector<std::uint8_t> file(size);
+    png_image_write_to_memory(&png, file.data(), &size, 0, texels.data(), 0, nullptr);
+    return file;
+}
+
+TEST(ImageSize, ReadFromTheHeaderAndRefusedBeyondTheLargestSide)
+{
+    const std::uint8_t colour[3] = {1, 2, 3};
+    std::vector<std::uint8_t> mostNegative = MakeBmp({24, false, false});
+    Put32(mostNegative, 22, 0x80000000u);
+    std::vector<std::uint8_t> tooWide = MakeBmp({24, false, false});
+    Put32(tooWide, 18, D3DX::LargestImageSide + 1);
+    // A PNG header declaring 4096 x 4096 pixels whose file could not hold them.
+    std::vector<std::uint8_t> shortPng = BlackPng(D3DX::LargestImageSide, 1);
+    shortPng[22] = 0x10;
+    shortPng[23] = 0x00;
+    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, shortPng.data() + 12, 17));
+    for (int i = 0; i < 4; ++i)
+        shortPng[29 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool read;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"bottom-up BMP", MakeBmp({24, false, false}), true, 3, 2},
+        {"top-down BMP", MakeBmp({8, true, false}), true, 3, 2},
+        {"PNG", BlackPng(5, 7), true, 5, 7},
+        {"JPEG", SolidJpeg(16, 8, colour), true, 16, 8},
+        {"PNG at the largest side", BlackPng(D3DX::LargestImageSide, 1), true, D3DX::LargestImageSide, 1},
+        {"PNG beyond the largest side", BlackPng(D3DX::LargestImageSide + 1, 1), false, 0, 0},
+        {"BMP beyond the largest side", tooWide, false, 0, 0},
+        {"BMP of the most negative height", mostNegative, false, 0, 0},
+        {"PNG too short for its pixels", shortPng, false, 0, 0},
+        {"not a picture", std::vector<std::uint8_t>(64, 'x'), false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int width = 0;
+        int height = 0;
+        EXPECT_EQ(D3DX::ReadImageSize(c.bytes.data(), c.bytes.size(), width, height), c.read) << c.what;
+        if (c.read) {
+            EXPECT_EQ(width, c.width) << c.what;
+            EXPECT_EQ(height, c.height) << c.what;
+            EXPECT_TRUE(D3DX::DecodeImage(c.bytes.data(), c.bytes.size())) << c.what;
+        } else {
+            EXPECT_FALSE(D3DX::DecodeImage(c.bytes.data(), c.bytes.size())) << c.what;
+        }
+    }
 }
 
 D3DX::DecodedImage Picture(int width, int height, std::vector<std::uint32_t> texels)

@@ -248,18 +248,79 @@ Mesh {
     EXPECT_EQ(source.colors, (std::vector<std::uint32_t>{0xFFFF0000u, 0xFFFFFFFFu, 0xFFFFFFFFu}));
 }
 
-TEST(XMeshReader, AMeshTemplateOfAnotherShapeFailsWithoutReadingPastItsData)
+namespace {
+
+// A mesh object whose values come with whatever types the test declares for them.
+class DeclaredData final : public XFile::IDirectXFileData {
+public:
+    DeclaredData(std::vector<unsigned char> data, std::vector<XFile::DataRun> layout)
+        : m_data(std::move(data)), m_layout(std::move(layout))
+    {
+    }
+    Com::HRESULT QueryInterface(const Com::IID&, void**) override { return Com::E_NOINTERFACE; }
+    Com::ULONG AddRef() override { return 1; }
+    Com::ULONG Release() override { return 1; }
+    Com::HRESULT GetName(char*, std::uint32_t* length) override
+    {
+        *length = 0;
+        return Com::S_OK;
+    }
+    Com::HRESULT GetId(XFile::GUID* id) override
+    {
+        *id = {};
+        return Com::S_OK;
+    }
+    Com::HRESULT GetData(const char*, std::uint32_t* size, void** data) override
+    {
+        *size = static_cast<std::uint32_t>(m_data.size());
+        *data = m_data.data();
+        return Com::S_OK;
+    }
+    Com::HRESULT GetDataLayout(std::uint32_t* runCount, const XFile::DataRun** runs) override
+    {
+        *runCount = static_cast<std::uint32_t>(m_layout.size());
+        *runs = m_layout.data();
+        return Com::S_OK;
+    }
+    Com::HRESULT GetType(const XFile::GUID** type) override
+    {
+        *type = &XFile::TID_D3DRMMesh;
+        return Com::S_OK;
+    }
+    Com::HRESULT GetNextObject(XFile::IDirectXFileObject** child) override
+    {
+        *child = nullptr;
+        return XFile::DXFILEERR_NOMOREOBJECTS;
+    }
+
+private:
+    std::vector<unsigned char> m_data;
+    std::vector<XFile::DataRun> m_layout;
+};
+
+} // namespace
+
+TEST(XMeshReader, ValuesAreTakenOnlyAsTheTypesTheirTemplateDeclares)
 {
-    const std::string text = R"(xof 0303txt 0032
-template Mesh { <3D82AB44-62DA-11cf-AB39-0020AF71E433> DWORD nVertices; }
-Mesh { 1000; }
-)";
-    auto file = StandardFile();
-    ComPtr<XFile::IDirectXFileEnumObject> enumerator;
-    ASSERT_EQ(Open(*file, text, enumerator), Com::S_OK);
-    XFile::IDirectXFileData* raw = nullptr;
-    ASSERT_EQ(enumerator->GetNextDataObject(&raw), Com::S_OK);
-    ComPtr<XFile::IDirectXFileData> meshObject(raw);
-    XMeshSource source;
-    EXPECT_EQ(ReadXMeshSource(*meshObject, source), Com::E_FAIL);
+    // One vertex and no faces: a count, three floats, a count.
+    std::vector<unsigned char> bytes(20, 0);
+    bytes[0] = 1;
+    using XFile::PrimitiveType;
+    struct Case {
+        const char* what;
+        std::vector<XFile::DataRun> layout;
+        Com::HRESULT expected;
+    };
+    const Case cases[] = {
+        {"as declared", {{PrimitiveType::Dword, 1}, {PrimitiveType::Float, 3}, {PrimitiveType::Dword, 1}}, Com::S_OK},
+        {"numbers where floats belong", {{PrimitiveType::Dword, 5}}, Com::E_FAIL},
+        {"a float where a count belongs", {{PrimitiveType::Dword, 1}, {PrimitiveType::Float, 4}}, Com::E_FAIL},
+        {"a pointer where a count belongs", {{PrimitiveType::String, 1}, {PrimitiveType::Float, 3}}, Com::E_FAIL},
+        {"fewer values declared than read", {{PrimitiveType::Dword, 1}, {PrimitiveType::Float, 3}}, Com::E_FAIL},
+    };
+    for (const Case& c : cases) {
+        DeclaredData mesh(bytes, c.layout);
+        XMeshSource source;
+        EXPECT_EQ(ReadXMeshSource(mesh, source), c.expected) << c.what;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 using namespace XFile;
@@ -398,4 +399,161 @@ TEST(XFileReader, EveryTruncationAndByteChangeIsHandled)
             topLevelCount(changed, hr);
         }
     }
+}
+
+TEST(XFileReader, BinaryStringsEndWithAWordOrADwordTerminator)
+{
+    // The published form ends a string with a DWORD; ours writes a WORD. Both read alike.
+    Com::HRESULT hr = 0;
+    std::vector<Summary> wordForm = ReadAll(Tokens().Name("TextureFilename").Open().String("tire.bmp").Close().bytes, &hr);
+    ASSERT_EQ(hr, Com::S_OK);
+    EXPECT_EQ(ReadAll(XFileFixture("string-dword-terminator.x"), &hr), wordForm);
+    EXPECT_EQ(hr, Com::S_OK);
+    ASSERT_EQ(wordForm.size(), 1u);
+    EXPECT_EQ(std::string(wordForm[0].data.begin(), wordForm[0].data.end()), "tire.bmp");
+}
+
+TEST(XFileReader, NumbersOutsideTheirMembersRangeAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Com::HRESULT expected;
+    };
+    const Case cases[] = {
+        {"huge real for a DWORD", "xof 0303txt 0032 Header { 1; 0; -1e300; }", DXFILEERR_PARSEERROR},
+        {"integer above a WORD", "xof 0303txt 0032 Header { 65536; 0; 1; }", DXFILEERR_PARSEERROR},
+        {"integer above a DWORD", "xof 0303txt 0032 Header { 1; 0; 4294967296; }", DXFILEERR_PARSEERROR},
+        {"integer beyond 64 bits", "xof 0303txt 0032 Header { 1; 0; 99999999999999999999; }", DXFILEERR_PARSEERROR},
+        {"real beyond a FLOAT", "xof 0303txt 0032 Vector { 1e39; 0; 0; }", DXFILEERR_PARSEERROR},
+        {"binary real for a DWORD count", Tokens().Name("Header").Open().Integers({1, 0}).Floats({1.66e22f}).Close().bytes,
+         DXFILEERR_PARSEERROR},
+        {"either reading of the width", "xof 0303txt 0032 Header { -1; 65535; -2147483648; } Vector { -3.4e38; 0; 1e-50; }",
+         Com::S_OK},
+        {"a real for an integer is cut", "xof 0303txt 0032 Header { 2.75; 0; 4294967295.5; }", Com::S_OK},
+    };
+    for (const Case& c : cases) {
+        Com::HRESULT hr = Com::S_OK;
+        ReadAll(c.bytes, &hr);
+        EXPECT_EQ(static_cast<std::uint32_t>(hr), static_cast<std::uint32_t>(c.expected)) << c.what;
+    }
+    std::vector<Summary> cut = ReadAll("xof 0303txt 0032 Header { 2.75; 0; 4294967295.5; }");
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(ValueAt<std::uint16_t>(cut[0].data, 0), 2u);
+    EXPECT_EQ(ValueAt<std::uint32_t>(cut[0].data, 4), 0xFFFFFFFFu);
+}
+
+TEST(XFileReader, StandardTemplatesMayBeRepeatedButNotChanged)
+{
+    struct Case {
+        const char* what;
+        const char* declaration;
+        Com::HRESULT expected;
+    };
+    const Case cases[] = {
+        {"the same layout", "template Header { <3D82AB43-62DA-11cf-AB39-0020AF71E433> WORD a; WORD b; DWORD c; }",
+         Com::S_OK},
+        {"a number for the texture's name",
+         "template TextureFilename { <A42790E1-7810-11cf-8F52-0040333594A3> DWORD filename; }", DXFILEERR_PARSEERROR},
+        {"the texture's name with another identity",
+         "template TextureFilename { <A42790E1-7810-11cf-8F52-0040333594A4> STRING filename; }", DXFILEERR_PARSEERROR},
+        {"a changed member of a member", "template Coords2d { <F6F23F44-7686-11cf-8F52-0040333594A3> DOUBLE u; DOUBLE v; }",
+         DXFILEERR_PARSEERROR},
+        {"an array of another size", "template Matrix4x4 { <F6F23F45-7686-11cf-8F52-0040333594A3> array FLOAT m[9]; }",
+         DXFILEERR_PARSEERROR},
+    };
+    for (const Case& c : cases) {
+        Com::HRESULT hr = Com::S_OK;
+        ReadAll(std::string("xof 0303txt 0032 ") + c.declaration, &hr);
+        EXPECT_EQ(static_cast<std::uint32_t>(hr), static_cast<std::uint32_t>(c.expected)) << c.what;
+    }
+}
+
+TEST(XFileReader, PackedDataReportsTheTypeOfEveryValue)
+{
+    auto file = StandardFile();
+    ComPtr<IDirectXFileEnumObject> enumerator;
+    ASSERT_EQ(Open(*file, "xof 0303txt 0032 MeshFaceWraps { 2; 1;0;, 0;1;; } TextureFilename { \"a.bmp\"; }", enumerator),
+              Com::S_OK);
+    auto layoutOf = [&] {
+        IDirectXFileData* raw = nullptr;
+        enumerator->GetNextDataObject(&raw);
+        ComPtr<IDirectXFileData> data(raw);
+        std::uint32_t count = 0;
+        const DataRun* runs = nullptr;
+        EXPECT_EQ(data->GetDataLayout(&count, &runs), Com::S_OK);
+        std::vector<std::pair<PrimitiveType, std::uint32_t>> layout;
+        for (std::uint32_t i = 0; i < count; ++i) layout.emplace_back(runs[i].type, runs[i].count);
+        return layout;
+    };
+    using Layout = std::vector<std::pair<PrimitiveType, std::uint32_t>>;
+    EXPECT_EQ(layoutOf(), (Layout{{PrimitiveType::Dword, 1}, {PrimitiveType::Word, 4}}));
+    EXPECT_EQ(layoutOf(), (Layout{{PrimitiveType::String, 1}}));
+}
+
+TEST(XFileReader, HostileShapesEndInAnErrorWithoutExhaustingTheStack)
+{
+    // Each of these overflowed the stack.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Com::HRESULT expected;
+    };
+    auto templateId = [](int i) {
+        char id[64];
+        std::snprintf(id, sizeof id, "<%08X-0000-4000-8000-000000000000>", static_cast<unsigned>(i));
+        return std::string(id);
+    };
+    std::string chain = "xof 0303txt 0032 template T0 { " + templateId(0) + " DWORD a; }\n";
+    for (int i = 1; i < 23000; ++i)
+        chain += "template T" + std::to_string(i) + " { " + templateId(i) + " T" + std::to_string(i - 1) + " a; }\n";
+    chain += "T22999 { 1; }";
+    Tokens emptyLists;
+    emptyLists.Name("Header").Open();
+    for (int i = 0; i < 200000; ++i) emptyLists.Word(6).Dword(0);
+    emptyLists.Integers({1, 0, 1}).Close();
+    const Case cases[] = {
+        {"a chain of template references", chain, DXFILEERR_PARSEERROR},
+        {"many empty lists", emptyLists.bytes, Com::S_OK},
+    };
+    for (const Case& c : cases) {
+        Com::HRESULT hr = Com::S_OK;
+        ReadAll(c.bytes, &hr);
+        EXPECT_EQ(static_cast<std::uint32_t>(hr), static_cast<std::uint32_t>(c.expected)) << c.what;
+    }
+}
+
+TEST(XFileReader, CraftedFilesEndInTheReadersErrors)
+{
+    const std::pair<const char*, Com::HRESULT> cases[] = {
+        {"huge-integer.x", DXFILEERR_PARSEERROR},
+        {"texture-name-two-dwords.x", DXFILEERR_PARSEERROR},
+        {"texture-name-small-number.x", DXFILEERR_PARSEERROR},
+        {"texture-identity-renamed.x", DXFILEERR_PARSEERROR},
+        {"mesh-of-another-shape.x", DXFILEERR_PARSEERROR},
+        {"template-product.x", DXFILEERR_BADARRAYSIZE},
+    };
+    for (auto [name, expected] : cases) {
+        std::string bytes = XFileFixture(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        Com::HRESULT hr = Com::S_OK;
+        ReadAll(bytes, &hr);
+        EXPECT_EQ(static_cast<std::uint32_t>(hr), static_cast<std::uint32_t>(expected)) << name;
+    }
+}
+
+TEST(XFileReader, AReferenceByIdentityFindsTheFirstObjectInFileOrder)
+{
+    const std::string text = R"(xof 0303txt 0032
+Frame Outer { Frame Inner { <11111111-2222-3333-4444-555555555555> } }
+Frame Later { <11111111-2222-3333-4444-555555555555> }
+Animation { { <11111111-2222-3333-4444-555555555555> } }
+)";
+    Com::HRESULT hr = 0;
+    std::vector<Summary> objects = ReadAll(text, &hr);
+    ASSERT_EQ(hr, Com::S_OK);
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[2].children.at(0).reference, "Inner");
+    ReadAll("xof 0303txt 0032 Animation { { <11111111-2222-3333-4444-555555555556> } }", &hr);
+    EXPECT_EQ(hr, DXFILEERR_BADDATAREFERENCE);
 }

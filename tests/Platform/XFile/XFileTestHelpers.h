@@ -1,13 +1,23 @@
 #pragma once
 // Loading X files in memory through the file interface, and a summary of what was read.
 #include "Platform/XFile/XFile.h"
+#include "support/TempDirectory.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace XFileTest {
+
+// A crafted file kept under tests/Platform/XFile/fixtures.
+inline std::string XFileFixture(const std::string& name)
+{
+    std::ifstream in(SourceDirectory() + "/tests/Platform/XFile/fixtures/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 template <class T>
 struct ComRelease {
