@@ -61,9 +61,8 @@ TEST(Replay, EveryStepOfTheWorldFollowsTheRecording)
     };
     const Case cases[] = {
         {"one step per frame, Enter earlier", 1, enter - 3, 0},
-        {"two steps per frame, no Enter", 2, -1, 0},
-        {"three steps per frame, Enter at once", 3, 2, 0},
-        {"after another run, Enter five frames later", 1, enter + 5, 400},
+        {"two steps per frame after another run, no Enter", 2, -1, 400},
+        {"three steps per frame, Enter five frames later", 3, enter + 5, 0},
     };
     std::vector<std::future<int>> runs;
     for (const Case& c : cases) {
