@@ -1,9 +1,9 @@
 #include "Engine/Engine.h"
 
+#include "CarLogic/LogicEngine/BuiltinArithmetic.h"
 #include "DX8/Direct3DDevice.h"
 #include "DX8/Frame.h"
 #include "DX8/Sprite.h"
-#include "CarLogic/LogicEngine/BuiltinArithmetic.h"
 #include "Engine/Bike.h"
 #include "Engine/Direction.h"
 #include "Engine/EventActivator.h"

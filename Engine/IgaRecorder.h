@@ -9,8 +9,8 @@ namespace Engine {
 
 class CIgaRecorder {
 public:
-    // 24 bytes in memory and in the file. The last four were padding; they carry the step's
-    // flags, which a reader that ignores them can do without as long as no sequence is skipped.
+    // 24 bytes in memory and in the file. The last four, padding to a reader that ignores
+    // them, carry the step's flags.
     struct SRecord {
         double x = 0.0;
         double y = 0.0;

@@ -156,6 +156,26 @@ TEST(StartDirection, WithoutFlightTheStarterEndsTheStart)
     EXPECT_EQ(controller.draws, 1);
 }
 
+// A replay: the starter's end (here a silent one) must not end the start before the
+// recorded Enter does.
+TEST(StartDirection, EndingOnlyBySkipWaitsForEnter)
+{
+    GameData::CSoundPlayer sound;
+    FakeController controller;
+    Engine::CStartDirection start(&controller, nullptr, &sound);
+    start.EndOnlyBySkip();
+    start.Begin();
+    for (int step = 0; step < 10; ++step)
+        start.Update();
+    EXPECT_FALSE(start.IsDone());
+    EXPECT_FALSE(controller.input);
+    start.OnKey(13);
+    start.Update();
+    EXPECT_TRUE(start.IsDone());
+    EXPECT_TRUE(controller.input);
+    EXPECT_EQ(controller.refreshes, 11);
+}
+
 TEST(GoalDirection, RunTimeTextAndItsSlide)
 {
     EXPECT_EQ(Engine::CGoalDirection::FormatRunTime(83.456), "所要時間:1分23秒456");
