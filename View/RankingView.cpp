@@ -187,6 +187,11 @@ void CRankingView::OnEvent(ESoftwareKeyboardEvent event)
     if (event == KeyboardEnter) {
         userName_ = keyboard_.GetText();
         RedrawNameBox();
+        // A message asked for the name or reported the last try: it is out of date now.
+        if (!message_.empty()) {
+            message_.clear();
+            RedrawMessageBox();
+        }
     }
     ClearChildWindow();
     keyboard_.Reset();

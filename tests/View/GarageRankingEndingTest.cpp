@@ -230,6 +230,14 @@ TEST_F(RankingTest, TheNameIsTypedOnTheKeyboard)
     EXPECT_TRUE(listener.events.empty()) << "the keyboard's keys never reach the ranking";
 }
 
+TEST_F(RankingTest, ANameEnteredClearsThePromptOfAnEmptySend)
+{
+    view.SetMessage("ユーザ名を入力してください");
+    EnterName("C");
+    EXPECT_EQ(view.GetUserName(), "C");
+    EXPECT_EQ(view.GetMessage(), "");
+}
+
 TEST_F(RankingTest, SendStaysOpenAndTheDisplaysSwitchTheButtons)
 {
     ClickControl(view, CRankingView::SendCode);
