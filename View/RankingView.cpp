@@ -71,6 +71,7 @@ void CRankingView::OnCreate(DX8::CDirect3DDevice* device, GameData::CObjectPool*
         model_.reset(device->CreateFrame(bike_->SelectObjectFile.c_str()));
     keyboard_.Open(device, pool, NamePrompt);
     keyboard_.SetMaxLength(MaxNameLength);
+    keyboard_.SetSoundPlayer(player_);
     RedrawNameBox();
     RedrawMessageBox();
     SetInputDisplay();
