@@ -1,5 +1,6 @@
 #include "Engine/Engine.h"
 
+#include "CarLogic/LogicEngine/BuiltinArithmetic.h"
 #include "DX8/Direct3DDevice.h"
 #include "DX8/Frame.h"
 #include "DX8/Sprite.h"
@@ -90,8 +91,11 @@ void CEngine::CreateHud(IMousePort* mouse, DX8::CDirect3DDevice* device)
         player_ = std::make_unique<CIgaRecorder>(StepTime);
         player_->Load();
     }
-    seed_ = player_ ? static_cast<std::uint32_t>(player_->GetSeed()) : static_cast<std::uint32_t>(std::time(nullptr));
+    seed_ = player_ ? static_cast<std::uint32_t>(player_->GetSeed())
+                    : fixedSeed_.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
     CRandomMT world(seed_);
+    // The rules' rand/2 as well: a seed then repeats the walkers' choices with the traffic.
+    CarLogic::LogicEngine::SeedBuiltinRandom(seed_);
     if (recorder_)
         recorder_->SetSeed(static_cast<std::int32_t>(seed_));
 

@@ -256,6 +256,45 @@ TEST_F(EngineCourse, FullThrottleFromTheStartMeetsNothingForFiveSeconds)
     EXPECT_GT(speed, 30.0);
 }
 
+// Every roadside object, car and the bike, by position, after a number of world steps.
+std::vector<double> WorldAfter(Engine::CEngine& engine, int steps)
+{
+    for (int i = 0; i < steps; ++i)
+        engine.Update();
+    std::vector<double> positions;
+    auto add = [&positions](const Engine::C2DObject& object) {
+        positions.push_back(object.GetPosition().x);
+        positions.push_back(object.GetPosition().y);
+    };
+    Engine::CAmbientObjectList* objects = engine.GetAllObjects();
+    for (int i = 0; i < objects->GetSize(); ++i)
+        add(*objects->GetAt(i));
+    for (bool up : {true, false}) {
+        Engine::CCarList* cars = engine.GetCarList(up);
+        positions.push_back(cars->GetSize());
+        for (int i = 0; i < cars->GetSize(); ++i)
+            add(*cars->GetAt(i));
+    }
+    add(*engine.GetBike());
+    return positions;
+}
+
+TEST_F(EngineCourse, TheSameSeedBuildsTheSameCourseAndTrafficBitForBit)
+{
+    // The first shipped scenario with its own traffic, a minute of world steps.
+    sequences = false;
+    seed = 1234u;
+    Start(0);
+    std::vector<double> first = WorldAfter(*engine, 3000);
+    Start(0);
+    std::vector<double> second = WorldAfter(*engine, 3000);
+    ASSERT_GT(first.size(), 200u);
+    EXPECT_EQ(first, second);
+    seed = 4321u;
+    Start(0);
+    EXPECT_NE(WorldAfter(*engine, 3000), first);
+}
+
 TEST_F(EngineCourse, CullingKeepsTheStretchAroundTheBike)
 {
     StartCourse();
