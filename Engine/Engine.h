@@ -285,6 +285,7 @@ private:
     // Room kept from one movement pass to the next.
     CCarList movers_;
     std::vector<SReach> reaches_;
+    std::vector<SReach> sideReaches_;
     CAmbientObjectList spareObjects_;
     CAmbientObjectVector taxiPassengers_;
     CAmbientObjectVector signals_;

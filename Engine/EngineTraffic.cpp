@@ -76,6 +76,12 @@ void CEngine::MovementPass(int side)
 
     const double step = StepTime;
     CAmbientObjectList& sideObjects = side == 1 ? upObjects_ : downObjects_;
+    // The roadside stands still during the pass: the reach of each obstacle is taken once.
+    std::vector<SReach> sideReaches;
+    sideReaches.swap(sideReaches_);
+    sideReaches.clear();
+    for (int j = 0; j < sideObjects.GetSize(); ++j)
+        sideReaches.push_back(ReachOf(*sideObjects.PeekAt(j)));
     for (int i = 0; i < movers.GetSize(); ++i) {
         CCar* vehicle = movers.PeekAt(i);
         bool isBike = vehicle == bike_.get();
@@ -107,9 +113,12 @@ void CEngine::MovementPass(int side)
             move = clipped;
         }
         CAmbientObjectList& obstacles = isBike ? allObjects_ : sideObjects;
+        // A sequence begun by the bike's collision may have changed the side's list.
+        const bool taken = !isBike && static_cast<std::size_t>(obstacles.GetSize()) == sideReaches.size();
         for (int j = 0; j < obstacles.GetSize(); ++j) {
             CAmbientObject* obstacle = obstacles.PeekAt(j);
-            if (!MayMeet(reaches[static_cast<std::size_t>(i)], move.y, ReachOf(*obstacle)))
+            const SReach reach = taken ? sideReaches[static_cast<std::size_t>(j)] : ReachOf(*obstacle);
+            if (!MayMeet(reaches[static_cast<std::size_t>(i)], move.y, reach))
                 continue;
             C2DPoint clipped = vehicle->ClipMove(move, *obstacle);
             if (Shortened(clipped, move))
@@ -128,6 +137,7 @@ void CEngine::MovementPass(int side)
     movers.RemoveAll();
     std::swap(movers, movers_);
     reaches.swap(reaches_);
+    sideReaches.swap(sideReaches_);
 }
 
 void CEngine::SpawnAndCullPass(int side)

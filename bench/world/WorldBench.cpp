@@ -2,7 +2,9 @@
 // no drawing: how many simulated seconds pass per wall second, how full each side of the road
 // is against the scenario's congestion after a minute, and the cost of a step as the
 // congestion doubles. The bike rides the course on the autopilot, so the traffic around it
-// changes as a player's would.
+// changes as a player's would; the cars against the target are also counted around a bike that
+// stands, since oncoming traffic enters only 100 m either side of the bike and thins out ahead
+// of one that rides.
 #include "DX8/Direct3DDevice.h"
 #include "Engine/Bike.h"
 #include "Engine/CarList.h"
@@ -95,7 +97,7 @@ public:
     int ScenarioCount() const { return scenarios_->GetSize(); }
 
     // A new run of the scenario with its congestion multiplied by scale.
-    Engine::CEngine& Start(int index, int scale)
+    Engine::CEngine& Start(int index, int scale, bool ride = true)
     {
         engine_.reset();
         GameData::CScenarioData* scenario = scenarios_->GetAt(index);
@@ -115,7 +117,8 @@ public:
         engine_->SetAmbientCarSpec(carSpec_.get());
         engine_->SetOptionData(&options_);
         engine_->CreateHud(&mouse_, device_.get());
-        engine_->GetBike()->SetLogic(engine_.get(), CString("CarLogic01.txt"), loader_);
+        if (ride)
+            engine_->GetBike()->SetLogic(engine_.get(), CString("CarLogic01.txt"), loader_);
         scenario->UpCongestion = original_.first;
         scenario->DownCongestion = original_.second;
         scenario_ = scenario;
@@ -162,6 +165,16 @@ double Run(Engine::CEngine& engine, int steps)
     return Seconds() - start;
 }
 
+void PrintCars(const World& world, int course, const char* bike)
+{
+    for (bool up : {true, false}) {
+        int cars = 0, target = 0;
+        world.CarsAgainstTarget(up, cars, target);
+        std::printf("world: course %d %s cars, bike %s = %d of %d\n", course + 1, up ? "up" : "down", bike, cars,
+                    target);
+    }
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -182,16 +195,12 @@ int main()
         for (int run = 0; run < 3; ++run) {
             Engine::CEngine& engine = world.Start(course, 1);
             realtimes.push_back(StepsPerMinute * Engine::CEngine::StepTime / Run(engine, StepsPerMinute));
-            if (run == 0) {
-                for (bool up : {true, false}) {
-                    int cars = 0, target = 0;
-                    world.CarsAgainstTarget(up, cars, target);
-                    std::printf("world: course %d %s cars = %d of %d\n", course + 1, up ? "up" : "down", cars,
-                                target);
-                }
-            }
+            if (run == 0)
+                PrintCars(world, course, "riding");
         }
         std::printf("world: course %d realtime = %.0f\n", course + 1, Median(realtimes));
+        Run(world.Start(course, 1, false), StepsPerMinute);
+        PrintCars(world, course, "standing");
         for (int scale : {1, 2, 4}) {
             Engine::CEngine& engine = world.Start(course, scale);
             Run(engine, StepsPerMinute / 2); // traffic builds up first
