@@ -190,6 +190,7 @@ protected:
         engine->SetCourse(scenario->Course.get(), objectSpecs.get());
         engine->SetAmbientCarSpec(carSpec.get());
         engine->SetOptionData(&options);
+        engine->SetDebugMode(debug);
         if (seed)
             engine->SetSeed(*seed);
         Reported([this] { engine->CreateHud(&mouse, device.get()); });
@@ -224,6 +225,7 @@ protected:
     MousePort mouse;
     Listener listener;
     bool sequences = true;
+    bool debug = false;
     // The run's seed; the calendar time when unset.
     std::optional<std::uint32_t> seed;
     std::unique_ptr<Engine::CEngine> engine;
