@@ -27,6 +27,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -189,6 +190,9 @@ protected:
         engine->SetCourse(scenario->Course.get(), objectSpecs.get());
         engine->SetAmbientCarSpec(carSpec.get());
         engine->SetOptionData(&options);
+        engine->SetDebugMode(debug);
+        if (seed)
+            engine->SetSeed(*seed);
         Reported([this] { engine->CreateHud(&mouse, device.get()); });
         engine->SetListener(&listener);
     }
@@ -221,6 +225,9 @@ protected:
     MousePort mouse;
     Listener listener;
     bool sequences = true;
+    bool debug = false;
+    // The run's seed; the calendar time when unset.
+    std::optional<std::uint32_t> seed;
     std::unique_ptr<Engine::CEngine> engine;
     double clock = 10.0;
 };
