@@ -23,10 +23,11 @@ public:
 
     // A new term in which every variable with a value in bindings is replaced by a copy of
     // that value; an unbound variable becomes a new fresh variable. A term that contains
-    // itself through its bindings is cut off at a fixed depth by a fresh variable.
+    // itself through its bindings is cut off by fresh variables at a fixed depth or after a
+    // fixed number of terms copied.
     CSharedPtr<ITerm> Instantiate(const CBindingTable& bindings) const;
     // The printed form, bound variables printed as their values; a term that contains itself
-    // prints "..." at a fixed depth.
+    // prints "..." at a fixed depth or after a fixed number of terms printed.
     CString ToString(const CBindingTable& bindings) const;
 
     const int kind;
