@@ -514,6 +514,67 @@ TEST_F(EngineCourse, RefreshMovesTheTrafficButNotTheClockAndPlaceObjectsPutsTheB
     EXPECT_FALSE(engine->SetFlag(true));
 }
 
+TEST_F(EngineCourse, CameraModesFieldOfViewCullingAndDrawingLayers)
+{
+    debug = true;
+    scenario.SkyObject = scenarios->GetAt(0)->SkyObject;
+    StartCourse();
+    auto draw = [this] {
+        device->BeginScene();
+        engine->DrawWorld();
+        d3d->EndScene();
+        return device->GetDrawStatistics().DrawCalls;
+    };
+    auto transform = [this](D3DTRANSFORMSTATETYPE type) {
+        D3DMATRIX matrix{};
+        d3d->GetTransform(type, &matrix);
+        return D3DXMATRIX(matrix);
+    };
+    const float cameraFov = 1.0471975803375244f;
+    const float zoomFov = 0.5235987901687622f;
+
+    // The chase camera without zoom sees through CameraFOV.
+    int culled = draw();
+    EXPECT_FLOAT_EQ(transform(D3DTS_PROJECTION)._22, 1.0f / std::tan(cameraFov / 2.0f));
+    // Culling leaves out what lies behind the viewer.
+    EXPECT_TRUE(engine->SetFlag(false));
+    EXPECT_GT(draw(), culled);
+    EXPECT_FALSE(engine->SetFlag(true));
+
+    // The sky layer goes off and on alone.
+    engine->OnKeyDown('Q', 1, 0);
+    EXPECT_LT(draw(), culled);
+    engine->OnKeyDown('Q', 1, 0);
+    EXPECT_EQ(draw(), culled);
+
+    // Selection 7, then +: the camera from above, 50 m over the bike, culling nothing.
+    mouse.Hold(Win32::VK_NUMPAD7, true);
+    Frames(1);
+    mouse.Hold(Win32::VK_NUMPAD7, false);
+    engine->OnKeyDown(Win32::VK_ADD, 1, 0);
+    Frames(1);
+    draw();
+    Engine::C2DPoint bike = engine->GetBike()->GetPosition();
+    D3DXVECTOR3 eye = engine->GetRoad()->GetWorldPosition(bike.x, bike.y, true) + D3DXVECTOR3(0.0f, 50.0f, -1.0f);
+    D3DXMATRIX view = transform(D3DTS_VIEW);
+    D3DXVECTOR3 seen;
+    D3DXVec3TransformCoord(&seen, &eye, &view);
+    EXPECT_NEAR(D3DXVec3Length(&seen), 0.0f, 1e-3f);
+    EXPECT_FALSE(engine->SetFlag(false));
+    // Back to the chase camera: the flag stays as it was.
+    engine->OnKeyDown(Win32::VK_SUBTRACT, 1, 0);
+    Frames(1);
+    EXPECT_FALSE(engine->SetFlag(true));
+
+    // The middle button held zooms all the way in, to ZoomFOV.
+    mouse.Hold(Win32::VK_MBUTTON, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Frames(15);
+    draw();
+    EXPECT_FLOAT_EQ(transform(D3DTS_PROJECTION)._22, 1.0f / std::tan(zoomFov / 2.0f));
+    mouse.Hold(Win32::VK_MBUTTON, false);
+}
+
 TEST_F(EngineCourse, ATimeUpAndAGoalInOneStepEndTheRunAsTimeUp)
 {
     StartCourse(0, 3);
