@@ -10,6 +10,8 @@
 #include "Engine/Taxi.h"
 #include "GameData/CourseData.h"
 #include "Platform/Win32/User.h"
+#include "Sound/SoundInterface.h"
+#include "WaveData/SoundDataLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,43 @@
 #include <tuple>
 
 namespace {
+
+// A sound component that plays nothing; the shutter sound plays for as long as the test says.
+class ShutterSound : public ISoundControl, public ISoundChannel, public GameData::ISoundDataLoader {
+public:
+    void Initialize(void*, unsigned) override {}
+    void Release() override {}
+    ISoundChannel* CreateChannel() override { return this; }
+    bool SetVolume(int, int) override { return true; }
+    void SetChannelVolume(int) override {}
+    bool PlayHandle(int, unsigned char) override { return true; }
+    int Play(IWaveData*, int) override { return ++last_; }
+    bool Stop(int) override { return true; }
+    int CreateSound(IWaveData*, int) override
+    {
+        ++last_;
+        if (opening_ == "Shutter.wav")
+            shutter_ = last_;
+        return last_;
+    }
+    bool ReleaseSound(int) override { return true; }
+    int GetFrequency(int) override { return 22050; }
+    bool SetFrequency(int, int) override { return true; }
+    int IsPlaying(int handle) override { return handle == shutter_ && shutterPlaying; }
+    IWaveData* OpenBgm(const CString&) override { return nullptr; }
+    IWaveData* OpenSound(const CString& name) override
+    {
+        opening_ = name.GetString();
+        return nullptr;
+    }
+
+    bool shutterPlaying = true;
+
+private:
+    std::string opening_;
+    int last_ = 0;
+    int shutter_ = -1;
+};
 
 class EngineCourse : public EngineTest::EngineFixture {
 protected:
@@ -573,6 +612,28 @@ TEST_F(EngineCourse, CameraModesFieldOfViewCullingAndDrawingLayers)
     draw();
     EXPECT_FLOAT_EQ(transform(D3DTS_PROJECTION)._22, 1.0f / std::tan(zoomFov / 2.0f));
     mouse.Hold(Win32::VK_MBUTTON, false);
+}
+
+TEST_F(EngineCourse, NothingRunsOrIsDrawnWhileTheOpeningSoundPlays)
+{
+    // The player keeps the component to the end of the process, past the fixture's sound player.
+    static ShutterSound shutter;
+    sound.Initialize(&shutter, &shutter);
+    Start(0);
+    Engine::CCarList* cars = engine->GetCarList(true);
+    ASSERT_GT(cars->GetSize(), 0);
+    const Engine::C2DPoint first = cars->GetAt(0)->GetPosition();
+    for (int frame = 0; frame < 20; ++frame) {
+        Frames(1);
+        EXPECT_EQ(device->GetDrawStatistics().DrawCalls, 0) << frame;
+    }
+    EXPECT_EQ(engine->GetElapsedTime(), 0.0);
+    EXPECT_EQ(cars->GetAt(0)->GetPosition().y, first.y);
+    // Once it has ended, the start sequence runs and draws.
+    shutter.shutterPlaying = false;
+    Frames(1);
+    EXPECT_GT(device->GetDrawStatistics().DrawCalls, 0);
+    engine.reset();
 }
 
 TEST_F(EngineCourse, ATimeUpAndAGoalInOneStepEndTheRunAsTimeUp)
