@@ -10,6 +10,8 @@
 #include "Engine/Taxi.h"
 #include "GameData/CourseData.h"
 #include "Platform/Win32/User.h"
+#include "Sound/SoundInterface.h"
+#include "WaveData/SoundDataLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,43 @@
 #include <tuple>
 
 namespace {
+
+// A sound component that plays nothing; the shutter sound plays for as long as the test says.
+class ShutterSound : public ISoundControl, public ISoundChannel, public GameData::ISoundDataLoader {
+public:
+    void Initialize(void*, unsigned) override {}
+    void Release() override {}
+    ISoundChannel* CreateChannel() override { return this; }
+    bool SetVolume(int, int) override { return true; }
+    void SetChannelVolume(int) override {}
+    bool PlayHandle(int, unsigned char) override { return true; }
+    int Play(IWaveData*, int) override { return ++last_; }
+    bool Stop(int) override { return true; }
+    int CreateSound(IWaveData*, int) override
+    {
+        ++last_;
+        if (opening_ == "Shutter.wav")
+            shutter_ = last_;
+        return last_;
+    }
+    bool ReleaseSound(int) override { return true; }
+    int GetFrequency(int) override { return 22050; }
+    bool SetFrequency(int, int) override { return true; }
+    int IsPlaying(int handle) override { return handle == shutter_ && shutterPlaying; }
+    IWaveData* OpenBgm(const CString&) override { return nullptr; }
+    IWaveData* OpenSound(const CString& name) override
+    {
+        opening_ = name.GetString();
+        return nullptr;
+    }
+
+    bool shutterPlaying = true;
+
+private:
+    std::string opening_;
+    int last_ = 0;
+    int shutter_ = -1;
+};
 
 class EngineCourse : public EngineTest::EngineFixture {
 protected:
@@ -511,6 +550,89 @@ TEST_F(EngineCourse, RefreshMovesTheTrafficButNotTheClockAndPlaceObjectsPutsTheB
     // The culling switch answers with its old value.
     EXPECT_TRUE(engine->SetFlag(false));
     EXPECT_FALSE(engine->SetFlag(true));
+}
+
+TEST_F(EngineCourse, CameraModesFieldOfViewCullingAndDrawingLayers)
+{
+    debug = true;
+    scenario.SkyObject = scenarios->GetAt(0)->SkyObject;
+    StartCourse();
+    auto draw = [this] {
+        device->BeginScene();
+        engine->DrawWorld();
+        d3d->EndScene();
+        return device->GetDrawStatistics().DrawCalls;
+    };
+    auto transform = [this](D3DTRANSFORMSTATETYPE type) {
+        D3DMATRIX matrix{};
+        d3d->GetTransform(type, &matrix);
+        return D3DXMATRIX(matrix);
+    };
+    const float cameraFov = 1.0471975803375244f;
+    const float zoomFov = 0.5235987901687622f;
+
+    // The chase camera without zoom sees through CameraFOV.
+    int culled = draw();
+    EXPECT_FLOAT_EQ(transform(D3DTS_PROJECTION)._22, 1.0f / std::tan(cameraFov / 2.0f));
+    // Culling leaves out what lies behind the viewer.
+    EXPECT_TRUE(engine->SetFlag(false));
+    EXPECT_GT(draw(), culled);
+    EXPECT_FALSE(engine->SetFlag(true));
+
+    // The sky layer goes off and on alone.
+    engine->OnKeyDown('Q', 1, 0);
+    EXPECT_LT(draw(), culled);
+    engine->OnKeyDown('Q', 1, 0);
+    EXPECT_EQ(draw(), culled);
+
+    // Selection 7, then +: the camera from above, 50 m over the bike, culling nothing.
+    mouse.Hold(Win32::VK_NUMPAD7, true);
+    Frames(1);
+    mouse.Hold(Win32::VK_NUMPAD7, false);
+    engine->OnKeyDown(Win32::VK_ADD, 1, 0);
+    Frames(1);
+    draw();
+    Engine::C2DPoint bike = engine->GetBike()->GetPosition();
+    D3DXVECTOR3 eye = engine->GetRoad()->GetWorldPosition(bike.x, bike.y, true) + D3DXVECTOR3(0.0f, 50.0f, -1.0f);
+    D3DXMATRIX view = transform(D3DTS_VIEW);
+    D3DXVECTOR3 seen;
+    D3DXVec3TransformCoord(&seen, &eye, &view);
+    EXPECT_NEAR(D3DXVec3Length(&seen), 0.0f, 1e-3f);
+    EXPECT_FALSE(engine->SetFlag(false));
+    // Back to the chase camera: the flag stays as it was.
+    engine->OnKeyDown(Win32::VK_SUBTRACT, 1, 0);
+    Frames(1);
+    EXPECT_FALSE(engine->SetFlag(true));
+
+    // The middle button held zooms all the way in, to ZoomFOV.
+    mouse.Hold(Win32::VK_MBUTTON, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Frames(15);
+    draw();
+    EXPECT_FLOAT_EQ(transform(D3DTS_PROJECTION)._22, 1.0f / std::tan(zoomFov / 2.0f));
+    mouse.Hold(Win32::VK_MBUTTON, false);
+}
+
+TEST_F(EngineCourse, NothingRunsOrIsDrawnWhileTheOpeningSoundPlays)
+{
+    // The player keeps the component to the end of the process, past the fixture's sound player.
+    static ShutterSound shutter;
+    sound.Initialize(&shutter, &shutter);
+    Start(0);
+    Engine::CCarList* cars = engine->GetCarList(true);
+    ASSERT_GT(cars->GetSize(), 0);
+    const Engine::C2DPoint first = cars->GetAt(0)->GetPosition();
+    for (int frame = 0; frame < 20; ++frame) {
+        Frames(1);
+        EXPECT_EQ(device->GetDrawStatistics().DrawCalls, 0) << frame;
+    }
+    EXPECT_EQ(engine->GetElapsedTime(), 0.0);
+    EXPECT_EQ(cars->GetAt(0)->GetPosition().y, first.y);
+    // Once it has ended, the start sequence runs and draws.
+    shutter.shutterPlaying = false;
+    Frames(1);
+    EXPECT_GT(device->GetDrawStatistics().DrawCalls, 0);
+    engine.reset();
 }
 
 TEST_F(EngineCourse, ATimeUpAndAGoalInOneStepEndTheRunAsTimeUp)

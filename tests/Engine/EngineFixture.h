@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -119,11 +120,14 @@ public:
         x_ = x;
         y_ = y;
     }
-    bool IsKeyDown(unsigned) override { return false; }
+    bool IsKeyDown(unsigned key) override { return key < keys_.size() && keys_[key]; }
+    // Holds or lets go a key or mouse button of the virtual-key code.
+    void Hold(unsigned key, bool down) { keys_.at(key) = down; }
 
 private:
     std::atomic<int> x_ = 320;
     std::atomic<int> y_ = 288;
+    std::array<std::atomic<bool>, 256> keys_{};
 };
 
 struct Listener : Tavirno::CEventListener<Tavirno::EGameEvent> {

@@ -119,8 +119,9 @@ TEST(RoadTest, EachSurfaceShowsItsOwnColumnOfTheRoadTexture)
         const int middle = (from + to) / 2;
         bool striped[2] = {false, false};
         for (int column = from; column < to; ++column) {
+            bool& half = striped[column >= middle];
             for (int row = 0; row < texture.Height(); ++row)
-                striped[column >= middle] = striped[column >= middle] || RoadTexture::IsMarking(texture.Texel(column, row));
+                half = half || RoadTexture::IsMarking(texture.Texel(column, row));
         }
         EXPECT_TRUE(striped[0] && striped[1]) << "lane " << lane << " columns " << from << "-" << to;
     }
