@@ -4,6 +4,7 @@
 #include "DX8/Frame.h"
 #include "DX8/XModelFixture.h"
 #include "Engine/Bike.h"
+#include "Engine/SpeedMeter.h"
 #include "Engine/Truck.h"
 #include "FakeWorld.h"
 #include "GameData/BikeData.h"
@@ -109,6 +110,33 @@ TEST_F(WorldPixelsTest, TheSpeedDialStandsAtTheBikesMeterFrameTexturedFromItsAtl
     EXPECT_TRUE(PixelNear(frame, tickX, tickY, 0xFFFFFFFF, 12));
     EXPECT_TRUE(PixelNear(frame, emptyX, emptyY, Background, 2));
     EXPECT_TRUE(handler.errors.empty()) << handler.errors.front().text;
+}
+
+TEST_F(WorldPixelsTest, TheBarGaugeShowsTheShareOfItsFullScale)
+{
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    for (const char* name : {"SpeedMeterDigit_2.bmp", "SpeedMeterDigit_3.bmp", "SpeedMeterDidit.bmp"}) {
+        const std::string bytes = Shipped(std::string("Bitmap/Engine/") + name);
+        files.images[std::string("Bitmap/Engine/") + name].assign(bytes.begin(), bytes.end());
+    }
+    Engine::CSpeedMeter meter(wrapper.get(), 60.0, 100.0);
+    auto draw = [&](double value) {
+        meter.SetBarValue(value);
+        gl.Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0);
+        wrapper->BeginScene();
+        meter.Draw();
+        gl.Device()->EndScene();
+        return gl.ReadBack();
+    };
+    // The strip at (554, 78) runs from green to red over 29 texels: a full bar shows it all,
+    // half of it ends after 15.
+    const Frame full = draw(100.0);
+    EXPECT_TRUE(PixelNear(full, 555, 80, 0xFF3CDC28, 30));
+    EXPECT_TRUE(PixelNear(full, 581, 80, 0xFFFF2828, 40));
+    const Frame half = draw(50.0);
+    EXPECT_TRUE(PixelNear(half, 555, 80, 0xFF3CDC28, 30));
+    EXPECT_TRUE(PixelNear(half, 575, 80, 0xFF000000, 2));
+    EXPECT_TRUE(handler.errors.empty());
 }
 
 TEST_F(WorldPixelsTest, AShippedContainerDroppedByItsTruckLiesOnTheRoad)
