@@ -139,9 +139,9 @@ elif [ "$part" = wreck ]; then
     reached order 300 0 0 20 20 $PAPER
     reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
     reached run '<100' 0 0 40 40 59 59 59 'press 110 140'
-    # Full throttle (the pointer above the middle) into the parked cars: the wrecked
-    # bike's reason (red) beside the failed stamp.
-    reached result-wrecked 300 40 120 220 50 200 30 30 'at 320 200'
+    # Full throttle (the pointer above the middle), steering left into the parked cars and
+    # what stands beside the road: the wrecked bike's reason (red) beside the failed stamp.
+    reached result-wrecked 300 40 120 220 50 200 30 30 'at 200 200'
     reached order 300 0 0 20 20 $PAPER 'shows 200 280 120 200 50 200 30 30 && press 330 445'
     quit
 else
