@@ -83,8 +83,12 @@ done
 [ -n "$window" ] || fail "OK with WIN did not bring the window back"
 after=$(xdotool getwindowgeometry "$window")
 [ "${before#*$'\n'}" = "${after#*$'\n'}" ] || fail "the window came back elsewhere: $before / $after"
-probe=$(pixels "$window" 2 2 637 2)
-mapfile -t p <<< "$probe"
+# The sheet fades in anew with the new device.
+for _ in $(seq 1 20); do
+    mapfile -t p <<< "$(pixels "$window" 2 2 637 2)"
+    is_paper "${p[0]}" && is_paper "${p[1]}" && break
+    sleep 0.5
+done
 is_paper "${p[0]}" && is_paper "${p[1]}" || fail "window: the sheet's top corners are not where they belong: ${p[*]}"
 press_until window 275 445 "$window" 10 10 is_title || fail "window: the settings button did not work"
 

@@ -4,7 +4,8 @@
 #   menus: start menu, order sheet, records, settings, bike select, a run, the exit
 #          question, and the delivery result of a run whose time ran out;
 #   goal:  a run on a road so short that it ends at the goal at once, its delivery result,
-#          the ranking screen with its keyboard, and the ending.
+#          the ranking screen with its keyboard, and the ending;
+#   wreck: a run into parked cars on a bike that the first knock wrecks, and its result.
 # Each picture goes to PAVEK_TOUR/<mode>-<screen>.png; each screen counts as reached when
 # the window's picture changed and a probe of that screen matches.
 set -u
@@ -15,7 +16,7 @@ here="$(dirname "$0")"
 tool="$here/../support/xwd-tool"
 mode="${PAVEK_TOUR_MODE:?window or full}"
 label="$mode"
-part="${PAVEK_TOUR_PART:?menus or goal}"
+part="${PAVEK_TOUR_PART:?menus, goal or wreck}"
 out="${PAVEK_TOUR:?folder for the pictures}"
 mkdir -p "$out"
 
@@ -24,6 +25,8 @@ fail() { echo "$1"; [ -n "${pid:-}" ] && kill -KILL $pid 2>/dev/null; exit 1; }
 # The data: one order, soon over or on a short road; ranking offered; full screen or not.
 if [ "$part" = goal ]; then
     "$here/short-orders" data 180 short || fail "could not shorten the orders"
+elif [ "$part" = wreck ]; then
+    "$here/short-orders" data 180 wall || fail "could not shorten the orders"
 else
     "$here/short-orders" data 12 || fail "could not shorten the orders"
 fi
@@ -127,6 +130,18 @@ if [ "$part" = menus ]; then
     key n
     # Idle until the time runs out: the failed stamp (red) on the sheet.
     reached result-time-over 200 280 120 200 50 200 30 30 ''
+    reached order 300 0 0 20 20 $PAPER 'shows 200 280 120 200 50 200 30 30 && press 330 445'
+    quit
+elif [ "$part" = wreck ]; then
+    "$game" /skipmenu &
+    pid=$!
+    main_window
+    reached order 300 0 0 20 20 $PAPER
+    reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
+    reached run '<100' 0 0 40 40 59 59 59 'press 110 140'
+    # Full throttle (the pointer above the middle), steering left into the parked cars and
+    # what stands beside the road: the wrecked bike's reason (red) beside the failed stamp.
+    reached result-wrecked 300 40 120 220 50 200 30 30 'at 200 200'
     reached order 300 0 0 20 20 $PAPER 'shows 200 280 120 200 50 200 30 30 && press 330 445'
     quit
 else
