@@ -19,6 +19,8 @@ namespace Controller {
 namespace {
 constexpr std::uint32_t SdkVersion = 220;
 constexpr double Megabyte = 1024.0 * 1024.0;
+// Below this many megabytes the pool is told to spare texture memory.
+constexpr int LowTextureMemory = 17;
 } // namespace
 
 IDirect3D8* CControllerWnd::CreateDirect3DObject() { return Direct3DCreate8(SdkVersion); }
@@ -127,6 +129,7 @@ void CControllerWnd::CreateDevice()
     m_font->InitDeviceObjects(m_device->GetD3DDevice());
     m_font->RestoreDeviceObjects();
     ApplyCursor();
+    m_objectPool->SetLowTextureMemory(m_textureMemory < LowTextureMemory);
 }
 
 void CControllerWnd::CreateObjectPool() { m_objectPool = new GameData::CObjectPool(m_dataLoader, m_device); }
@@ -265,15 +268,16 @@ void CControllerWnd::DrawFrameRate()
 
 void CControllerWnd::CountFrameRate()
 {
+    // The wide tick count: the 32-bit one wraps after 49.7 days and would stop the count.
     if (m_measurementStart == 0)
-        m_measurementStart = Win32::GetTickCount();
+        m_measurementStart = static_cast<double>(Win32::GetTickCount64());
     m_frameCount += 1;
-    double now = Win32::GetTickCount();
+    double now = static_cast<double>(Win32::GetTickCount64());
     if (now - m_measurementStart <= 1000)
         return;
     m_frameRate = m_frameCount * 1000 / (now - m_measurementStart);
     m_frameCount = 0;
-    m_measurementStart = Win32::GetTickCount();
+    m_measurementStart = static_cast<double>(Win32::GetTickCount64());
 }
 
 void CControllerWnd::WriteSpec()

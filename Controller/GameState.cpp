@@ -12,8 +12,8 @@ void CGameState::Begin()
 {
     m_controller->ShowMainWindow();
     m_controller->SetCursor(0);
-    // Making the world object is quick; building its course (CreateHud) is what the
-    // loading picture covers.
+    // Up before anything of the world is made: all of that is waiting time.
+    ShowLoadingPicture();
     m_world.reset(m_controller->GetScreenFactory()->CreateWorld(m_controller->GetDataLoader(),
                                                                 m_controller->GetObjectPool()));
     if (!m_world) {
@@ -21,7 +21,6 @@ void CGameState::Begin()
         m_controller->ChangeState(new COrderState(m_controller));
         return;
     }
-    ShowLoadingPicture();
     m_controller->SetInputListener(m_world->GetWindowInterface());
     int debugFlags = m_controller->GetDebugFlags();
     GameData::CScenarioData* scenario = m_controller->GetCurrentScenario();

@@ -70,7 +70,15 @@ void CRankingState::OnRank(int rank)
     m_status = Done;
 }
 
-void CRankingState::OnHttpError(int status) { ShowError(FormatString("HTTPエラーが発生しました(%d)", status)); }
+void CRankingState::OnHttpError(int status)
+{
+    // Status 0: no reply at all. That is a failed connection, not an HTTP error.
+    if (status == 0) {
+        OnFailure(CannotConnect);
+        return;
+    }
+    ShowError(FormatString("HTTPエラーが発生しました(%d)", status));
+}
 
 void CRankingState::OnServerError(int code, const CString&)
 {

@@ -29,6 +29,9 @@ public:
     void SetCommunicatorFactory(CommunicatorFactory factory) { m_makeCommunicator = factory; }
 
 private:
+    // The system's code for a server that could not be reached.
+    static constexpr long CannotConnect = static_cast<long>(0x800C0004u);
+
     void Send();
     void ShowError(const CString& message);
 

@@ -4,7 +4,9 @@
 #include "Controller/RankingState.h"
 #include "GameData/DataLoader.h"
 #include "LibTavirno/IniFile.h"
+#include "LibTavirno/TextHelpers.h"
 #include "Platform/Win32/Shell.h"
+#include "Platform/Win32/User.h"
 #include "WaveData/SoundPlayer.h"
 
 namespace Controller {
@@ -14,6 +16,13 @@ bool GameOnly() { return Tavirno::CIniFile::GetInstance().GameOnly != 0; }
 
 const char* const MakerSite = "http://www.example.com/pavek/";
 const char* const SponsorSite = "http://www.example.org/";
+
+// A desktop without a handler for web pages opens nothing: the player is told the address.
+void OpenSite(CController* controller, const char* site)
+{
+    if (Win32::ShellExecute(controller->GetHWnd(), "open", site, "", "", Win32::SW_SHOWNORMAL) <= 32)
+        Win32::MessageBox(FormatStdString("ページを開けませんでした。ブラウザで %s を開いてください", site), "Pavek");
+}
 } // namespace
 
 // The start menu runs with the main window hidden: no device exists while it shows.
@@ -48,12 +57,8 @@ void CStartMenuState::OnEvent(Tavirno::EStartMenuEvent event)
         m_controller->ChangeState(new CExitAppState(m_controller));
         break;
     // The pages open in the desktop's browser; the menu stays.
-    case Tavirno::StartMenuOpenSite1:
-        Win32::ShellExecute(m_controller->GetHWnd(), "open", MakerSite, "", "", Win32::SW_SHOWNORMAL);
-        break;
-    case Tavirno::StartMenuOpenSite2:
-        Win32::ShellExecute(m_controller->GetHWnd(), "open", SponsorSite, "", "", Win32::SW_SHOWNORMAL);
-        break;
+    case Tavirno::StartMenuOpenSite1: OpenSite(m_controller, MakerSite); break;
+    case Tavirno::StartMenuOpenSite2: OpenSite(m_controller, SponsorSite); break;
     default: break;
     }
 }

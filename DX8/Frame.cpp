@@ -154,6 +154,19 @@ void CFrame::Render(const D3DXMATRIX& parent)
     for (auto it = parents.rbegin(); it != parents.rend(); ++it) it->first->m_child->Render(it->second);
 }
 
+bool CFrame::FindPlacement(const CFrame* target, const D3DXMATRIX& parent, D3DXMATRIX& placement) const
+{
+    D3DXMATRIX local, world;
+    D3DXMatrixMultiply(&local, &m_animation, &m_transform);
+    D3DXMatrixMultiply(&world, &local, &parent);
+    if (this == target) {
+        placement = world;
+        return true;
+    }
+    return (m_next && m_next->FindPlacement(target, parent, placement)) ||
+           (m_child && m_child->FindPlacement(target, world, placement));
+}
+
 CFrame* CFrame::FindFrame(const char* name)
 {
     std::vector<CFrame*> parents;

@@ -30,6 +30,9 @@ public:
     void OnResetDevice() override;
 
     void Render(const D3DXMATRIX& parent);
+    // The world matrix that Render with this parent gives the frame target (this frame, a next
+    // sibling or a descendant); false when target is not in the tree.
+    bool FindPlacement(const CFrame* target, const D3DXMATRIX& parent, D3DXMATRIX& placement) const;
     // Searches this frame, then its next siblings (with their children), then its children; no case.
     CFrame* FindFrame(const char* name);
     void ReplaceTexture(const char* textureFile, const char* newFile, const D3DMATERIAL8* material);

@@ -17,6 +17,8 @@ public:
 
     int GetSize() const { return static_cast<int>(objects_.size()); }
     CSharedPtr<CAmbientObject> GetAt(int index) const { return objects_.at(static_cast<std::size_t>(index)); }
+    // The object without a counted copy, for loops over a list that nothing changes meanwhile.
+    CAmbientObject* PeekAt(int index) const { return objects_.at(static_cast<std::size_t>(index)).Get(); }
     // The number of objects at the end that are not ordered first.
     int GetTrailingCount() const { return trailing_; }
 

@@ -224,11 +224,34 @@ void CBike::SetMeterValues(double covered, double total, double remaining, doubl
     speedMeter_->SetTime(remaining, limit);
 }
 
+void CBike::Render(const D3DXMATRIX& parent, bool pass)
+{
+    CCar::Render(parent, pass);
+    if (!pass || !meterFrame_)
+        return;
+    // The model is drawn turned about the car's pivot by the steering's display angle.
+    const float pivot = static_cast<float>(GetHalfLength() - 0.3);
+    D3DXMATRIX toPivot, turn, back;
+    D3DXMatrixTranslation(&toPivot, 0.0f, 0.0f, pivot);
+    D3DXMatrixRotationY(&turn, static_cast<float>(-GetSteeringDisplayAngle()));
+    D3DXMatrixTranslation(&back, 0.0f, 0.0f, -pivot);
+    meterPlaced_ = model_->FindPlacement(meterFrame_, toPivot * turn * back * parent, meterPlacement_);
+}
+
+bool CBike::GetMeterPlacement(D3DXMATRIX& placement) const
+{
+    if (meterPlaced_)
+        placement = meterPlacement_;
+    return meterPlaced_;
+}
+
 void CBike::DrawMeter(bool showFrameRate)
 {
     if (speedMeter_) {
         speedMeter_->SetSpeed(GetSpeed());
         speedMeter_->SetBarValue(durability_);
+        if (meterPlaced_)
+            speedMeter_->DrawDial(meterPlacement_);
         speedMeter_->Draw();
     }
     if (fpsMeter_ && showFrameRate)

@@ -35,6 +35,8 @@ public:
     void Steer(int side, float amount) override;
 
     void Update() override;
+    // Also notes where the meter frame is drawn, for the dial.
+    void Render(const D3DXMATRIX& parent, bool pass) override;
     void ReleaseDeviceObjects() override;
     void RestoreDeviceObjects() override;
 
@@ -66,8 +68,12 @@ public:
     // The meters.
     void SetFrameRate(int framesPerSecond);
     void SetMeterValues(double covered, double total, double remaining, double limit);
-    // The frame-rate counter only when the switch "ShowFPS" asks for it.
+    // The frame-rate counter only when the switch "ShowFPS" asks for it; the dial where the
+    // meter frame was last drawn.
     void DrawMeter(bool showFrameRate);
+    // The world matrix of the meter frame as last drawn; false before the first drawing or
+    // without a meter frame.
+    bool GetMeterPlacement(D3DXMATRIX& placement) const;
 
 private:
     void ApplyHandle();
@@ -92,6 +98,8 @@ private:
     std::unique_ptr<DX8::CFrame> selectFrame_;
     DX8::CFrame* meterFrame_ = nullptr;
     D3DXMATRIX meterFrameMatrix_;
+    D3DXMATRIX meterPlacement_;
+    bool meterPlaced_ = false;
     std::string starterSound_;
     std::string engineSound_;
     std::unique_ptr<CSpeedMeter> speedMeter_;

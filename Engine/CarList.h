@@ -12,6 +12,8 @@ public:
     int GetSize() const { return static_cast<int>(cars_.size()); }
     // A counted copy of the handle.
     CSharedPtr<CCar> GetAt(int index) const { return cars_.at(static_cast<std::size_t>(index)); }
+    // The car without a counted copy, for loops over a list that nothing changes meanwhile.
+    CCar* PeekAt(int index) const { return cars_.at(static_cast<std::size_t>(index)).Get(); }
     void Add(const CSharedPtr<CCar>& car) { cars_.push_back(car); }
     void RemoveAt(int index) { cars_.erase(cars_.begin() + index); }
     // Drops every entry that holds the car.

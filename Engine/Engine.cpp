@@ -91,7 +91,8 @@ void CEngine::CreateHud(IMousePort* mouse, DX8::CDirect3DDevice* device)
         player_ = std::make_unique<CIgaRecorder>();
         player_->Load();
     }
-    seed_ = player_ ? static_cast<std::uint32_t>(player_->GetSeed()) : static_cast<std::uint32_t>(std::time(nullptr));
+    seed_ = player_ ? static_cast<std::uint32_t>(player_->GetSeed())
+                    : fixedSeed_.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
     CRandomMT world(seed_);
     // The rules draw too (rand/2): their generator restarts with the run, or only the first
     // run of a process could be replayed.
@@ -165,6 +166,7 @@ void CEngine::Advance(double clock)
     // The run does not start before the shutter has closed.
     if (sound_->IsSoundPlaying(shutterSound_))
         return;
+    input_->Capture();
     loop_.Advance(clock, [this](double lag) { Step(lag); }, [this] {
         if (debugMode_)
             DebugKeys();

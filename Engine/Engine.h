@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ public:
     void SetTextRenderer(Controller::CTextRenderer* renderer) { textRenderer_ = renderer; }
     // Called after every fixed step; the replay checks compare the world there.
     void SetStepObserver(std::function<void()> observer) { stepObserver_ = std::move(observer); }
+    // A seed of the caller's instead of the calendar time, so that a run can be repeated; a
+    // replay's own seed still wins.
+    void SetSeed(std::uint32_t seed) { fixedSeed_ = seed; }
 
     // The start-up: recorder, sounds, lists, sprites, factory, the course and the input device
     // over the window's mouse port. Data errors end it with the data layer's exception.
@@ -180,6 +184,11 @@ public:
     void SpawnAndCullPass(int side);
     // What the movement pass does when the bike's move was cut short by a blocker.
     void OnCollision(C2DObject* blocker, double lostLateral, double lostForward);
+    // The stretch of road an object covers, which the movement pass compares before clipping.
+    struct SReach {
+        double low;
+        double high;
+    };
 
 private:
     void Step(double lag);
@@ -201,6 +210,8 @@ private:
     void DrawObjects(bool firstPass);
     void DrawCars(bool pass);
     void DrawOverlay();
+    // The meters, the pointers and the cursor gauges.
+    void DrawHeadsUp();
     D3DXMATRIX PlacementMatrix(const C2DObject& object, const D3DXMATRIX& local, double lift, bool flat) const;
 
     // Course construction.
@@ -277,6 +288,10 @@ private:
     CAmbientObjectList downObjects_;
     CAmbientObjectList edgeObjects_;
     CCarList spareCars_;
+    // Room kept from one movement pass to the next.
+    CCarList movers_;
+    std::vector<SReach> reaches_;
+    std::vector<SReach> sideReaches_;
     CAmbientObjectList spareObjects_;
     CAmbientObjectVector taxiPassengers_;
     CAmbientObjectVector signals_;
@@ -290,6 +305,7 @@ private:
     std::unique_ptr<CEventActivatorList> activators_;
     CEventActivator* activeActivator_ = nullptr;
     std::uint32_t seed_ = 0;
+    std::optional<std::uint32_t> fixedSeed_;
 
     std::unique_ptr<Tavirno::CFadeInOut> fade_;
     CCursor cursor_;

@@ -8,7 +8,10 @@
 #include "Engine/WorldRandom.h"
 #include "GameData/ScenarioData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -19,7 +22,36 @@ double Sign(double value) { return value > 0.0 ? 1.0 : (value < 0.0 ? -1.0 : 0.0
 // Only a clip that shortens the move is a collision; being pushed out of an overlap is not.
 bool Shortened(const C2DPoint& clipped, const C2DPoint& move)
 {
-    return std::hypot(clipped.x, clipped.y) < std::hypot(move.x, move.y);
+    return (clipped.x != move.x || clipped.y != move.y) &&
+           std::hypot(clipped.x, clipped.y) < std::hypot(move.x, move.y);
+}
+
+// The stretch of road an object covers, its parts (an open door, a hand out of the window)
+// included.
+CEngine::SReach ReachOf(const C2DObject& object)
+{
+    const C2DPoint centre = object.GetPosition();
+    const double half = object.GetHalfLength();
+    CEngine::SReach reach{centre.y - half, centre.y + half};
+    int count = 0;
+    C2DObject* const* parts = object.GetParts(count);
+    for (int i = 0; i < count; ++i) {
+        const C2DPoint at = parts[i]->GetPosition();
+        const double partHalf = parts[i]->GetHalfLength();
+        reach.low = std::min(reach.low, at.y - partHalf);
+        reach.high = std::max(reach.high, at.y + partHalf);
+    }
+    return reach;
+}
+
+// Whether clipping a move of dy along the road against the other object can change it. Objects
+// further apart along the road than the move is long leave every clip as it is, so most pairs
+// need no clip at all; the slack keeps the clip's own rounding on the safe side, and a move
+// that is not a number is always clipped.
+bool MayMeet(const CEngine::SReach& mover, double dy, const CEngine::SReach& other)
+{
+    const double reach = std::fabs(dy) + 1e-6;
+    return !(mover.high + reach < other.low || other.high + reach < mover.low);
 }
 
 } // namespace
@@ -27,19 +59,32 @@ bool Shortened(const C2DPoint& clipped, const C2DPoint& move)
 void CEngine::MovementPass(int side)
 {
     CCarList& list = side == 1 ? upCars_ : downCars_;
+    // The lists of the last pass, taken over for their room: a pass allocates nothing.
     CCarList movers;
+    std::swap(movers, movers_);
+    std::vector<SReach> reaches;
+    reaches.swap(reaches_);
     for (int i = 0; i < list.GetSize(); ++i)
         movers.Add(list.GetAt(i));
     double bikeX = bike_->GetPosition().x;
     if ((side == 0 && bikeX > 0.0) || (side == 1 && bikeX <= 0.0))
         movers.Add(CSharedPtr<CCar>(bike_.get(), false));
     movers.Sort(side == 1);
+    reaches.clear();
+    for (int i = 0; i < movers.GetSize(); ++i)
+        reaches.push_back(ReachOf(*movers.PeekAt(i)));
 
     const double step = StepTime;
     CAmbientObjectList& sideObjects = side == 1 ? upObjects_ : downObjects_;
+    // The roadside stands still during the pass: the reach of each obstacle is taken once.
+    std::vector<SReach> sideReaches;
+    sideReaches.swap(sideReaches_);
+    sideReaches.clear();
+    for (int j = 0; j < sideObjects.GetSize(); ++j)
+        sideReaches.push_back(ReachOf(*sideObjects.PeekAt(j)));
     for (int i = 0; i < movers.GetSize(); ++i) {
-        CSharedPtr<CCar> vehicle = movers.GetAt(i);
-        bool isBike = vehicle.Get() == bike_.get();
+        CCar* vehicle = movers.PeekAt(i);
+        bool isBike = vehicle == bike_.get();
         float vx = 0.0f;
         float vy = 0.0f;
         vehicle->GetVelocity(vx, vy);
@@ -59,20 +104,25 @@ void CEngine::MovementPass(int side)
         C2DPoint move = wanted;
         C2DObject* blocker = nullptr;
         for (int j = 0; j < movers.GetSize(); ++j) {
-            if (j == i)
+            if (j == i || !MayMeet(reaches[static_cast<std::size_t>(i)], move.y, reaches[static_cast<std::size_t>(j)]))
                 continue;
-            CSharedPtr<CCar> other = movers.GetAt(j);
+            CCar* other = movers.PeekAt(j);
             C2DPoint clipped = vehicle->ClipMove(move, *other);
             if (Shortened(clipped, move))
-                blocker = other.Get();
+                blocker = other;
             move = clipped;
         }
         CAmbientObjectList& obstacles = isBike ? allObjects_ : sideObjects;
+        // A sequence begun by the bike's collision may have changed the side's list.
+        const bool taken = !isBike && static_cast<std::size_t>(obstacles.GetSize()) == sideReaches.size();
         for (int j = 0; j < obstacles.GetSize(); ++j) {
-            CSharedPtr<CAmbientObject> obstacle = obstacles.GetAt(j);
+            CAmbientObject* obstacle = obstacles.PeekAt(j);
+            const SReach reach = taken ? sideReaches[static_cast<std::size_t>(j)] : ReachOf(*obstacle);
+            if (!MayMeet(reaches[static_cast<std::size_t>(i)], move.y, reach))
+                continue;
             C2DPoint clipped = vehicle->ClipMove(move, *obstacle);
             if (Shortened(clipped, move))
-                blocker = obstacle.Get();
+                blocker = obstacle;
             move = clipped;
         }
         C2DPoint position = vehicle->GetPosition();
@@ -82,7 +132,12 @@ void CEngine::MovementPass(int side)
         vehicle->SetFar(bike_->GetDistance(*vehicle) > mipLine_);
         if (!isBike && blocker && std::fabs(move.y) < std::fabs(wanted.y))
             vehicle->SetSpeed(blocker->GetSpeed());
+        reaches[static_cast<std::size_t>(i)] = ReachOf(*vehicle);
     }
+    movers.RemoveAll();
+    std::swap(movers, movers_);
+    reaches.swap(reaches_);
+    sideReaches.swap(sideReaches_);
 }
 
 void CEngine::SpawnAndCullPass(int side)

@@ -337,8 +337,14 @@ void CEngine::DrawOverlay()
             textRenderer_->DrawText(0, 20 + 14 * line, line == debugSelection_ ? 0xffffffffu : 0xff808080u, text);
         }
     }
+    DrawHeadsUp();
+    // Last, so that no gauge covers the question.
     if (exitQuestion_ && textRenderer_)
         textRenderer_->DrawText(260, 220, 0xffffff32u, "Exit? [Yes/No]");
+}
+
+void CEngine::DrawHeadsUp()
+{
     if (meterFrameSprite_)
         meterFrameSprite_->Draw(384.0f, 0.0f);
     bike_->DrawMeter(debugMode_);

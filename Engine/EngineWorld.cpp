@@ -186,24 +186,26 @@ CSharedPtr<CarLogic::IAmbientObject> CEngine::FindAmbientObject(CarLogic::IAmbie
     CSharedPtr<CarLogic::IAmbientObject> result;
     double distance = 0.0;
 
+    // A search runs in every decision pass: the lists are read without counted copies, and only
+    // the nearest so far is taken as a handle.
     CAmbientObjectList& objects = up ? upObjects_ : downObjects_;
     for (int i = 0; i < objects.GetSize(); ++i) {
-        CSharedPtr<CAmbientObject> object = objects.GetAt(i);
-        if (static_cast<CarLogic::IAmbientObject*>(object.Get()) == searcher || !object->IsSearchable())
+        CAmbientObject* object = objects.PeekAt(i);
+        if (static_cast<CarLogic::IAmbientObject*>(object) == searcher || !object->IsSearchable())
             continue;
         if (InWindow(*object, left, right, y1, y2, reference, distance) && distance < best) {
             best = distance;
-            result = CSharedPtr<CarLogic::IAmbientObject>(object);
+            result = CSharedPtr<CarLogic::IAmbientObject>(objects.GetAt(i));
         }
     }
     CCarList& cars = up ? upCars_ : downCars_;
     for (int i = 0; i < cars.GetSize(); ++i) {
-        CSharedPtr<CCar> car = cars.GetAt(i);
-        if (static_cast<CarLogic::IAmbientObject*>(car.Get()) == searcher)
+        CCar* car = cars.PeekAt(i);
+        if (static_cast<CarLogic::IAmbientObject*>(car) == searcher)
             continue;
         if (InWindow(*car, left, right, y1, y2, reference, distance) && distance < best) {
             best = distance;
-            result = CSharedPtr<CarLogic::IAmbientObject>(car);
+            result = CSharedPtr<CarLogic::IAmbientObject>(cars.GetAt(i));
         }
     }
     if (bike_ && static_cast<CarLogic::IAmbientObject*>(bike_.get()) != searcher) {

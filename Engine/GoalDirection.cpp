@@ -25,8 +25,9 @@ CGoalDirection::CGoalDirection(CEngineController* controller, DX8::CDirect3DDevi
         camera_.Init(animation, false);
         camera_.SetLoop(0);
         hasCamera_ = true;
-        text_ = std::make_unique<CTextSprite>(device, FormatRunTime(controller_->GetElapsedTime()).c_str(),
-                                              Win32::RGB(60, 26, 228), 45);
+        const std::string runTime = FormatRunTime(controller_->GetElapsedTime());
+        text_ = std::make_unique<CTextSprite>(device, runTime.c_str(), Win32::RGB(60, 26, 228), 45);
+        outline_ = std::make_unique<CTextSprite>(device, runTime.c_str(), Win32::RGB(255, 255, 255), 45);
     }
 }
 
@@ -119,7 +120,11 @@ void CGoalDirection::Render()
         int width = 0;
         int height = 0;
         text_->GetSize(width, height);
-        text_->Draw(static_cast<float>(TextX(clock_, screenWidth_, width)), 275.0f);
+        const float x = static_cast<float>(TextX(clock_, screenWidth_, width));
+        static constexpr float Around[4][2] = {{-2.0f, -2.0f}, {2.0f, -2.0f}, {-2.0f, 2.0f}, {2.0f, 2.0f}};
+        for (const auto& offset : Around)
+            outline_->Draw(x + offset[0], 275.0f + offset[1]);
+        text_->Draw(x, 275.0f);
     }
 }
 

@@ -43,6 +43,8 @@ private:
     DX8::CAnimationPlayback camera_;
     bool hasCamera_ = false;
     std::unique_ptr<CTextSprite> text_;
+    // The same text in white, drawn around it so that it reads on a dark sky as on a bright one.
+    std::unique_ptr<CTextSprite> outline_;
     int stage_ = 0;
     bool skip_ = false;
     bool leftSide_ = false;

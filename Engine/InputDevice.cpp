@@ -4,7 +4,7 @@
 
 namespace Engine {
 
-CInputDevice::CInputDevice() : ring_(RingSize) {}
+CInputDevice::CInputDevice() = default;
 
 CInputDevice::~CInputDevice() { StopThread(); }
 
@@ -16,31 +16,34 @@ void CInputDevice::SetCenter(int x, int y)
 
 void CInputDevice::StartThread()
 {
-    stop_ = false;
-    thread_ = std::make_unique<CWinThread>([this] { return PollLoop(); });
+    ring_->stop = false;
+    thread_ = std::make_unique<CWinThread>([this, ring = ring_] { return PollLoop(this, ring); });
     thread_->ResumeThread();
 }
 
-void CInputDevice::StopThread()
+void CInputDevice::StopThread(unsigned timeout)
 {
     if (!thread_)
         return;
-    stop_ = true;
-    // The loop ends within one interval and one read; the join of the thread object
-    // then returns at once.
-    thread_->Wait(10000);
+    ring_->stop = true;
+    // The loop ends within one interval and one read; a read that hangs must not hang the
+    // program with it.
+    if (!thread_->Wait(timeout))
+        thread_->CutLoose();
     thread_.reset();
 }
 
-unsigned CInputDevice::PollLoop()
+unsigned CInputDevice::PollLoop(CInputDevice* device, const std::shared_ptr<SRing>& ring)
 {
-    while (!stop_) {
+    // The device is used only before the stop flag is seen: after a hung read the stopping
+    // side has gone on without this thread.
+    while (!ring->stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(PollInterval));
         SState sample;
-        Read(sample);
-        CSingleLock lock(lock_);
-        writeIndex_ = (writeIndex_ + 1) % RingSize;
-        ring_[writeIndex_] = sample;
+        device->Read(sample);
+        CSingleLock lock(ring->lock);
+        ring->writeIndex = (ring->writeIndex + 1) % RingSize;
+        ring->samples[static_cast<std::size_t>(ring->writeIndex)] = sample;
     }
     return 0;
 }
@@ -54,8 +57,8 @@ CInputDevice::SState CInputDevice::SampleAt(double age)
     int back = static_cast<int>(-(age / PollInterval));
     if (back > RingSize - 1)
         back = RingSize - 1;
-    CSingleLock lock(lock_);
-    return ring_[((writeIndex_ + back) % RingSize + RingSize) % RingSize];
+    CSingleLock lock(ring_->lock);
+    return ring_->samples[static_cast<std::size_t>(((ring_->writeIndex + back) % RingSize + RingSize) % RingSize)];
 }
 
 void CInputDevice::GetOffset(double age, double& x, double& y)

@@ -27,7 +27,10 @@ public:
 
     // Moves the input to the offset (x, y), each -1..1.
     virtual void Recenter(double x, double y) = 0;
-    // Fills one sample from the device; called on the polling thread.
+    // Takes the device's state on the main thread, where the window system may be called,
+    // for the polling thread to read.
+    virtual void Capture() = 0;
+    // Fills one sample from the state last captured; called on the polling thread.
     virtual void Read(SState& state) = 0;
 
     void SetEnabled(bool enabled) { enabled_ = enabled; }
@@ -47,23 +50,33 @@ public:
     static constexpr unsigned PollInterval = 10;
     static constexpr int RingSize = (1000 / PollInterval) * 5;
 
+    // How long stopping waits for the thread before cutting it loose.
+    static constexpr unsigned StopTimeout = 10000;
+
 protected:
     void StartThread();
-    // Returns within about one poll interval.
-    void StopThread();
+    // Returns within about one poll interval; a thread hung in Read is cut loose after the
+    // timeout and the caller goes on.
+    void StopThread(unsigned timeout = StopTimeout);
 
 private:
-    unsigned PollLoop();
+    // The ring and its lock, shared with the polling thread: a thread cut loose writes its
+    // last sample here, never into a device that is gone.
+    struct SRing {
+        CCriticalSection lock;
+        std::vector<SState> samples = std::vector<SState>(RingSize);
+        int writeIndex = 0;
+        std::atomic<bool> stop = false;
+    };
+
+    static unsigned PollLoop(CInputDevice* device, const std::shared_ptr<SRing>& ring);
     SState SampleAt(double age);
     int Buttons(double age) { return SampleAt(age).buttons; }
 
     std::atomic<bool> enabled_ = true;
-    int centerX_ = 0;
-    int centerY_ = 0;
-    int writeIndex_ = 0;
-    std::vector<SState> ring_;
-    CCriticalSection lock_;
-    std::atomic<bool> stop_ = false;
+    std::atomic<int> centerX_ = 0;
+    std::atomic<int> centerY_ = 0;
+    std::shared_ptr<SRing> ring_ = std::make_shared<SRing>();
     std::unique_ptr<CWinThread> thread_;
 };
 

@@ -13,6 +13,7 @@ CInputDeviceMouse::CInputDeviceMouse(IMousePort* port, int rangeX, int rangeY)
     int height = 0;
     port_->GetClientSize(width, height);
     SetCenter(width / 2, height / 2);
+    Capture();
     StartThread();
 }
 
@@ -20,24 +21,33 @@ CInputDeviceMouse::~CInputDeviceMouse() { StopThread(); }
 
 void CInputDeviceMouse::Recenter(double x, double y)
 {
-    port_->SetCursorPos(GetCenterX() + static_cast<int>(rangeX_ * x), GetCenterY() + static_cast<int>(rangeY_ * y));
+    const int cursorX = GetCenterX() + static_cast<int>(rangeX_ * x);
+    const int cursorY = GetCenterY() + static_cast<int>(rangeY_ * y);
+    port_->SetCursorPos(cursorX, cursorY);
+    // The next samples already see the cursor where it was put.
+    cursorX_ = cursorX;
+    cursorY_ = cursorY;
 }
 
-void CInputDeviceMouse::Read(SState& state)
+void CInputDeviceMouse::Capture()
 {
     int x = 0;
     int y = 0;
     port_->GetCursorPos(x, y);
-    int dx = std::clamp(x - GetCenterX(), -rangeX_, rangeX_);
-    int dy = std::clamp(y - GetCenterY(), -rangeY_, rangeY_);
+    cursorX_ = x;
+    cursorY_ = y;
+    buttons_ = (port_->IsKeyDown(Win32::VK_LBUTTON) ? LeftButton : 0) |
+               (port_->IsKeyDown(Win32::VK_RBUTTON) ? RightButton : 0) |
+               (port_->IsKeyDown(Win32::VK_MBUTTON) ? MiddleButton : 0);
+}
+
+void CInputDeviceMouse::Read(SState& state)
+{
+    int dx = std::clamp(cursorX_ - GetCenterX(), -rangeX_, rangeX_);
+    int dy = std::clamp(cursorY_ - GetCenterY(), -rangeY_, rangeY_);
     state.x = static_cast<double>(dx) / rangeX_;
     state.y = -(static_cast<double>(dy) / rangeY_);
-    if (port_->IsKeyDown(Win32::VK_LBUTTON))
-        state.buttons |= LeftButton;
-    if (port_->IsKeyDown(Win32::VK_RBUTTON))
-        state.buttons |= RightButton;
-    if (port_->IsKeyDown(Win32::VK_MBUTTON))
-        state.buttons |= MiddleButton;
+    state.buttons |= buttons_;
 }
 
 } // namespace Engine

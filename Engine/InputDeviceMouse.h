@@ -18,17 +18,22 @@ public:
 
 class CInputDeviceMouse : public CInputDevice {
 public:
-    // The port must outlive the device: the polling thread reads it.
+    // The port is called on the creating (main) thread only.
     CInputDeviceMouse(IMousePort* port, int rangeX, int rangeY);
     ~CInputDeviceMouse() override;
 
     void Recenter(double x, double y) override;
+    void Capture() override;
     void Read(SState& state) override;
 
 private:
     IMousePort* port_;
-    int rangeX_;
-    int rangeY_;
+    const int rangeX_;
+    const int rangeY_;
+    // The cursor in client coordinates and the button bits, as last captured.
+    std::atomic<int> cursorX_ = 0;
+    std::atomic<int> cursorY_ = 0;
+    std::atomic<int> buttons_ = 0;
 };
 
 } // namespace Engine

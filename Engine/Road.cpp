@@ -153,7 +153,7 @@ void CRoad::AddSurfaceSections(const GameData::CCourseData& course)
             entry.secondValue = -0.5;
             entry.flag = 1;
             // The rough-surface column of the road texture.
-            const float texture[4] = {0.75f, 0.875f, 0.0f, 0.390625f};
+            const float texture[4] = {0.5625f, 0.625f, 0.0f, 0.390625f};
             std::copy(texture, texture + 4, entry.texture);
         } else {
             entry.start = static_cast<int>(record->Start);

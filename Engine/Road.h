@@ -96,6 +96,8 @@ public:
 
     // Meshes.
     void CreateMeshes(DX8::CDirect3DDevice* device, const D3DMATERIAL8& material);
+    // One 10 m cross-section of a block's mesh, as triangles of three vertices each.
+    void AddSection(double s, int sectionInBlock, std::vector<DX8::D3DVERTEX>& triangles) const;
     int GetBlockCount() const { return static_cast<int>(blocks_.size()); }
     const DX8::CIndexedVertexBuffer* GetBlock(int index) const { return blocks_[index].get(); }
     void Draw(double from, double to);
@@ -106,8 +108,6 @@ private:
     int SampleIndex(double y) const;
     // Extra width of a bay at y, by the part kind there.
     double BayWidening(double y) const;
-    // One 10 m cross-section of a block's mesh, as triangles of three vertices each.
-    void AddSection(double s, int sectionInBlock, std::vector<DX8::D3DVERTEX>& triangles) const;
     void AddQuad(std::vector<DX8::D3DVERTEX>& triangles, const D3DXVECTOR3 (&corners)[4], const float (&uv)[4]) const;
 
     SCrossSection section_;

@@ -22,10 +22,11 @@ constexpr float CurbDrop = 0.2f;
 constexpr double CurbInset = 0.0001;
 
 // Texture columns of the road texture: the road half runs from its edge (u 0) to the centre
-// line (u 0.5) with the shoulder, lane and median markings painted in; then the crosswalk
-// stripes, the sidewalk paving and the ground.
+// line (u 0.5) with the shoulder, lane and median markings painted in; then plain asphalt, the
+// rough column (the surface sections'), the crosswalk stripes, the sidewalk paving and the ground.
 constexpr float RoadHalfU = 0.5f;
-constexpr float CrosswalkU[2] = {0.5f, 0.75f};
+constexpr float PlainU[2] = {0.5f, 0.5625f};
+constexpr float CrosswalkU[2] = {0.625f, 0.75f};
 constexpr float SidewalkU[2] = {0.75f, 0.875f};
 constexpr float GroundU[2] = {0.875f, 1.0f};
 
@@ -76,7 +77,7 @@ void CRoad::AddSection(double s, int sectionInBlock, std::vector<DX8::D3DVERTEX>
         return; // the intersection draws its own surface
     }
     if (GetPartKind(s) == Plain && IsAtRailroadCrossing(s)) {
-        strip(-hw, hw, 0.0f, RoadHalfU);
+        strip(-hw, hw, PlainU[0], PlainU[1]);
         return;
     }
 

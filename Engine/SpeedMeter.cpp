@@ -11,10 +11,10 @@ namespace Engine {
 namespace {
 
 constexpr float DigitAtlas = 64.0f;
-// Where the dial stands and how many pixels one unit of its radius is.
-constexpr float DialX = 592.0f;
-constexpr float DialY = 150.0f;
-constexpr float DialScale = 700.0f;
+// Texel centres of the dial's solid blocks in its atlas: white ticks, a red needle.
+constexpr float TickU = 4.0f / DigitAtlas;
+constexpr float NeedleU = 12.0f / DigitAtlas;
+constexpr float BlockV = 4.0f / DigitAtlas;
 
 std::string Format(const char* format, int a, int b, int c = 0, int d = 0)
 {
@@ -25,15 +25,16 @@ std::string Format(const char* format, int a, int b, int c = 0, int d = 0)
 
 int Tenths(double value) { return static_cast<int>(value * 10.0) % 10; }
 
-// A screen-space triangle of the dial, turned by angle (radians, counter-clockwise).
-void AddTriangle(std::vector<DX8::D3DTLVERTEX>& out, const float (*points)[2], double angle, D3DCOLOR colour)
+// A triangle of the dial in the meter frame's x-y plane, turned by angle (radians,
+// counter-clockwise as the rider sees it), coloured by one texel of the atlas.
+void AddTriangle(std::vector<DX8::D3DLVERTEX>& out, const float (*points)[2], double angle, float u)
 {
     float c = static_cast<float>(std::cos(angle));
     float s = static_cast<float>(std::sin(angle));
     for (int i = 0; i < 3; ++i) {
         float x = points[i][0] * c - points[i][1] * s;
         float y = points[i][0] * s + points[i][1] * c;
-        out.push_back({DialX + x * DialScale, DialY - y * DialScale, 0.0f, 1.0f, colour, 0.0f, 0.0f});
+        out.push_back({x, y, 0.0f, 0xFFFFFFFF, u, BlockV});
     }
 }
 
@@ -49,6 +50,7 @@ CSpeedMeter::CSpeedMeter(DX8::CDirect3DDevice* device, double fullScale, double 
     dial_.reset(device_->CreateSpriteFromFile("Bitmap/Engine/SpeedMeterDidit.bmp", 0xFF000000));
     for (DX8::CSprite* sprite : {font_.get(), digits_.get(), dial_.get()})
         sprite->SetAlpha(0.99f);
+    dialTexture_.reset(device_->CreateTexture("Bitmap/Engine/SpeedMeterDidit.bmp", 1, 0xFF808000));
 }
 
 CSpeedMeter::~CSpeedMeter() = default;
@@ -75,33 +77,40 @@ void CSpeedMeter::Draw()
 {
     if (!device_)
         return;
-    DrawDial();
     DrawSpeed();
     DrawBar();
     DrawReadout(GetDistanceText(), 548.0f, 25.0f);
     DrawReadout(GetTimeText(), 540.0f, 39.0f);
 }
 
-void CSpeedMeter::DrawDial()
+void CSpeedMeter::DrawDial(const D3DXMATRIX& world)
 {
-    std::vector<DX8::D3DTLVERTEX> vertices;
+    if (!device_)
+        return;
+    std::vector<DX8::D3DLVERTEX> vertices;
     constexpr double DegreesToRadians = 3.14159265358979 / 180.0;
     const float tick[3][2] = {{0.05f, 0.001f}, {0.06f, 0.0f}, {0.05f, -0.001f}};
     for (double value = 0.0; value <= fullScale_; value += 10.0)
-        AddTriangle(vertices, tick, GetAngle(value) * DegreesToRadians, 0xFFFFFFFF);
+        AddTriangle(vertices, tick, GetAngle(value) * DegreesToRadians, TickU);
     const float needle[3][2] = {{0.0f, 0.002f}, {0.05f, 0.0f}, {0.0f, -0.002f}};
-    AddTriangle(vertices, needle, GetAngle(speed_) * DegreesToRadians, 0xFFFF2020);
+    AddTriangle(vertices, needle, GetAngle(speed_) * DegreesToRadians, NeedleU);
 
     IDirect3DDevice8* d3d = device_->GetD3DDevice();
+    device_->SetTransform(D3DTS_WORLD, world);
     d3d->SetRenderState(D3DRS_ZENABLE, 0);
+    d3d->SetRenderState(D3DRS_LIGHTING, 0);
+    d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
     d3d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     d3d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    d3d->SetTexture(0, nullptr);
-    d3d->SetVertexShader(DX8::D3DTLVERTEX::FVF);
+    d3d->SetTexture(0, dialTexture_ ? dialTexture_->GetTexture() : nullptr);
+    d3d->SetVertexShader(DX8::D3DLVERTEX::FVF);
     d3d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<std::uint32_t>(vertices.size() / 3), vertices.data(),
-                         sizeof(DX8::D3DTLVERTEX));
+                         sizeof(DX8::D3DLVERTEX));
+    d3d->SetTexture(0, nullptr);
     d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    d3d->SetRenderState(D3DRS_LIGHTING, 1);
     d3d->SetRenderState(D3DRS_ZENABLE, 1);
 }
 

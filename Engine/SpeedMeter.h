@@ -1,8 +1,10 @@
 #pragma once
-// The bike's meter: a dial with ticks and a needle, the digital speed, a bar gauge of the
-// remaining durability, and the distance and time readouts, drawn glyph by glyph from
-// small atlases.
+// The bike's meter: a dial with ticks and a needle standing at the bike's meter frame, the
+// digital speed, a bar gauge of the remaining durability, and the distance and time readouts,
+// drawn glyph by glyph from small atlases.
 #include "DX8/Sprite.h"
+#include "DX8/Texture.h"
+#include "Platform/D3DX/D3DXMath.h"
 
 #include <memory>
 #include <string>
@@ -42,10 +44,13 @@ public:
     std::string GetDistanceText() const;
     std::string GetTimeText() const;
 
+    // The screen-space parts.
     void Draw();
+    // The dial in the x-y plane of the meter frame (metres, facing the rider), placed by the
+    // frame's world matrix under the world's view and projection.
+    void DrawDial(const D3DXMATRIX& world);
 
 private:
-    void DrawDial();
     void DrawSpeed();
     void DrawBar();
     void DrawReadout(const std::string& text, float x, float y);
@@ -63,6 +68,7 @@ private:
     std::unique_ptr<DX8::CSprite> font_;
     std::unique_ptr<DX8::CSprite> digits_;
     std::unique_ptr<DX8::CSprite> dial_;
+    std::unique_ptr<DX8::CTexture> dialTexture_;
 };
 
 } // namespace Engine

@@ -48,6 +48,10 @@ public:
 
     const D3DMATERIAL8& GetDefaultMaterial() const { return m_defaultMaterial; }
 
+    // Set by the window when the device has little texture memory (below 17 MB).
+    void SetLowTextureMemory(bool low) { m_lowTextureMemory = low; }
+    bool IsLowTextureMemory() const { return m_lowTextureMemory; }
+
     class CDXFileLoaderImpl : public DX8::CFileLoader {
     public:
         explicit CDXFileLoaderImpl(CDataLoader* loader) : m_loader(loader) {}
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<CDXFileLoaderImpl> m_fileLoader;
     CDataLoader* m_loader;
     D3DMATERIAL8 m_defaultMaterial;
+    bool m_lowTextureMemory = false;
 };
 
 } // namespace GameData

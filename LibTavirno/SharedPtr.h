@@ -47,6 +47,13 @@ public:
         ++*count_;
     }
 
+    // object, a view of other's object already cast, sharing other's count.
+    template <class U>
+    CSharedPtr(const CSharedPtr<U>& other, T* object)
+        : object_(object), count_(object ? other.count_ : &staticCount_) {
+        ++*count_;
+    }
+
     ~CSharedPtr() { Release(); }
 
     CSharedPtr& operator=(const CSharedPtr& other) {

@@ -5,6 +5,8 @@
 namespace View {
 
 inline constexpr const char* ClickSoundName = "ButtonClick.wav";
+// The on-screen keyboard's beep when no more characters fit.
+inline constexpr const char* BeepSoundName = "Beep.wav";
 
 inline void PlayClick(GameData::CSoundPlayer* player)
 {

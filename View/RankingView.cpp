@@ -71,6 +71,7 @@ void CRankingView::OnCreate(DX8::CDirect3DDevice* device, GameData::CObjectPool*
         model_.reset(device->CreateFrame(bike_->SelectObjectFile.c_str()));
     keyboard_.Open(device, pool, NamePrompt);
     keyboard_.SetMaxLength(MaxNameLength);
+    keyboard_.SetSoundPlayer(player_);
     RedrawNameBox();
     RedrawMessageBox();
     SetInputDisplay();
@@ -187,6 +188,11 @@ void CRankingView::OnEvent(ESoftwareKeyboardEvent event)
     if (event == KeyboardEnter) {
         userName_ = keyboard_.GetText();
         RedrawNameBox();
+        // A message asked for the name or reported the last try: it is out of date now.
+        if (!message_.empty()) {
+            message_.clear();
+            RedrawMessageBox();
+        }
     }
     ClearChildWindow();
     keyboard_.Reset();

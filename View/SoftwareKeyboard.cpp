@@ -4,6 +4,7 @@
 #include "DX8/Sprite.h"
 #include "Platform/Win32/CodePage.h"
 #include "Platform/Win32/User.h"
+#include "View/ClickSound.h"
 
 namespace View {
 
@@ -353,6 +354,12 @@ void CSoftwareKeyboard::DrawFade(double darkness)
         caret_->SetAlpha(CaretAlpha * alpha);
     if (highlight_)
         highlight_->SetAlpha(HighlightAlpha * alpha);
+}
+
+void CSoftwareKeyboard::Beep()
+{
+    if (player_)
+        player_->PlaySound(BeepSoundName);
 }
 
 } // namespace View

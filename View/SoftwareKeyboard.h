@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace GameData {
+class CSoundPlayer;
+}
+
 namespace View {
 
 class CSoftwareKeyboard : public CViewBaseDGW<ESoftwareKeyboardEvent, CDGWindow> {
@@ -33,6 +37,8 @@ public:
 
     void Open(DX8::CDirect3DDevice* device, GameData::CObjectPool* pool, const std::string& prompt);
     void SetMaxLength(int length) { maxLength_ = length; }
+    // Where the beep of a full text plays; none keeps it silent.
+    void SetSoundPlayer(GameData::CSoundPlayer* player) { player_ = player; }
     void SetText(const std::string& text);
     std::string GetText() const;
     // Opening phase again, no event chosen, transparent, no text.
@@ -67,8 +73,8 @@ public:
     static std::string JoinCharacters(const std::vector<unsigned>& characters);
 
 protected:
-    // The platform has no system beep to give when the text is full.
-    virtual void Beep() {}
+    // The text is full: a short tone of the game's own stands in for the system's beep.
+    virtual void Beep();
 
 private:
     void LayOutKeys();
@@ -90,6 +96,7 @@ private:
     std::unique_ptr<DX8::CSprite> textSprite_;
     std::unique_ptr<DX8::CSprite> caret_;
     std::unique_ptr<DX8::CSprite> highlight_;
+    GameData::CSoundPlayer* player_ = nullptr;
 };
 
 } // namespace View

@@ -10,8 +10,10 @@
 #include "LibTavirno/TavirnoException.h"
 #include "LibTavirno/TextHelpers.h"
 #include "Platform/Win32/User.h"
+#include "Platform/MFC/Resources.h"
 #include "View/Button.h"
 #include "View/DGWindow.h"
+#include "View/DropDownList.h"
 
 namespace View {
 
@@ -24,10 +26,10 @@ constexpr COLORREF Black = RGB(0, 0, 0);
 constexpr int ListLeft = 15;
 constexpr int ListTop = 300;
 constexpr int ListStep = 40;
-constexpr int ListLabelWidth = 95;
-constexpr int ListTextLeft = 140;
-constexpr int ListTextWidth = 180;
-constexpr int ArrowSize = 24;
+constexpr int ListLabelWidth = 90;
+constexpr int ListBoxLeft = 110;
+constexpr int ListBoxWidth = 225;
+constexpr int ListCodes[] = {CStartMenuView::AdapterList, CStartMenuView::DeviceList, CStartMenuView::FormatList};
 
 const char* const ListLabels[] = {"アダプタ", "デバイス", "フォーマット"};
 const char* const MakerCredit = "制作 パベック制作室";
@@ -89,15 +91,14 @@ public:
     void OnCreate(DX8::CDirect3DDevice*, GameData::CObjectPool*) override
     {
         PaintFace();
+        // The lists come first: an open list lies over the controls below it and takes their clicks.
+        for (int list = 0; list < 3; ++list) {
+            int y = ListTop + 60 + list * ListStep + 2;
+            lists_[list] = static_cast<CDropDownList*>(AddControl(
+                std::make_unique<CDropDownList>(this, ListBoxLeft, y, ListBoxWidth, ListCodes[list], list == 2)));
+        }
         AddButton(15, 220, "Bitmap/View/StartMenu_Site1_Off.bmp", "Bitmap/View/StartMenu_Site1_On.bmp", MakerCode);
         AddButton(15, 280, "Bitmap/View/StartMenu_Site2_Off.bmp", "Bitmap/View/StartMenu_Site2_On.bmp", SponsorCode);
-        for (int list = 0; list < 3; ++list) {
-            int y = ListTop + 60 + list * ListStep;
-            AddButton(ListTextLeft - ArrowSize - 4, y, "Bitmap/View/StartMenu_Previous_Off.bmp",
-                      "Bitmap/View/StartMenu_Previous_On.bmp", AdapterPrevious + 2 * list);
-            AddButton(ListTextLeft + ListTextWidth + 4, y, "Bitmap/View/StartMenu_Next_Off.bmp",
-                      "Bitmap/View/StartMenu_Next_On.bmp", AdapterNext + 2 * list);
-        }
         AddButton(350, 360, "Bitmap/View/StartMenu_Start_Off.bmp", "Bitmap/View/StartMenu_Start_On.bmp", StartCode);
         AddButton(465, 360, "Bitmap/View/StartMenu_Exit_Off.bmp", "Bitmap/View/StartMenu_Exit_On.bmp", QuitCode);
         RefreshLists();
@@ -107,23 +108,29 @@ public:
 
     void DrawOverlay() override
     {
-        for (int list = 0; list < 3; ++list)
-            if (lists_[list])
-                lists_[list]->Draw(static_cast<float>(ListTextLeft), static_cast<float>(ListTop + 60 + list * ListStep));
+        for (CDropDownList* list : lists_)
+            list->DrawList();
     }
 
-    // Repaints the three entries shown.
+    // The entries of the three lists from the choice.
     void RefreshLists()
     {
+        const CDisplayChoice& choice = dialog_.choice_;
         for (int list = 0; list < 3; ++list) {
             auto which = static_cast<CDisplayChoice::List>(list);
-            CMemoryDC picture(ListTextWidth, ArrowSize);
-            picture.FillSolidRect(RECT{0, 0, ListTextWidth, ArrowSize}, RGB(255, 255, 255));
-            const CDisplayChoice& choice = dialog_.choice_;
-            DrawTextBox(picture.GetSafeHdc(), 4, 0, ListTextWidth - 8, ArrowSize,
-                        choice.GetText(which, choice.GetSelected(which)), Black, DT_LEFT | DT_VCENTER, noticeFont_);
-            lists_[list].reset(CreateSprite(picture));
+            std::vector<std::string> entries;
+            for (int i = 0; i < choice.GetCount(which); ++i)
+                entries.push_back(choice.GetText(which, i));
+            lists_[list]->SetEntries(std::move(entries), choice.GetSelected(which));
         }
+    }
+
+    CDropDownList* List(int code) const
+    {
+        for (int list = 0; list < 3; ++list)
+            if (ListCodes[list] == code)
+                return lists_[list];
+        return nullptr;
     }
 
 private:
@@ -142,8 +149,8 @@ private:
         DrawTextBox(dc, 260, 280, 305, 50, SponsorCredit, Black, DT_LEFT | DT_VCENTER, creditFont_);
         DrawTextBox(dc, ListLeft, ListTop + 38, 300, 20, "ゲームの表示", Black, DT_LEFT, noticeFont_);
         for (int list = 0; list < 3; ++list)
-            DrawTextBox(dc, ListLeft, ListTop + 60 + list * ListStep, ListLabelWidth, ArrowSize, ListLabels[list], Black,
-                        DT_LEFT | DT_VCENTER, noticeFont_);
+            DrawTextBox(dc, ListLeft, ListTop + 62 + list * ListStep, ListLabelWidth, CDropDownList::RowHeight,
+                        ListLabels[list], Black, DT_LEFT | DT_VCENTER, noticeFont_);
         DrawTextBox(dc, 350, 415, 110, 20, "ゲームスタート", Black, DT_CENTER, noticeFont_);
         DrawTextBox(dc, 465, 415, 110, 20, "終了", Black, DT_CENTER, noticeFont_);
         SetBackground(CreateSprite(face));
@@ -152,7 +159,7 @@ private:
     CStartMenuView& dialog_;
     HFONT noticeFont_;
     HFONT creditFont_;
-    std::unique_ptr<DX8::CSprite> lists_[3];
+    CDropDownList* lists_[3] = {};
 };
 
 CStartMenuView::CStartMenuView(std::string noticeText, const CDisplayEnumeration* enumeration)
@@ -162,13 +169,16 @@ CStartMenuView::CStartMenuView(std::string noticeText, const CDisplayEnumeration
 
 CStartMenuView::~CStartMenuView() { ReleaseDevice(); }
 
+IDirect3D8* CStartMenuView::CreateDirect3DObject() { return Direct3DCreate8(D3D_SDK_VERSION); }
+
 bool CStartMenuView::Create()
 {
     if (!CreateEx("Pavek", Width, Height))
         return false;
-    IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
+    SetIcon(LoadIcon(IconId));
+    IDirect3D8* direct3d = CreateDirect3DObject();
     if (!direct3d)
-        return true;
+        Tavirno::ThrowTavirnoException(1);
     D3DPRESENT_PARAMETERS parameters{};
     parameters.BackBufferWidth = Width;
     parameters.BackBufferHeight = Height;
@@ -184,7 +194,7 @@ bool CStartMenuView::Create()
                                &parameters, &device) != D3D_OK ||
         !device) {
         direct3d->Release();
-        return true;
+        Tavirno::ThrowTavirnoException(3);
     }
     device_ = std::make_unique<CDevice>(direct3d, device);
     screen_ = std::make_unique<CScreen>(*this);
@@ -221,14 +231,23 @@ void CStartMenuView::OnCommand(int code)
     case QuitCode: Fire(Tavirno::StartMenuExit); return;
     case MakerCode: Fire(Tavirno::StartMenuOpenSite1); return;
     case SponsorCode: Fire(Tavirno::StartMenuOpenSite2); return;
-    default: break;
+    case AdapterList: choice_.SelectAdapter(GetList(code)->GetSelected()); break;
+    case DeviceList: choice_.SelectDevice(GetList(code)->GetSelected()); break;
+    case FormatList: choice_.SelectMode(GetList(code)->GetSelected()); break;
+    default: return;
     }
-    if (code < AdapterPrevious || code > FormatNext)
-        return;
-    int list = (code - AdapterPrevious) / 2;
-    choice_.Step(static_cast<CDisplayChoice::List>(list), (code - AdapterPrevious) % 2 ? 1 : -1);
-    if (screen_)
-        screen_->RefreshLists();
+    // Another adapter or device brings its own lists below.
+    screen_->RefreshLists();
+}
+
+CDropDownList* CStartMenuView::GetList(int code) const { return screen_ ? screen_->List(code) : nullptr; }
+
+CDropDownList* CStartMenuView::OpenList() const
+{
+    for (int code : ListCodes)
+        if (CDropDownList* list = GetList(code); list && list->IsOpen())
+            return list;
+    return nullptr;
 }
 
 LRESULT CStartMenuView::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam)
@@ -238,14 +257,51 @@ LRESULT CStartMenuView::WindowProc(unsigned message, WPARAM wParam, LPARAM lPara
     case WM_PAINT: UpdateWindow(); return 0;
     case WM_CLOSE: Fire(Tavirno::StartMenuExit); return 0; // the close box quits like the quit button
     case WM_DESTROY: ReleaseDevice(); return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_RETURN)
+    case WM_KEYDOWN: {
+        CDropDownList* open = OpenList();
+        CDropDownList* focused = open ? open : GetList(focusedList_);
+        if ((wParam == VK_UP || wParam == VK_DOWN) && focused)
+            focused->Step(wParam == VK_UP ? -1 : 1);
+        else if ((wParam == VK_RETURN || wParam == VK_ESCAPE) && open)
+            open->Close(); // the choice stays: the list follows it as it moves
+        else if (wParam == VK_RETURN)
             OnCommand(StartCode);
         else if (wParam == VK_ESCAPE)
             OnCommand(QuitCode);
+        UpdateWindow();
         return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        // The open list, else the one under the pointer, else the one with the focus.
+        CDropDownList* target = OpenList();
+        for (int code : ListCodes)
+            if (CDropDownList* list = GetList(code); !target && list && list->Contains(x, y))
+                target = list;
+        if (!target)
+            target = GetList(focusedList_);
+        int notches = HighWord(static_cast<LPARAM>(wParam)) / 120; // 120 a notch, away from the user positive
+        if (target && notches != 0)
+            target->Step(-notches);
+        UpdateWindow();
+        return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+        // A click while a list is open belongs to that list: an entry is chosen, and a click
+        // anywhere else only closes it.
+        if (CDropDownList* open = OpenList(); open && (message == WM_LBUTTONUP ? listClick_ : !open->Contains(x, y))) {
+            listClick_ = message == WM_LBUTTONDOWN;
+            if (message == WM_LBUTTONUP) {
+                open->Select(open->EntryAt(x, y));
+                open->Close();
+            }
+            UpdateWindow();
+            return 0;
+        }
+        for (int code : ListCodes)
+            if (CDropDownList* list = GetList(code); list && message == WM_LBUTTONDOWN && list->Contains(x, y))
+                focusedList_ = code;
+        [[fallthrough]];
     case WM_MOUSEMOVE:
         if (screen_) {
             if (message == WM_LBUTTONDOWN)

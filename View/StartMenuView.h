@@ -4,6 +4,7 @@
 // device and format, and start and quit. A window of its own, drawn with a device
 // of its own and repainted as messages arrive; it never closes itself: the state's
 // transition does.
+#include "Platform/D3D8/D3D8.h"
 #include "View/DisplayChoice.h"
 #include "View/ViewBase.h"
 #include "View/ViewEvents.h"
@@ -16,6 +17,7 @@ class CDisplayEnumeration;
 namespace View {
 
 class CDGWindow;
+class CDropDownList;
 
 class CStartMenuView : public CViewBase<Tavirno::EStartMenuEvent> {
 public:
@@ -32,25 +34,27 @@ public:
         QuitCode = 2,
         MakerCode = 1001,
         SponsorCode = 1002,
-        AdapterPrevious = 1008,
-        AdapterNext,
-        DevicePrevious,
-        DeviceNext,
-        FormatPrevious,
-        FormatNext,
+        AdapterList = 1008,
+        DeviceList = 1009,
+        FormatList = 1010,
     };
+    static constexpr int IconId = 128;
 
     CStartMenuView(std::string noticeText, const CDisplayEnumeration* enumeration);
     ~CStartMenuView() override;
 
-    // Makes the window (hidden) and its device; without a device the window still takes keys.
+    // Makes the window (hidden) and its device; false when the window cannot be made. A
+    // menu that cannot draw throws the product's exception (code 1 without Direct3D, 3
+    // without a device) rather than show an empty window.
     bool Create();
     // Paints at once.
     void UpdateWindow();
 
     Win32::LRESULT WindowProc(unsigned message, Win32::WPARAM wParam, Win32::LPARAM lParam) override;
-    // A control's press: the event of its code, or a step of a list.
+    // A control's press: the event of its code, or a new choice in a list.
     void OnCommand(int code);
+    // The drop-down list of that code (AdapterList, DeviceList, FormatList); null without a device.
+    CDropDownList* GetList(int code) const;
 
     CDisplayChoice& GetChoice() { return choice_; }
     int GetAdapterIndex() const { return choice_.GetAdapter(); }
@@ -60,16 +64,26 @@ public:
     // The screen drawn in the window (null without a device).
     CDGWindow* GetScreen() const;
 
+protected:
+    // Tests stand in a Direct3D that fails.
+    virtual IDirect3D8* CreateDirect3DObject();
+
 private:
     class CDevice;
     class CScreen;
 
     void ReleaseDevice();
+    // The open list, if any.
+    CDropDownList* OpenList() const;
 
     std::string noticeText_;
     CDisplayChoice choice_;
     std::unique_ptr<CDevice> device_;
     std::unique_ptr<CScreen> screen_;
+    // The list the arrow keys move: the last one clicked.
+    int focusedList_ = AdapterList;
+    // The press went to an open list.
+    bool listClick_ = false;
 };
 
 } // namespace View

@@ -1,53 +1,70 @@
-// The game's data files: the bytes take the place of each record file in turn.
+// The game's data files. The first byte chooses the file the rest replaces (tools/fuzz gives
+// each seed the byte of its own file); records of the other files stay the shipped ones.
 #include "FuzzSupport.h"
 
 #include "GameData/DataLoader.h"
 #include "Platform/MFC/Exception.h"
 
-#include <functional>
-
 namespace {
+
+enum Records { Scenarios, Bikes, Cars, Objects, RuleTable, Credits };
 
 struct Target {
     const char* path;
-    std::function<void(const GameData::CDataLoader&)> load;
+    Records records;
 };
 
-void LoadRecords(const GameData::CDataLoader& loader)
-{
-    auto scenarios = loader.LoadScenarioDatas();
-    auto bikes = loader.LoadBikeDatas();
-    auto cars = loader.LoadAmbientCarSpec();
-    GameData::CDataLoader::CheckCrossReferences(*scenarios, *bikes, *cars);
-}
-
+// The order is the seeds' first byte in tools/fuzz.
 const Target targets[] = {
-    {"GameData/Scenario.txt", LoadRecords},
-    {"GameData/Course/Course01.txt", LoadRecords},
-    {"GameData/BikeData.txt", LoadRecords},
-    {"GameData/AmbientCarSpec/AmbientCarSpec.txt", LoadRecords},
-    {"GameData/AmbientCarSpec/AmbientCarSpec00.txt", LoadRecords},
-    {"GameData/AmbientCarSpec/AmbientCarSpec01.txt", LoadRecords},
-    {"GameData/AmbientCarSpec/AmbientCarSpec02.txt", LoadRecords},
-    {"GameData/AmbientObjectSpec.txt", [](const GameData::CDataLoader& l) { l.LoadAmbientObjectSpecDatas(); }},
-    {"GameData/CarLogic/Table.txt", [](const GameData::CDataLoader& l) { l.LoadCarLogicFileTable(); }},
-    {"GameData/Credit.txt", [](const GameData::CDataLoader& l) { l.LoadCreditText(); }},
+    {"GameData/Scenario.txt", Scenarios},
+    {"GameData/Course/Course01.txt", Scenarios},
+    {"GameData/BikeData.txt", Bikes},
+    {"GameData/AmbientCarSpec/AmbientCarSpec.txt", Cars},
+    {"GameData/AmbientCarSpec/AmbientCarSpec00.txt", Cars},
+    {"GameData/AmbientCarSpec/AmbientCarSpec01.txt", Cars},
+    {"GameData/AmbientCarSpec/AmbientCarSpec02.txt", Cars},
+    {"GameData/AmbientCarSpec/AmbientCarSpec03.txt", Cars},
+    {"GameData/AmbientCarSpec/AmbientCarSpec04.txt", Cars},
+    {"GameData/AmbientCarSpec/AmbientCarSpec05.txt", Cars},
+    {"GameData/AmbientObjectSpec.txt", Objects},
+    {"GameData/CarLogic/Table.txt", RuleTable},
+    {"GameData/Credit.txt", Credits},
 };
+
+void Load(Records records)
+{
+    GameData::CDataLoader loader;
+    switch (records) {
+    case Scenarios:
+    case Bikes:
+    case Cars: {
+        // The cross-reference check reads all three.
+        auto scenarios = loader.LoadScenarioDatas();
+        auto bikes = loader.LoadBikeDatas();
+        auto cars = loader.LoadAmbientCarSpec();
+        GameData::CDataLoader::CheckCrossReferences(*scenarios, *bikes, *cars);
+        break;
+    }
+    case Objects: loader.LoadAmbientObjectSpecDatas(); break;
+    case RuleTable: loader.LoadCarLogicFileTable(); break;
+    case Credits: loader.LoadCreditText(); break;
+    }
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (size == 0)
+        return 0;
+    const Target& target = targets[data[0] % std::size(targets)];
     Fuzz::CDataTree& tree = Fuzz::CDataTree::Instance();
-    GameData::CDataLoader loader;
-    for (const Target& target : targets) {
-        tree.Put(target.path, data, size);
-        try {
-            target.load(loader);
-        } catch (CException* e) {
-            e->Delete();
-        }
-        tree.Restore(target.path);
+    tree.Put(target.path, data + 1, size - 1);
+    try {
+        Load(target.records);
+    } catch (CException* e) {
+        e->Delete();
     }
+    tree.Restore(target.path);
     return 0;
 }

@@ -196,9 +196,9 @@ inline bool ConstantsEqual(const CConstant& left, const CConstant& right)
 // non-variables, whose frames make no binding themselves; so no handle is read from a slot
 // after the table has grown.
 bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const CBindingTable& lookupTable,
-             std::size_t lookupLimit, CBindingTable& targetTable, int depth)
+             std::size_t lookupLimit, CBindingTable& targetTable, int depth, int& work)
 {
-    if (depth > MaxTermDepth)
+    if (depth > MaxTermDepth || --work < 0)
         return false;
     const ITerm* l = left.Get();
     const ITerm* r = right.Get();
@@ -217,7 +217,7 @@ bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, cons
             targetTable.Bind(right, left);
             return true;
         }
-        return UnifyAt(*leftValue, *rightValue, lookupTable, lookupLimit, targetTable, depth + 1);
+        return UnifyAt(*leftValue, *rightValue, lookupTable, lookupLimit, targetTable, depth + 1, work);
     }
     if (l->kind == TermVariable || r->kind == TermVariable) {
         const CSharedPtr<ITerm>& variable = l->kind == TermVariable ? left : right;
@@ -227,8 +227,8 @@ bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, cons
             targetTable.Bind(variable, other);
             return true;
         }
-        return l->kind == TermVariable ? UnifyAt(*value, other, lookupTable, lookupLimit, targetTable, depth + 1)
-                                       : UnifyAt(other, *value, lookupTable, lookupLimit, targetTable, depth + 1);
+        return l->kind == TermVariable ? UnifyAt(*value, other, lookupTable, lookupLimit, targetTable, depth + 1, work)
+                                       : UnifyAt(other, *value, lookupTable, lookupLimit, targetTable, depth + 1, work);
     }
     if (l->kind != r->kind)
         return false;
@@ -242,7 +242,7 @@ bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, cons
             return false;
         for (int i = 0; i < leftCompound.GetArgCount(); ++i) {
             if (!UnifyAt(leftCompound.GetArg(i), rightCompound.GetArg(i), lookupTable, lookupLimit, targetTable,
-                         depth + 1))
+                         depth + 1, work))
                 return false;
         }
         return true;
@@ -258,12 +258,14 @@ bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, cons
 bool Unify(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const CBindingTable& lookupTable,
            CBindingTable& targetTable)
 {
-    return UnifyAt(left, right, lookupTable, CBindingTable::AllRecords, targetTable, 0);
+    int work = MaxTermWork;
+    return UnifyAt(left, right, lookupTable, CBindingTable::AllRecords, targetTable, 0, work);
 }
 
 bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table)
 {
-    return UnifyAt(left, right, table, table.GetSize(), table, 0);
+    int work = MaxTermWork;
+    return UnifyAt(left, right, table, table.GetSize(), table, 0, work);
 }
 
 } // namespace CarLogic::LogicEngine

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace CarLogic::LogicEngine {
 
@@ -11,6 +12,16 @@ const CAtomRow SideAtoms[2] = {{"left", 0}, {"right", 1}};
 const CAtomRow LaneSideAtoms[3] = {{"current", 0}, {"left", 1}, {"right", 2}};
 const CAtomRow DoorStateAtoms[3] = {{"opened", 0}, {"closed", 1}, {"opening", 2}};
 const CAtomRow SignalStateAtoms[3] = {{"blue", 0}, {"yellow", 1}, {"red", 2}};
+
+const CSharedPtr<ITerm>& AtomTerm(const char* text)
+{
+    // By the text's address: the callers' words are a handful of literals.
+    static std::unordered_map<const char*, CSharedPtr<ITerm>> atoms;
+    CSharedPtr<ITerm>& atom = atoms[text];
+    if (!atom)
+        atom = CSharedPtr<ITerm>(new CConstant(text));
+    return atom;
+}
 
 float NumberOf(const CConstant& constant)
 {

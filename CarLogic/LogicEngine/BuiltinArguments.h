@@ -33,7 +33,8 @@ template <class Interface>
 CSharedPtr<Interface> CastArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
 {
     const CObjectBinder* binder = BinderArgument(argument, bindings);
-    return binder ? CSharedPtr<Interface>(binder->GetObject()) : CSharedPtr<Interface>();
+    Interface* object = binder ? binder->As<Interface>() : nullptr;
+    return object ? CSharedPtr<Interface>(binder->GetObject(), object) : CSharedPtr<Interface>();
 }
 
 // Position input: a constant's number, or the y of an ambient object; false for neither.
@@ -60,10 +61,13 @@ bool CheckedOutput(const CSharedPtr<ITerm>& argument, float value, CBindingTable
 
 // New result terms.
 inline CSharedPtr<ITerm> NumberTerm(float value) { return CSharedPtr<ITerm>(new CConstant(value)); }
-inline CSharedPtr<ITerm> AtomTerm(const char* text) { return CSharedPtr<ITerm>(new CConstant(text)); }
-inline CSharedPtr<ITerm> BinderTerm(CSharedPtr<IBindable> object)
+// An atom of the built-ins' fixed words: text is a literal or a row of an atom table, and its
+// term is made once and shared, terms never changing.
+const CSharedPtr<ITerm>& AtomTerm(const char* text);
+template <class Interface>
+CSharedPtr<ITerm> BinderTerm(const CSharedPtr<Interface>& object)
 {
-    return CSharedPtr<ITerm>(new CObjectBinder(std::move(object)));
+    return CSharedPtr<ITerm>(new CObjectBinder(object));
 }
 
 // The fixed atom tables of the rule language; rows are searched from the first.

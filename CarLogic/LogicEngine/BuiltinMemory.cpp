@@ -12,16 +12,16 @@ namespace CarLogic::LogicEngine {
 
 namespace {
 
-// X unified with a judgement through a table of its own, merged only when it unifies.
+// X unified with a judgement as through a table of its own, merged only when it unifies.
 bool UnifyJudgement(const CSharedPtr<ITerm>& judgement, const CSharedPtr<ITerm>& goal, CBindingTable& bindings)
 {
     if (!judgement)
         return false;
-    CBindingTable unified;
-    if (!Unify(judgement, ArgumentOf(goal, 0), bindings, unified))
-        return false;
-    bindings.BindAll(unified);
-    return true;
+    const std::size_t before = bindings.GetSize();
+    if (UnifyAsIfApart(judgement, ArgumentOf(goal, 0), bindings))
+        return true;
+    bindings.Truncate(before);
+    return false;
 }
 
 } // namespace

@@ -19,7 +19,7 @@ const CSharedPtr<ITerm>& CLogicContext::SelfBinder()
 {
     // The binder does not own the driven object.
     if (!selfBinder_)
-        selfBinder_ = CSharedPtr<ITerm>(new CObjectBinder(CSharedPtr<IBindable>(self, false)));
+        selfBinder_ = CSharedPtr<ITerm>(new CObjectBinder(CSharedPtr<IDrivableObject>(self, false)));
     return selfBinder_;
 }
 

@@ -79,9 +79,9 @@ std::string BareClassName(const IBindable& object)
     return colon == std::string::npos ? name : name.substr(colon + 1);
 }
 
-void AppendText(std::string& text, const ITerm& term, const CBindingTable& bindings, int depth)
+void AppendText(std::string& text, const ITerm& term, const CBindingTable& bindings, int depth, int& work)
 {
-    if (depth > MaxTermDepth) {
+    if (depth > MaxTermDepth || --work < 0) {
         text += "...";
         return;
     }
@@ -96,7 +96,7 @@ void AppendText(std::string& text, const ITerm& term, const CBindingTable& bindi
     }
     case TermVariable:
         if (const ITerm* value = FollowBindingRaw(&term, bindings))
-            AppendText(text, *value, bindings, depth + 1);
+            AppendText(text, *value, bindings, depth + 1, work);
         else
             text += "Variable@0x" + FormatAddress(&term);
         return;
@@ -107,7 +107,7 @@ void AppendText(std::string& text, const ITerm& term, const CBindingTable& bindi
         for (int i = 0; i < compound.GetArgCount(); ++i) {
             if (i > 0)
                 text += ", ";
-            AppendText(text, *compound.GetArg(i), bindings, depth + 1);
+            AppendText(text, *compound.GetArg(i), bindings, depth + 1, work);
         }
         text += ')';
         return;
@@ -120,9 +120,9 @@ void AppendText(std::string& text, const ITerm& term, const CBindingTable& bindi
     }
 }
 
-CSharedPtr<ITerm> InstantiateAt(const ITerm& term, const CBindingTable& bindings, int depth)
+CSharedPtr<ITerm> InstantiateAt(const ITerm& term, const CBindingTable& bindings, int depth, int& work)
 {
-    if (depth > MaxTermDepth)
+    if (depth > MaxTermDepth || --work < 0)
         return CSharedPtr<ITerm>(new CVariable);
     switch (term.kind) {
     case TermConstant: {
@@ -132,14 +132,14 @@ CSharedPtr<ITerm> InstantiateAt(const ITerm& term, const CBindingTable& bindings
     }
     case TermVariable:
         if (const ITerm* value = FollowBindingRaw(&term, bindings))
-            return InstantiateAt(*value, bindings, depth + 1);
+            return InstantiateAt(*value, bindings, depth + 1, work);
         return CSharedPtr<ITerm>(new CVariable);
     case TermCompound: {
         const auto& compound = static_cast<const CCompoundTerm&>(term);
         std::vector<CSharedPtr<ITerm>> args;
         args.reserve(compound.GetArgs().size());
         for (const CSharedPtr<ITerm>& arg : compound.GetArgs())
-            args.push_back(InstantiateAt(*arg, bindings, depth + 1));
+            args.push_back(InstantiateAt(*arg, bindings, depth + 1, work));
         return CSharedPtr<ITerm>(new CCompoundTerm(compound.GetName(), std::move(args), compound.GetSignatureId()));
     }
     default:
@@ -151,13 +151,15 @@ CSharedPtr<ITerm> InstantiateAt(const ITerm& term, const CBindingTable& bindings
 
 CSharedPtr<ITerm> ITerm::Instantiate(const CBindingTable& bindings) const
 {
-    return InstantiateAt(*this, bindings, 0);
+    int work = MaxTermWork;
+    return InstantiateAt(*this, bindings, 0, work);
 }
 
 CString ITerm::ToString(const CBindingTable& bindings) const
 {
     std::string text;
-    AppendText(text, *this, bindings, 0);
+    int work = MaxTermWork;
+    AppendText(text, *this, bindings, 0, work);
     return CString(std::move(text));
 }
 

@@ -1,21 +1,19 @@
-// Built with a UTF-8 execution character set: the HTTP library's headers are not
-// code page 932 clean. Every literal here is ASCII.
 #include "Communication/Server/RankingServer.h"
 
 #include "Communication/Crypto.h"
 #include "Communication/ParameterList.h"
 #include "Communication/RecordForm.h"
+#include "Platform/Win32/CodePage.h"
 
-#include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/rsa.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <random>
-#include <thread>
+#include <set>
 
 namespace RankingServer {
 
@@ -60,6 +58,27 @@ bool IsDecimal(const std::string& text)
 std::string Reply(int status, const std::string& name, const std::string& value)
 {
     return "status=" + std::to_string(status) + "&" + name + "=" + UrlEncode(value);
+}
+
+// What the on-screen keyboard can type: up to ten characters, none of them a control.
+bool IsUserName(const std::string& name)
+{
+    constexpr int MaxCharacters = 10;
+    int characters = 0;
+    bool printable = true;
+    Win32::ForEachCp932Char(name, [&](std::size_t pos, std::size_t length) {
+        auto byte = static_cast<unsigned char>(name[pos]);
+        ++characters;
+        if (length == 1 && !(byte >= 0x20 && byte < 0x7F) && !(byte >= 0xA1 && byte <= 0xDF))
+            printable = false;
+    });
+    return characters > 0 && characters <= MaxCharacters && printable;
+}
+
+std::int64_t Now()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -113,48 +132,94 @@ bool DecryptRecord(const std::string& privateKeyPem, const std::string& blob, st
 }
 
 struct CRankingServer::Impl {
-    std::string privateKeyPem;
-    std::set<int> courses;
-    std::string directory;
+    explicit Impl(CServerSettings given)
+        : settings(std::move(given)), board(settings.databasePath), rules(std::move(settings.rules)),
+          http(settings.limits, [this](const CRequest& request) { return Handle(request); })
+    {
+    }
 
-    httplib::Server http;
-    std::thread thread;
+    CServerSettings settings;
+    CBoard board;
 
     mutable std::mutex mutex;
+    CGameRules rules;
     std::condition_variable released;
     std::set<std::string> held;
     bool stopping = false;
     std::map<std::string, std::pair<int, std::string>> scripted;
     std::map<std::string, int> requestCounts;
-    std::vector<std::string> sessions;
-    std::set<std::string> openSessions;
-    std::set<std::string> usedSessions;
-    std::vector<std::string> forms;
-    std::map<int, std::vector<Entry>> rankings;
-    std::mt19937_64 random{std::random_device{}()};
+    // Last: its threads call the members above until it has stopped.
+    CHttpServer http;
 
-    // Counts the request, waits while held; false when the test scripted a status instead.
-    bool Admit(const std::string& fileName, httplib::Response& response)
+    CResponse Handle(const CRequest& request)
     {
-        std::unique_lock lock(mutex);
-        ++requestCounts[fileName];
-        released.wait(lock, [this, &fileName] { return !held.count(fileName) || stopping; });
-        auto found = scripted.find(fileName);
-        if (found == scripted.end())
-            return true;
-        response.status = found->second.first;
-        response.set_content(found->second.second, "text/plain");
-        return false;
+        const std::string& directory = settings.directory;
+        if (request.method == "POST" && request.path == directory + "send_record.cgi") {
+            if (request.tooLarge)
+                return {200, Reply(BadRequest, "message", "the record is too large")};
+            return Admit("send_record.cgi", [this, &request] { return SendRecord(request.body); });
+        }
+        if (request.tooLarge)
+            return {413, ""};
+        if (request.method == "GET" && request.path == directory + "start_session.cgi")
+            return Admit("start_session.cgi", [this] { return StartSession(); });
+        return {404, ""};
+    }
+
+    // Counts the request and waits while it is held; then the reply, or what a test scripted instead.
+    template <typename Answer>
+    CResponse Admit(const std::string& fileName, Answer answer)
+    {
+        {
+            std::unique_lock lock(mutex);
+            ++requestCounts[fileName];
+            released.wait(lock, [this, &fileName] { return !held.count(fileName) || stopping; });
+            auto found = scripted.find(fileName);
+            if (found != scripted.end())
+                return {found->second.first, found->second.second};
+        }
+        return {200, answer()};
     }
 
     std::string StartSession()
     {
-        std::lock_guard lock(mutex);
+        unsigned char bytes[8];
+        if (RAND_bytes(bytes, sizeof bytes) != 1)
+            return Reply(InternalError, "message", "no random session id");
         char id[17];
-        std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(random()));
-        openSessions.insert(id);
-        sessions.push_back(id);
+        for (std::size_t i = 0; i < sizeof bytes; ++i)
+            std::snprintf(id + 2 * i, 3, "%02x", bytes[i]);
+        try {
+            if (!board.OpenSession(id, Now(), settings.sessionLifetime.count(), settings.maxOpenSessions))
+                return Reply(InternalError, "message", "too many open sessions");
+        } catch (const std::exception&) {
+            return Reply(InternalError, "message", "the board cannot be written");
+        }
         return Reply(Success, "session_id", id);
+    }
+
+    // The code and message a record earns from the data; Success fills the record.
+    std::pair<int, std::string> Check(std::map<std::string, std::string>& fields,
+                                      const std::map<std::string, std::string>& digests, CRecord& record) const
+    {
+        std::lock_guard lock(mutex);
+        if (!IsDecimal(fields["course"]) || !rules.courses.count(std::stoi(fields["course"])))
+            return {BadCourse, "unknown course"};
+        if (!IsDecimal(fields["bike"]) || !rules.bikeTopSpeeds.count(std::stoi(fields["bike"])))
+            return {BadConfiguration, "unknown bike"};
+        if (digests != rules.digests)
+            return {BadConfiguration, "the data differs from the server's"};
+        if (!IsUserName(fields["username"]))
+            return {BadRequest, "bad user name"};
+        record = {std::stoi(fields["course"]), std::stoi(fields["bike"]), 0, fields["username"]};
+        const CCourseRule& course = rules.courses.at(record.course);
+        if (!IsDecimal(fields["time"]))
+            return {BadRequest, "bad time"};
+        record.time = std::stoi(fields["time"]);
+        if (record.time <= 0 || record.time < course.FloorMs(rules.bikeTopSpeeds.at(record.bike)) ||
+            record.time > course.timeLimitMs)
+            return {BadRequest, "impossible time"};
+        return {Success, ""};
     }
 
     std::string SendRecord(const std::string& body)
@@ -163,14 +228,12 @@ struct CRankingServer::Impl {
         if (body.rfind("data=", 0) != 0 || !ParseForm(body, bodyPairs) || bodyPairs.size() != 1)
             return Reply(BadRequest, "message", "the body is not one data field");
         std::string form;
-        if (!DecryptRecord(privateKeyPem, bodyPairs["data"], form))
+        if (!DecryptRecord(settings.privateKeyPem, bodyPairs["data"], form))
             return Reply(BadRequest, "message", "the record cannot be decrypted");
         std::map<std::string, std::string> fields;
         if (!ParseForm(form, fields))
             return Reply(BadRequest, "message", "the record is not a form");
 
-        std::lock_guard lock(mutex);
-        forms.push_back(form);
         static const char* const names[] = {"bike", "course", "hashes", "session_id", "time", "username", "version"};
         CParameterList canonical;
         for (const char* name : names) {
@@ -178,80 +241,43 @@ struct CRankingServer::Impl {
                 return Reply(BadRequest, "message", std::string("missing ") + name);
             canonical.SetString(name, fields[name]);
         }
-        std::map<std::string, std::string> hashes;
-        if (fields.size() != std::size(names) || canonical.Serialize() != form || !ParseForm(fields["hashes"], hashes))
+        std::map<std::string, std::string> digests;
+        if (fields.size() != std::size(names) || canonical.Serialize() != form || !ParseForm(fields["hashes"], digests))
             return Reply(BadRequest, "message", "the record form is not canonical");
         if (fields["version"] != RecordVersion)
-            return Reply(BadVersion, "message", "unknown version");
-        const std::string& session = fields["session_id"];
-        if (!openSessions.erase(session)) {
-            return Reply(BadSession, "message", usedSessions.count(session) ? "used session" : "unknown session");
-        }
-        usedSessions.insert(session);
-        if (!IsDecimal(fields["course"]) || !courses.count(std::stoi(fields["course"])))
-            return Reply(BadCourse, "message", "unknown course");
-        if (!IsDecimal(fields["bike"]) || !IsDecimal(fields["time"]) || fields["username"].empty())
-            return Reply(BadRequest, "message", "bad bike, time or user name");
+            return Reply(BadConfiguration, "message", "unknown version");
 
-        int time = std::stoi(fields["time"]);
-        std::vector<Entry>& ranking = rankings[std::stoi(fields["course"])];
-        auto position = std::upper_bound(ranking.begin(), ranking.end(), time,
-                                         [](int t, const Entry& entry) { return t < entry.time; });
-        // Equal times share the better rank.
-        auto rank = std::lower_bound(ranking.begin(), ranking.end(), time,
-                                     [](const Entry& entry, int t) { return entry.time < t; }) - ranking.begin() + 1;
-        ranking.insert(position, Entry{time, fields["username"]});
-        return Reply(Success, "rank", std::to_string(rank));
+        CRecord record;
+        auto [code, message] = Check(fields, digests, record);
+        CBoard::Outcome outcome;
+        try {
+            // A refused record spends its session all the same.
+            outcome = board.Submit(fields["session_id"], Now(), settings.sessionLifetime.count(),
+                                   code == Success ? &record : nullptr);
+        } catch (const std::exception&) {
+            return Reply(InternalError, "message", "the board cannot be written");
+        }
+        switch (outcome.session) {
+        case SessionState::Unknown:
+            return Reply(BadSession, "message", "unknown session");
+        case SessionState::Used:
+            return Reply(BadSession, "message", "used session");
+        case SessionState::Expired:
+            return Reply(BadSession, "message", "expired session");
+        case SessionState::Open:
+            break;
+        }
+        if (code != Success)
+            return Reply(code, "message", message);
+        return Reply(Success, "rank", std::to_string(outcome.rank));
     }
 };
 
-CRankingServer::CRankingServer(std::string privateKeyPem, std::set<int> courses, std::string directory)
-    : impl_(new Impl)
-{
-    impl_->privateKeyPem = std::move(privateKeyPem);
-    impl_->courses = std::move(courses);
-    impl_->directory = std::move(directory);
-    Impl& impl = *impl_;
-    // One request per connection: a stop never waits for an idle kept-alive connection.
-    impl.http.set_keep_alive_max_count(1);
-    // Not the library's shared port: a second server on this port would take half the
-    // connections and refuse the sessions and records the first one holds.
-    impl.http.set_socket_options([](socket_t socket) {
-        int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    impl.http.Get(impl.directory + "start_session.cgi", [&impl](const httplib::Request&, httplib::Response& response) {
-        if (impl.Admit("start_session.cgi", response))
-            response.set_content(impl.StartSession(), "text/plain");
-    });
-    // The body is read here rather than by the library, which refuses a form body over 8 KB: a record
-    // carrying the digests of many files is longer than that.
-    impl.http.Post(impl.directory + "send_record.cgi", [&impl](const httplib::Request&, httplib::Response& response,
-                                                              const httplib::ContentReader& reader) {
-        std::string body;
-        if (!reader([&body](const char* data, std::size_t size) {
-                body.append(data, size);
-                return true;
-            }))
-            return;
-        if (impl.Admit("send_record.cgi", response))
-            response.set_content(impl.SendRecord(body), "text/plain");
-    });
-}
+CRankingServer::CRankingServer(CServerSettings settings) : impl_(new Impl(std::move(settings))) {}
 
 CRankingServer::~CRankingServer() { Stop(); }
 
-int CRankingServer::Start(const std::string& host, int port)
-{
-    int bound = port == 0 ? impl_->http.bind_to_any_port(host) : (impl_->http.bind_to_port(host, port) ? port : -1);
-    if (bound < 0)
-        return -1;
-    impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
-    // A stop before the loop runs would be lost and the join would never return.
-    while (!impl_->http.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return bound;
-}
+int CRankingServer::Start(const std::string& host, int port) { return impl_->http.Start(host, port); }
 
 void CRankingServer::Stop()
 {
@@ -260,9 +286,13 @@ void CRankingServer::Stop()
         impl_->stopping = true;
     }
     impl_->released.notify_all();
-    impl_->http.stop();
-    if (impl_->thread.joinable())
-        impl_->thread.join();
+    impl_->http.Stop();
+}
+
+void CRankingServer::SetRules(CGameRules rules)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->rules = std::move(rules);
 }
 
 void CRankingServer::Script(const std::string& fileName, int status, const std::string& body)
@@ -293,23 +323,8 @@ int CRankingServer::RequestCount(const std::string& fileName) const
     return found == impl_->requestCounts.end() ? 0 : found->second;
 }
 
-std::vector<std::string> CRankingServer::Sessions() const
-{
-    std::lock_guard lock(impl_->mutex);
-    return impl_->sessions;
-}
+std::vector<std::string> CRankingServer::Sessions() const { return impl_->board.Sessions(); }
 
-std::vector<std::string> CRankingServer::RecordForms() const
-{
-    std::lock_guard lock(impl_->mutex);
-    return impl_->forms;
-}
-
-std::vector<Entry> CRankingServer::Ranking(int course) const
-{
-    std::lock_guard lock(impl_->mutex);
-    auto found = impl_->rankings.find(course);
-    return found == impl_->rankings.end() ? std::vector<Entry>() : found->second;
-}
+std::vector<Entry> CRankingServer::Ranking(int course) const { return impl_->board.Ranking(course); }
 
 } // namespace RankingServer

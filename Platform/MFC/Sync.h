@@ -4,6 +4,7 @@
 // literal does not convert. <condition_variable> brings the duration types.
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +33,7 @@ private:
 class CWinThread {
 public:
     explicit CWinThread(std::function<unsigned()> body) : body_(std::move(body)) {}
+    // Waits for a running thread unless it has been cut loose.
     ~CWinThread();
     CWinThread(const CWinThread&) = delete;
     CWinThread& operator=(const CWinThread&) = delete;
@@ -40,13 +42,21 @@ public:
     // Waits for the body to return; false when it has not within the time.
     bool Wait(unsigned milliseconds);
     bool HasEnded() const;
-    unsigned ExitCode() const { return exitCode_; }
+    unsigned ExitCode() const;
+    // Stands for terminating a hung thread, which a portable thread cannot be: it is left to
+    // end on its own and nothing waits for it. Its body must then touch only what it owns.
+    void CutLoose();
 
 private:
+    // Shared with the running body, so that a thread cut loose outlives this object safely.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        unsigned exitCode = 0;
+    };
+
     std::function<unsigned()> body_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     std::thread thread_;
-    mutable std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;
-    unsigned exitCode_ = 0;
 };

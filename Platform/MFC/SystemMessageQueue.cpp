@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <csignal>
+#include <cstdint>
 #include <deque>
 
 namespace {
@@ -171,6 +172,16 @@ private:
             if (message != WM_NULL)
                 AddMouse(event.button.windowID, message, MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr)),
                          event.button.x, event.button.y);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            // 120 a notch in the high word of wParam; the point is the pointer's, in client
+            // coordinates (where the system gives screen ones: nothing here needs those).
+            int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            AddMouse(event.wheel.windowID, WM_MOUSEWHEEL,
+                     static_cast<WPARAM>(static_cast<std::uint16_t>(notches * 120)) << 16, x, y);
             break;
         }
         case SDL_KEYDOWN:

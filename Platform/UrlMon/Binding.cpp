@@ -210,10 +210,20 @@ private:
         transfers.stopped.push_back(this); // the reference moves with it
     }
 
+    // A hostile or broken server cannot make the program hold more than this: the replies the
+    // game asks for are a few hundred bytes. Refusing the piece makes curl fail the transfer.
+    static constexpr std::size_t MaxReply = std::size_t{1} << 20;
+
     static std::size_t Receive(char* data, std::size_t size, std::size_t count, void* self)
     {
-        static_cast<CBinding*>(self)->reply_.append(data, size * count);
-        return size * count;
+        std::string& reply = static_cast<CBinding*>(self)->reply_;
+        std::size_t bytes = size * count; // curl gives size 1
+        if (bytes > MaxReply - reply.size()) {
+            reply.clear();
+            return 0;
+        }
+        reply.append(data, bytes);
+        return bytes;
     }
 
     std::atomic<ULONG> count_{1};

@@ -66,6 +66,14 @@ TEST(ParseReply, SplitsDecodesAndKeepsTheLastValue)
     }
 }
 
+std::string Repeated(const std::string& piece, std::size_t size)
+{
+    std::string text;
+    while (text.size() < size)
+        text += piece;
+    return text;
+}
+
 // A reply of exactly MaxReplySize bytes: head, as many short pairs as fit, then tail.
 std::string Filled(const std::string& head, const std::string& tail)
 {
@@ -109,34 +117,29 @@ TEST_F(Communicator, AnUploadRanksAndTheServerReadsTheExactForm)
     Storage::CMemoryBlockImpl course("course", 6), bikes("bikes", 5);
     digests->Add("GameData/Course/Course03.txt", course);
     digests->Add("GameData/BikeData.txt", bikes);
+    // The server takes a record only when its form is the canonical one and its digests are these.
+    Accept(*digests);
     EXPECT_EQ(Upload(Record(61000, "A B\x83\x5C")), Heard{"rank 1"});
 
-    ASSERT_EQ(server.Sessions().size(), 1u);
-    CParameterList digestForm;
-    digestForm.Merge(*digests);
-    CParameterList expected;
-    expected.SetString("bike", "2");
-    expected.SetString("course", "3");
-    expected.SetString("hashes", digestForm.Serialize());
-    expected.SetString("session_id", server.Sessions()[0]);
-    expected.SetString("time", "61000");
-    expected.SetString("username", "A B\x83\x5C");
-    expected.SetString("version", "20050916");
-    EXPECT_EQ(server.RecordForms(), std::vector<std::string>{expected.Serialize()});
-    EXPECT_NE(expected.Serialize().find("BikeData%252Etxt%3D"), std::string::npos);
+    std::vector<RankingServer::Entry> board = server.Ranking(3);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].time, 61000);
+    EXPECT_EQ(board[0].bike, 2);
+    EXPECT_EQ(board[0].userName, "A B\x83\x5C");
 }
 
 TEST_F(Communicator, TheDigestsOfAWholeDataTreeUploadOnce)
 {
     std::vector<std::unique_ptr<Storage::CMemoryBlockImpl>> files;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 100; ++i) {
         std::string name = "GameData/Object/binary/Model" + std::to_string(i) + ".x";
         files.push_back(std::make_unique<Storage::CMemoryBlockImpl>(name.c_str(), 6));
         digests->Add(name.c_str(), *files.back());
     }
+    Accept(*digests);
     EXPECT_EQ(Upload(Record(61000)), Heard{"rank 1"});
     EXPECT_EQ(server.Sessions().size(), 1u);
-    EXPECT_EQ(server.RecordForms().size(), 1u);
+    EXPECT_EQ(server.Ranking(3).size(), 1u);
 }
 
 TEST_F(Communicator, AFasterTimeRanksFirstAndASlowerThird)
@@ -176,10 +179,11 @@ TEST_F(Communicator, RepliesTheClientCannotUse)
         {"send_record.cgi", "status=0&rank=%2012x", "rank 12"},
         // Replies are a few hundred bytes: one far larger is refused unread, one just inside is read whole.
         {"send_record.cgi", "status=0&rank=3&x=" + std::string(MaxReplySize, 'x'), "server 1 "},
+        {"send_record.cgi", Repeated("a=1&", 1 << 20) + "status=0&rank=3", "server 1 "},
         {"send_record.cgi", Filled("status=0&", "rank=4"), "rank 4"},
     };
     for (const auto& c : cases) {
-        RankingServer::CRankingServer scripted(TestPrivateKey(), {3});
+        RankingServer::CRankingServer scripted(Settings("scripted.sqlite"));
         int scriptedPort = scripted.Start("127.0.0.1", 0);
         scripted.Script(c.file, 200, c.reply);
         RecordingListener listener;

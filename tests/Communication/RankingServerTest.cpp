@@ -1,61 +1,80 @@
 #include "Communication/CommunicatorImpl.h"
+#include "Communication/Crypto.h"
 #include "Communication/ParameterList.h"
 #include "Communication/RecordForm.h"
+#include "RawHttp.h"
 #include "ServerFixture.h"
 
-#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <thread>
 
 namespace {
 
 using Communication::Reply;
 
-class Exchange : public Communication::IHttpRequestListener {
-public:
-    void OnHttpResponse(int, Com::IStream* stream) override { reply = Communication::ParseReply(stream); }
-    std::optional<Reply> reply;
-};
+const std::string SessionPath = std::string(DefaultRankingDirectory) + "start_session.cgi";
+const std::string RecordPath = std::string(DefaultRankingDirectory) + "send_record.cgi";
 
 class RankingServerTest : public ServerFixture {
 protected:
-    Reply Send(const char* file, const std::string* body)
+    RankingServerTest() { server.SetRules(TreeRules()); }
+
+    // The fixture's course and bike, and a data tree of one file.
+    static RankingServer::CGameRules TreeRules()
     {
-        Exchange exchange;
-        CHttpRequest request = body ? CHttpRequest(Host(), Directory(), file, *body, &exchange)
-                                    : CHttpRequest(Host(), Directory(), file, &exchange);
-        EXPECT_TRUE(PumpUntil([&] { return exchange.reply.has_value(); }));
-        return exchange.reply.value_or(Reply{});
+        RankingServer::CGameRules rules = Rules();
+        rules.digests["Course_Course03.txt"] = "0123456789abcdef0123456789abcdef";
+        return rules;
+    }
+    static std::string TreeDigests()
+    {
+        CParameterList digests;
+        for (const auto& [name, digest] : TreeRules().digests)
+            digests.SetString(name, digest);
+        return digests.Serialize();
     }
 
-    std::string OpenSession() { return Send("start_session.cgi", nullptr)["session_id"]; }
+    static Reply OpenSessionReply(int on)
+    {
+        return Communication::ParseReply(RawHttp::Body(RawHttp::Get(on, SessionPath)));
+    }
+    std::string OpenSession(int on = 0) { return OpenSessionReply(on ? on : port)["session_id"]; }
+    Reply Send(const std::string& body, int on = 0)
+    {
+        return Communication::ParseReply(RawHttp::Body(RawHttp::Post(on ? on : port, RecordPath, body)));
+    }
 
     // The canonical record form with one field replaced (or removed, when value is null).
     static std::string Form(const std::string& session, const char* name = nullptr, const char* value = nullptr)
     {
-        CParameterList form;
-        form.SetString("bike", "2");
-        form.SetString("course", "3");
-        form.SetString("hashes", "");
-        form.SetString("session_id", session);
-        form.SetString("time", "61000");
-        form.SetString("username", "ABC");
-        form.SetString("version", RecordVersion);
+        std::map<std::string, std::string> fields = {
+            {"bike", "2"},     {"course", "3"},        {"hashes", TreeDigests()}, {"session_id", session},
+            {"time", "61000"}, {"username", "ABC"}, {"version", RecordVersion},
+        };
         if (name) {
-            CParameterList changed;
-            std::string text = form.Serialize();
-            std::map<std::string, std::string> pairs;
-            RankingServer::ParseForm(text, pairs);
-            for (const auto& [n, v] : pairs)
-                if (n != name)
-                    changed.SetString(n, v);
+            fields.erase(name);
             if (value)
-                changed.SetString(name, value);
-            return changed.Serialize();
+                fields[name] = value;
         }
+        CParameterList form;
+        for (const auto& [n, v] : fields)
+            form.SetString(n, v);
         return form.Serialize();
+    }
+    // A record on a new session with one field replaced, as the client would send it.
+    Reply Upload(const char* name = nullptr, const char* value = nullptr, int on = 0)
+    {
+        std::string session = OpenSession(on);
+        return Send(MakeRecordBody(session, Form(session, name, value)), on);
     }
 };
 
-TEST_F(RankingServerTest, ChecksTheRecordItDecrypts)
+TEST_F(RankingServerTest, ChecksTheRecordAgainstTheGameData)
 {
     const struct {
         const char* name;
@@ -64,31 +83,71 @@ TEST_F(RankingServerTest, ChecksTheRecordItDecrypts)
     } cases[] = {
         {nullptr, nullptr, "0"},
         {"version", "20050915", "6"},
+        {"extra", "1", "3"},
+        // Courses and bikes the data tree does not have.
+        {"course", "4", "5"},
+        {"course", "99", "5"},
+        {"course", "x", "5"},
+        {"bike", "7", "6"},
+        {"bike", "", "6"},
+        // Digest lists that are not the tree's: empty, made up, malformed.
+        {"hashes", "", "6"},
+        {"hashes", "Course%5FCourse03%2Etxt=ffffffffffffffffffffffffffffffff", "6"},
+        {"hashes", "Course%5FCourse03%2Etxt=0123456789abcdef0123456789abcdef&BikeData%2Etxt=00", "6"},
+        {"hashes", "a=b=c", "3"},
+        // Times: the ride is 500 m at 60 km/h at best (30 s), the limit 300 s.
+        {"time", "0", "3"},
+        {"time", "-5", "3"},
+        {"time", "1", "3"},
+        {"time", "29999", "3"},
+        {"time", "30000", "0"},
+        {"time", "300000", "0"},
+        {"time", "300001", "3"},
+        {"time", "999999999", "3"},
+        // User names the on-screen keyboard can type: up to ten characters, no controls.
         {"username", nullptr, "3"},
         {"username", "", "3"},
-        {"time", "-5", "3"},
-        {"course", "4", "5"},
-        {"hashes", "a=b=c", "3"},
-        {"extra", "1", "3"},
+        {"username", "ABCDEFGHIJ", "0"},
+        {"username", "ABCDEFGHIJK", "3"},
+        {"username", "\x83\x5C\x83\x5C\x83\x5C\x83\x5C\x83\x5C\x83\x5C\x83\x5C\x83\x5C\x83\x5C\x83\x5C", "0"},
+        {"username", "A\nB", "3"},
+        {"username", "A\x7F", "3"},
+        {"username", "A\x83", "3"},
     };
     for (const auto& c : cases) {
-        std::string session = OpenSession();
-        std::string body = MakeRecordBody(session, Form(session, c.name, c.value));
-        Reply reply = Send("send_record.cgi", &body);
-        EXPECT_EQ(reply["status"], c.status) << (c.name ? c.name : "valid");
+        Reply reply = Upload(c.name, c.value);
+        EXPECT_EQ(reply["status"], c.status) << (c.name ? c.name : "valid") << "=" << (c.value ? c.value : "(none)")
+                                             << ": " << reply["message"];
     }
 }
 
-TEST_F(RankingServerTest, TakesTheDigestsOfAWholeDataTree)
+TEST_F(RankingServerTest, AForgedTimeWithoutTheKeyIsRefused)
 {
-    // The game sends a digest for every file of its data tree: far more than 8 KB of form.
-    CParameterList digests;
-    for (int i = 0; i < 300; ++i)
-        digests.SetString("GameData/Object/binary/Model" + std::to_string(i) + ".x", std::string(32, 'f'));
+    // RC4 is a stream cipher: flipping cipher bits flips the same plaintext bits, so another
+    // player's record can be given the time 00001 without its key.
     std::string session = OpenSession();
-    std::string body = MakeRecordBody(session, Form(session, "hashes", digests.Serialize().c_str()));
-    ASSERT_GT(body.size(), 8192u);
-    EXPECT_EQ(Send("send_record.cgi", &body)["status"], "0");
+    std::string form = Form(session);
+    std::string blob = EncryptRecord(session, form);
+    std::size_t digits = form.find("time=61000") + 5;
+    const char forged[] = "00001";
+    for (std::size_t i = 0; i < 5; ++i)
+        blob[digits + i] = static_cast<char>(blob[digits + i] ^ form[digits + i] ^ forged[i]);
+    Reply reply = Send("data=" + UrlEncode(blob));
+    EXPECT_EQ(reply["status"], "3");
+    EXPECT_EQ(reply["message"], "impossible time");
+    EXPECT_TRUE(server.Ranking(3).empty());
+}
+
+TEST_F(RankingServerTest, EachSessionTakesOneRecord)
+{
+    std::string session = OpenSession();
+    std::string body = MakeRecordBody(session, Form(session));
+    EXPECT_EQ(Send(body)["rank"], "1");
+    Reply replayed = Send(body);
+    EXPECT_EQ(replayed["status"], "4");
+    EXPECT_EQ(replayed["message"], "used session");
+    EXPECT_EQ(Send(MakeRecordBody("never issued", Form("never issued")))["message"], "unknown session");
+    EXPECT_EQ(server.Ranking(3).size(), 1u);
 }
 
 TEST_F(RankingServerTest, RefusesBodiesItCannotRead)
@@ -104,31 +163,205 @@ TEST_F(RankingServerTest, RefusesBodiesItCannotRead)
         MakeRecordBody(session, "version=20050916&" + form.substr(0, form.find("&version"))),
     };
     for (const std::string& body : bodies)
-        EXPECT_EQ(Send("send_record.cgi", &body)["status"], "3") << body.substr(0, 40);
+        EXPECT_EQ(Send(body)["status"], "3") << body.substr(0, 40);
     // None of that spent the session.
-    std::string good = MakeRecordBody(session, form);
-    EXPECT_EQ(Send("send_record.cgi", &good)["rank"], "1");
+    EXPECT_EQ(Send(MakeRecordBody(session, form))["rank"], "1");
 }
 
-TEST_F(RankingServerTest, ALargeRecordOfEveryByteValueArrivesWhole)
+TEST_F(RankingServerTest, TakesTheDigestsOfAWholeDataTree)
 {
-    // Far more than one socket read or write, and more than the HTTP library takes as a form by itself.
-    std::string userName;
-    for (int round = 0; round < 200; ++round)
-        for (int value = 1; value < 256; ++value)
-            userName += static_cast<char>(value);
+    // The game sends a digest for every file of its data tree: far more than 8 KB of body.
+    RankingServer::CGameRules rules = Rules();
+    CParameterList digests;
+    for (int i = 0; i < 100; ++i) {
+        std::string name = "CarLogic_Common_Rule" + std::to_string(i) + ".txt";
+        rules.digests[name] = std::string(32, 'f');
+        digests.SetString(name, std::string(32, 'f'));
+    }
+    server.SetRules(rules);
     std::string session = OpenSession();
-    std::string form = Form(session, "username", userName.c_str());
-    std::string body = MakeRecordBody(session, form);
-    ASSERT_GT(body.size(), 100000u);
-    Reply reply = Send("send_record.cgi", &body);
+    std::string body = MakeRecordBody(session, Form(session, "hashes", digests.Serialize().c_str()));
+    ASSERT_GT(body.size(), 8192u);
+    EXPECT_EQ(Send(body)["status"], "0");
+}
+
+TEST_F(RankingServerTest, ARecordOfEveryByteValueArrivesWhole)
+{
+    // More than one socket read or write; the server compares the digests it decrypts with its own.
+    RankingServer::CGameRules rules = Rules();
+    CParameterList digests;
+    for (int round = 0; round < 8; ++round) {
+        std::string name(1, static_cast<char>('A' + round));
+        for (int value = 1; value < 256; ++value)
+            name += static_cast<char>(value);
+        rules.digests[name] = "0123456789abcdef0123456789abcdef";
+        digests.SetString(name, rules.digests[name]);
+    }
+    server.SetRules(rules);
+    std::string session = OpenSession();
+    std::string body = MakeRecordBody(session, Form(session, "hashes", digests.Serialize().c_str()));
+    ASSERT_GT(body.size(), 16384u);
+    Reply reply = Send(body);
     EXPECT_EQ(reply["rank"], "1") << reply["status"] << " " << reply["message"];
-    EXPECT_EQ(server.RecordForms(), std::vector<std::string>{form});
+}
+
+TEST_F(RankingServerTest, ABodyOverTheLimitIsRefusedUnread)
+{
+    // The headers announce 60 MB and no byte of it is sent: the answer comes all the same.
+    Reply announced = Communication::ParseReply(RawHttp::Body(RawHttp::Exchange(
+        port, "POST " + RecordPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 62914560\r\n\r\n")));
+    EXPECT_EQ(announced["status"], "3");
+    EXPECT_EQ(announced["message"], "the record is too large");
+
+    // A chunked body gives no length to check: the game never sends one, and it is refused unread.
+    std::string chunk(16384, 'a');
+    std::string request = "POST " + RecordPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 5; ++i)
+        request += "4000\r\n" + chunk + "\r\n";
+    EXPECT_EQ(RawHttp::Exchange(port, request).rfind("HTTP/1.1 400", 0), 0u);
+
+    // Other paths are held to the limit too, and the board still answers.
+    EXPECT_EQ(RawHttp::Post(port, SessionPath, std::string(70000, 'a')).rfind("HTTP/1.1 413", 0), 0u);
+    EXPECT_EQ(Upload()["status"], "0");
+}
+
+TEST_F(RankingServerTest, SessionsExpireAndTheirNumberIsCapped)
+{
+    RankingServer::CServerSettings settings = Settings("expiring.sqlite");
+    settings.rules = TreeRules();
+    settings.sessionLifetime = std::chrono::milliseconds(0);
+    RankingServer::CRankingServer expiring(settings);
+    int expiringPort = expiring.Start("127.0.0.1", 0);
+    Reply expired = Upload(nullptr, nullptr, expiringPort);
+    EXPECT_EQ(expired["status"], "4");
+    EXPECT_EQ(expired["message"], "expired session");
+    // Expired sessions are dropped, not kept.
+    EXPECT_LE(expiring.Sessions().size(), 1u);
+
+    settings = Settings("capped.sqlite");
+    settings.rules = TreeRules();
+    settings.maxOpenSessions = 2;
+    RankingServer::CRankingServer capped(settings);
+    int cappedPort = capped.Start("127.0.0.1", 0);
+    std::string first = OpenSession(cappedPort);
+    EXPECT_FALSE(OpenSession(cappedPort).empty());
+    Reply full = OpenSessionReply(cappedPort);
+    EXPECT_EQ(full["status"], "2");
+    EXPECT_EQ(full["message"], "too many open sessions");
+    // A spent session makes room.
+    EXPECT_EQ(Send(MakeRecordBody(first, Form(first)), cappedPort)["status"], "0");
+    EXPECT_FALSE(OpenSession(cappedPort).empty());
+}
+
+TEST_F(RankingServerTest, TheBoardSurvivesARestart)
+{
+    EXPECT_EQ(Upload("time", "61000")["rank"], "1");
+    EXPECT_EQ(Upload("time", "50000")["rank"], "1");
+    std::string pending = OpenSession();
+    server.Stop();
+
+    RankingServer::CServerSettings settings = Settings("board.sqlite");
+    settings.rules = TreeRules();
+    RankingServer::CRankingServer restarted(settings);
+    int restartedPort = restarted.Start("127.0.0.1", 0);
+    std::vector<RankingServer::Entry> board = restarted.Ranking(3);
+    ASSERT_EQ(board.size(), 2u);
+    EXPECT_EQ(board[0].time, 50000);
+    EXPECT_EQ(board[1].time, 61000);
+    EXPECT_EQ(board[1].userName, "ABC");
+    // A session handed out before the restart still takes its record.
+    EXPECT_EQ(Send(MakeRecordBody(pending, Form(pending, "time", "55000")), restartedPort)["rank"], "2");
+}
+
+TEST_F(RankingServerTest, FiftyClientsAtOnceAllGetTheirRanks)
+{
+    constexpr int Clients = 50;
+    std::vector<int> times(Clients);
+    std::vector<std::string> ranks(Clients);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Clients; ++i) {
+        // Distinct times in no particular order.
+        times[i] = 40000 + (i * 37 % Clients) * 100;
+        threads.emplace_back([this, i, &times, &ranks] {
+            std::string time = std::to_string(times[i]);
+            ranks[i] = Upload("time", time.c_str())["rank"];
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    // Each rank is the one the board gave when that record arrived: 1 + the faster ones before it.
+    std::vector<RankingServer::Entry> board = server.Ranking(3);
+    ASSERT_EQ(board.size(), static_cast<std::size_t>(Clients));
+    for (int i = 0; i < Clients; ++i) {
+        auto self = std::find_if(board.begin(), board.end(), [&](const auto& e) { return e.time == times[i]; });
+        ASSERT_NE(self, board.end());
+        long faster = std::count_if(board.begin(), board.end(), [&](const auto& e) {
+            return e.sequence < self->sequence && e.time < self->time;
+        });
+        EXPECT_EQ(ranks[i], std::to_string(faster + 1)) << "time " << times[i];
+    }
+}
+
+TEST_F(RankingServerTest, SlowClientsDoNotHoldTheServer)
+{
+    RankingServer::CServerSettings settings = Settings("slow.sqlite");
+    settings.rules = TreeRules();
+    // Long enough that only the server's own guard can end these connections during the test.
+    settings.limits.readTimeout = std::chrono::seconds(120);
+    settings.limits.connectionDeadline = std::chrono::seconds(120);
+    auto slowServer = std::make_unique<RankingServer::CRankingServer>(settings);
+    int slowPort = slowServer->Start("127.0.0.1", 0);
+    // Twenty clients that send a request head a byte at a time, never finishing it.
+    std::vector<int> stalled;
+    for (int i = 0; i < 20; ++i) {
+        stalled.push_back(RawHttp::Connect(slowPort));
+        ASSERT_GE(stalled.back(), 0);
+        RawHttp::SendAll(stalled.back(), "GET " + SessionPath + " HTTP/1.1\r\nX-Slow: ");
+    }
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        while (!done) {
+            for (int socket : stalled)
+                send(socket, "a", 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    EXPECT_EQ(Upload(nullptr, nullptr, slowPort)["status"], "0");
+    // A stop closes the stalled connections rather than waiting for them.
+    slowServer.reset();
+    done = true;
+    trickle.join();
+    for (int socket : stalled)
+        close(socket);
+}
+
+TEST_F(RankingServerTest, AConnectionEndsAtItsDeadline)
+{
+    RankingServer::CServerSettings settings = Settings("deadline.sqlite");
+    settings.limits.readTimeout = std::chrono::seconds(120);
+    settings.limits.connectionDeadline = std::chrono::milliseconds(300);
+    RankingServer::CRankingServer guarded(settings);
+    int guardedPort = guarded.Start("127.0.0.1", 0);
+    // A byte every 50 ms never lets a read time out; only the deadline ends it.
+    int socket = RawHttp::Connect(guardedPort);
+    ASSERT_GE(socket, 0);
+    ASSERT_TRUE(RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nX-Slow: "));
+    bool closed = false;
+    for (int i = 0; i < 400 && !closed; ++i) {
+        closed = send(socket, "a", 1, MSG_NOSIGNAL) != 1;
+        char byte;
+        ssize_t n = recv(socket, &byte, 1, MSG_DONTWAIT);
+        closed = closed || n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    close(socket);
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(RankingServerTest, ASecondServerCannotShareThePort)
 {
-    RankingServer::CRankingServer second(TestPrivateKey(), {3});
+    RankingServer::CRankingServer second(Settings("second.sqlite"));
     EXPECT_EQ(second.Start("127.0.0.1", port), -1);
     EXPECT_FALSE(OpenSession().empty());
 }

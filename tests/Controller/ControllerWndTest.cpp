@@ -6,6 +6,7 @@
 #include "Controller/States.h"
 #include "DX8/Direct3DDevice.h"
 #include "GameData/DataLoader.h"
+#include "GameData/ObjectPool.h"
 #include "GameData/ScenarioData.h"
 #include "LibTavirno/IniFile.h"
 #include "LibTavirno/TavirnoException.h"
@@ -159,6 +160,7 @@ struct Screens : CScreenFactory {
     void* listener = nullptr;
     int worldResult = 0;
     bool worlds = true;
+    std::function<void()> onWorld;
     CString userName;
 
     template <typename Event>
@@ -212,6 +214,8 @@ struct Screens : CScreenFactory {
     }
     CGameWorld* CreateWorld(GameData::CDataLoader*, GameData::CObjectPool* pool) override
     {
+        if (onWorld)
+            onWorld();
         log.push_back(std::string("world") + (pool ? "" : " without pool"));
         return worlds ? new FakeWorld(*this) : nullptr;
     }
@@ -616,6 +620,20 @@ TEST_F(ControllerTest, TheExitQuestionReturnsToTheOrderWithoutSaving)
     EXPECT_EQ(SavedUserDatas()->GetSize(), 0);
 }
 
+TEST_F(ControllerTest, TheLoadingPictureIsUpBeforeTheWorldIsMade)
+{
+    StartAtOrder();
+    S().Fire(Tavirno::OrderAccept);
+    Next();
+    auto* device = static_cast<D3D8::CDevice*>(window->GetDevice()->GetD3DDevice());
+    int before = device->DrawCallCount();
+    int atWorld = -1;
+    S().onWorld = [&] { atWorld = device->DrawCallCount(); };
+    S().Fire(Tavirno::CBikeSelectEvent{Tavirno::CBikeSelectEvent::Select, 0});
+    Next();
+    EXPECT_GT(atWorld, before) << "the picture was drawn when the world was made";
+}
+
 TEST_F(ControllerTest, WithoutAWorldTheRunReturnsToTheOrder)
 {
     S().worlds = false;
@@ -817,6 +835,13 @@ TEST_F(ControllerTest, AFailedDeviceCallBecomesCodeSevenWithItsText)
     }
 }
 
+TEST_F(ControllerTest, ThePoolIsToldWhetherTextureMemoryIsLow)
+{
+    StartAtOrder();
+    ASSERT_EQ(window->GetDevice()->GetD3DDevice()->GetAvailableTextureMem() >> 20, 512u) << "the test device";
+    EXPECT_FALSE(window->GetObjectPool()->IsLowTextureMemory());
+}
+
 TEST_F(ControllerTest, F1HeldWritesTheDeviceDescription)
 {
     StartAtOrder();
@@ -902,6 +927,7 @@ TEST_F(RankingTest, ErrorsBecomeMessagesAndSendingMayBeTriedAgain)
         std::string message;
     } cases[] = {
         {[](CRankingState& s) { s.OnHttpError(404); }, "HTTPエラーが発生しました(404)"},
+        {[](CRankingState& s) { s.OnHttpError(0); }, "通信エラーが発生しました(800C0004)"}, // no reply at all
         {[](CRankingState& s) { s.OnServerError(4, "ignored"); }, "不正なセッションIDです(4)"},
         {[](CRankingState& s) { s.OnServerError(9, "ignored"); }, "(9)"},
         {[](CRankingState& s) { s.OnFailure(static_cast<long>(0x80004005u)); }, "通信エラーが発生しました(80004005)"},
@@ -969,6 +995,17 @@ TEST_F(FrameRateTest, IsMeasuredOnceASecondWithTheTextOnOrOff)
         window->Frame(0);
         EXPECT_EQ(window->GetFrameRate(), 100) << showFps;
     }
+}
+
+TEST_F(FrameRateTest, GoesOnAcrossTheWrapOfA32BitTickCount)
+{
+    ticks = 0xFFFFFFFFull - 500; // 49.7 days after start-up
+    StartAtOrder();
+    for (int frame = 0; frame <= 201; ++frame) {
+        window->Frame(0);
+        ticks += 10;
+    }
+    EXPECT_EQ(window->GetFrameRate(), 100);
 }
 
 } // namespace

@@ -82,4 +82,20 @@ TEST_F(StartMenuLinksTest, EachLinkOpensItsPageAndTheMenuStays)
     EXPECT_EQ(window->GetCurrentState(), menu);
 }
 
+TEST_F(StartMenuLinksTest, WithoutAHandlerTheMenuSaysThePageDidNotOpen)
+{
+    setenv("PATH", (temp.Path() + "/none").c_str(), 1);
+    setenv("PAVEK_NO_DIALOGS", "1", 1);
+    window->Init(false);
+    window->Frame(0);
+    auto* menu = dynamic_cast<CStartMenuState*>(window->GetCurrentState());
+    ASSERT_NE(menu, nullptr);
+    testing::internal::CaptureStderr();
+    menu->OnEvent(Tavirno::StartMenuOpenSite1);
+    std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("http://"), std::string::npos) << shown;
+    window->Frame(0);
+    EXPECT_EQ(window->GetCurrentState(), menu);
+}
+
 } // namespace

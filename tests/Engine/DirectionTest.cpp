@@ -9,10 +9,14 @@
 #include "DX8/XModelFixture.h"
 #include "GameData/BikeData.h"
 #include "GameData/GameDataException.h"
+#include "support/GLTest.h"
+#include "support/TempDirectory.h"
 #include "WaveData/SoundPlayer.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -333,6 +337,49 @@ TEST_F(FlightFilesTest, AMissingOrMisnamedCameraFlightIsADataError)
             e->Delete();
         }
     }
+}
+
+TEST(GoalDirectionPixels, TheRunTimeReadsOnANightSky)
+{
+    KeepMesaMapped();
+    OffscreenDevice gl;
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    RecordingHandler handler;
+    MemoryFileLoader files;
+    std::ifstream in(SourceDirectory() + "/data/GameData/Object/binary/GoalAnimation_1.x", std::ios::binary);
+    files.files["GoalAnimation_1.x"].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    {
+        DX8::CDirect3DDevice wrapper(gl.Direct3D(), gl.Device(), &handler);
+        wrapper.SetFileLoader(&files);
+        FakeController controller;
+        controller.bike.SetPosition({-3.0, 100.0});
+        controller.elapsed = 83.456;
+        GameData::CSoundPlayer sound;
+        Engine::CGoalDirection goal(&controller, &wrapper, &sound);
+        // Two seconds in, the text holds at the centre.
+        for (int i = 0; i < 100; ++i)
+            goal.Update();
+        const std::uint32_t night = 0xFF0A0C28;
+        gl.Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, night, 1, 0);
+        wrapper.BeginScene();
+        goal.Render();
+        gl.Device()->EndScene();
+        const Frame frame = gl.ReadBack();
+        // The text's own blue is dark against the night; some of its pixels must stand out.
+        int bright = 0;
+        int blue = 0;
+        for (std::uint32_t y = 270; y < 340; ++y) {
+            for (std::uint32_t x = 0; x < frame.width; ++x) {
+                const std::uint32_t p = frame.At(x, y);
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                bright += r > 180 && g > 180 && b > 180;
+                blue += b > 150 && r < 100 && g < 100;
+            }
+        }
+        EXPECT_GT(bright, 100);
+        EXPECT_GT(blue, 100);
+    }
+    EXPECT_TRUE(handler.errors.empty());
 }
 
 } // namespace

@@ -4,16 +4,59 @@
 
 #include "Engine/Bike.h"
 #include "Engine/Direction.h"
+#include "Engine/FadeOutDirections.h"
 #include "Engine/HardCrashDirection.h"
 #include "Engine/Road.h"
 #include "Engine/Taxi.h"
 #include "GameData/CourseData.h"
 #include "Platform/Win32/User.h"
+#include "Sound/SoundInterface.h"
+#include "WaveData/SoundDataLoader.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <thread>
+#include <tuple>
 
 namespace {
+
+// A sound component that plays nothing; the shutter sound plays for as long as the test says.
+class ShutterSound : public ISoundControl, public ISoundChannel, public GameData::ISoundDataLoader {
+public:
+    void Initialize(void*, unsigned) override {}
+    void Release() override {}
+    ISoundChannel* CreateChannel() override { return this; }
+    bool SetVolume(int, int) override { return true; }
+    void SetChannelVolume(int) override {}
+    bool PlayHandle(int, unsigned char) override { return true; }
+    int Play(IWaveData*, int) override { return ++last_; }
+    bool Stop(int) override { return true; }
+    int CreateSound(IWaveData*, int) override
+    {
+        ++last_;
+        if (opening_ == "Shutter.wav")
+            shutter_ = last_;
+        return last_;
+    }
+    bool ReleaseSound(int) override { return true; }
+    int GetFrequency(int) override { return 22050; }
+    bool SetFrequency(int, int) override { return true; }
+    int IsPlaying(int handle) override { return handle == shutter_ && shutterPlaying; }
+    IWaveData* OpenBgm(const CString&) override { return nullptr; }
+    IWaveData* OpenSound(const CString& name) override
+    {
+        opening_ = name.GetString();
+        return nullptr;
+    }
+
+    bool shutterPlaying = true;
+
+private:
+    std::string opening_;
+    int last_ = 0;
+    int shutter_ = -1;
+};
 
 class EngineCourse : public EngineTest::EngineFixture {
 protected:
@@ -27,6 +70,8 @@ protected:
         course->BuildingNumbers = {410};
         course->Placements.Add(Place(510, -12.0, 300.0));
         course->Placements.Add(Place(600, -11.0, 500.0));
+        for (const auto& [number, x, y] : placements)
+            course->Placements.Add(Place(number, x, y));
         scenario.Course = std::move(course);
         scenario.TimeLimit = timeLimit;
         scenario.AppearanceRates = {1, 0, 0, 0, 0, 0};
@@ -71,6 +116,8 @@ protected:
     }
 
     GameData::CScenarioData scenario;
+    // Roadside objects a test adds to the course: number, x, y.
+    std::vector<std::tuple<int, double, double>> placements;
 };
 
 TEST_F(EngineCourse, BuildsRoadsideAndLanesFromTheCourse)
@@ -110,6 +157,56 @@ TEST_F(EngineCourse, BuildsRoadsideAndLanesFromTheCourse)
     EXPECT_EQ(engine->GetCarList(true)->GetSize(), 0);
     EXPECT_EQ(engine->GetCarList(false)->GetSize(), 0);
     EXPECT_TRUE(handler.errors.empty());
+}
+
+TEST_F(EngineCourse, MedianPiecesSkipCrossingsAndTreesStandBesideBuildings)
+{
+    placements = {{500, 0.0, 305.0}, {504, 0.0, 605.0}, {410, -15.0, 110.0}, {510, -15.0, 160.0}};
+    StartCourse();
+    std::vector<CSharedPtr<Engine::CAmbientObject>> median = Numbered(400);
+    ASSERT_FALSE(median.empty());
+    const double piece = median[0]->GetLength();
+    for (int number : {500, 504}) {
+        std::vector<CSharedPtr<Engine::CAmbientObject>> crossing = Numbered(number);
+        ASSERT_EQ(crossing.size(), 1u) << number;
+        bool beyond = false;
+        for (const auto& m : median) {
+            EXPECT_FALSE(m->Overlaps(*crossing[0])) << number << " at " << m->GetPosition().y;
+            beyond = beyond || m->GetPosition().y > crossing[0]->GetPosition().y + crossing[0]->GetHalfLength();
+        }
+        // The row goes on past it, on its own spacing.
+        EXPECT_TRUE(beyond) << number;
+    }
+    for (const auto& m : median)
+        EXPECT_NEAR(std::fmod(m->GetPosition().y - 5.0, piece), 0.0, 1e-6);
+
+    // A street tree is placed over a building, but not over any other object.
+    auto treeAt = [this](double y) {
+        for (const auto& tree : Numbered(520)) {
+            if (tree->GetPosition().x == -15.0 && tree->GetPosition().y == y)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(treeAt(110.0));
+    EXPECT_FALSE(treeAt(160.0));
+    EXPECT_TRUE(treeAt(210.0));
+}
+
+TEST_F(EngineCourse, TheStateFileIsReadOnlyInDebugMode)
+{
+    std::ofstream("state.txt") << "300.000\n100.000\n1.047\n0.524\n7.000\n6.000\n5.000\n  0\n";
+    StartCourse();
+    D3DXVECTOR3 offset = engine->GetBike()->GetViewpointOffset();
+    EXPECT_NE(offset.x, 7.0f);
+    engine.reset();
+    scenario = GameData::CScenarioData{};
+    debug = true;
+    StartCourse();
+    offset = engine->GetBike()->GetViewpointOffset();
+    EXPECT_EQ(offset.x, 7.0f);
+    EXPECT_EQ(offset.y, 6.0f);
+    EXPECT_EQ(offset.z, 5.0f);
 }
 
 TEST_F(EngineCourse, LanesAndTheirNeighbours)
@@ -253,6 +350,45 @@ TEST_F(EngineCourse, FullThrottleFromTheStartMeetsNothingForFiveSeconds)
     EXPECT_GT(speed, 30.0);
 }
 
+// Every roadside object, car and the bike, by position, after a number of world steps.
+std::vector<double> WorldAfter(Engine::CEngine& engine, int steps)
+{
+    for (int i = 0; i < steps; ++i)
+        engine.Update();
+    std::vector<double> positions;
+    auto add = [&positions](const Engine::C2DObject& object) {
+        positions.push_back(object.GetPosition().x);
+        positions.push_back(object.GetPosition().y);
+    };
+    Engine::CAmbientObjectList* objects = engine.GetAllObjects();
+    for (int i = 0; i < objects->GetSize(); ++i)
+        add(*objects->GetAt(i));
+    for (bool up : {true, false}) {
+        Engine::CCarList* cars = engine.GetCarList(up);
+        positions.push_back(cars->GetSize());
+        for (int i = 0; i < cars->GetSize(); ++i)
+            add(*cars->GetAt(i));
+    }
+    add(*engine.GetBike());
+    return positions;
+}
+
+TEST_F(EngineCourse, TheSameSeedBuildsTheSameCourseAndTrafficBitForBit)
+{
+    // The first shipped scenario with its own traffic, a minute of world steps.
+    sequences = false;
+    seed = 1234u;
+    Start(0);
+    std::vector<double> first = WorldAfter(*engine, 3000);
+    Start(0);
+    std::vector<double> second = WorldAfter(*engine, 3000);
+    ASSERT_GT(first.size(), 200u);
+    EXPECT_EQ(first, second);
+    seed = 4321u;
+    Start(0);
+    EXPECT_NE(WorldAfter(*engine, 3000), first);
+}
+
 TEST_F(EngineCourse, CullingKeepsTheStretchAroundTheBike)
 {
     StartCourse();
@@ -337,6 +473,186 @@ TEST_F(EngineCourse, TrafficInOneLaneDoesNotKeepNewCarsOutOfTheNext)
     }
 }
 
+TEST_F(EngineCourse, BikeStoppedOnlyAtTheKerbOfAnOuterLane)
+{
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    Engine::CRoad* road = engine->GetRoad();
+    const double h = road->GetHalfWidth();
+    const struct {
+        double x, speed;
+        bool stopped;
+    } cases[] = {
+        {-h + 1.0, 0.0, true},                    // at the left kerb
+        {-h + 1.0, 0.5, true},                    // 0.5 km/h still counts as standing
+        {-h + 1.0, 0.6, false},                   // moving
+        {-h + 1.6, 0.0, false},                   // lane -1, but not at the kerb
+        {road->GetLaneCenter(-2), 0.0, false},    // an inner lane
+        {h - 1.3, 0.0, true},                     // at the right kerb
+        {road->GetLaneCenter(1), 0.0, false},     // lane 1 away from the kerb
+        {-h + 0.1, 0.0, false},                   // on the shoulder: no lane
+    };
+    for (const auto& c : cases) {
+        bike->SetPosition({c.x, 300.0});
+        bike->SetSpeed(c.speed);
+        EXPECT_EQ(engine->IsBikeStopped(), c.stopped) << c.x << " " << c.speed;
+    }
+}
+
+TEST_F(EngineCourse, ClosingTheCurbLaneClearsTheCarsAroundTheBike)
+{
+    StartCourse();
+    engine->SetReevaluate(false);
+    Engine::CRoad* road = engine->GetRoad();
+    double b = engine->GetBike()->GetPosition().y;
+    CSharedPtr<Engine::CCar> curbBehind = AddCar(true, road->GetLaneCenter(-1), b - 50.0, 0.0);
+    CSharedPtr<Engine::CCar> curbAhead = AddCar(true, road->GetLaneCenter(-1), b + 50.0, 0.0);
+    CSharedPtr<Engine::CCar> besideBike = AddCar(true, road->GetLaneCenter(-2), b + 3.0, 0.0);
+    CSharedPtr<Engine::CCar> innerBehind = AddCar(true, road->GetLaneCenter(-3), b - 50.0, 0.0);
+    CSharedPtr<Engine::CCar> oncoming = AddCar(false, road->GetLaneCenter(1), b, 0.0);
+    engine->SetReevaluate(true);
+    Engine::CCarList* up = engine->GetCarList(true);
+    std::vector<Engine::CCar*> kept;
+    for (int i = 0; i < up->GetSize(); ++i)
+        kept.push_back(up->GetAt(i).Get());
+    EXPECT_EQ(kept, (std::vector<Engine::CCar*>{curbAhead.Get(), innerBehind.Get()}));
+    EXPECT_EQ(engine->GetCarList(false)->GetSize(), 1);
+}
+
+TEST_F(EngineCourse, RefreshMovesTheTrafficButNotTheClockAndPlaceObjectsPutsTheBikeBack)
+{
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    CSharedPtr<Engine::CCar> car = AddCar(true, engine->GetRoad()->GetLaneCenter(-3), 400.0, 36.0);
+    double elapsed = engine->GetElapsedTime();
+    double remaining = engine->GetRemainingTime();
+    double bikeY = bike->GetPosition().y;
+    engine->Refresh();
+    EXPECT_NEAR(car->GetPosition().y, 400.0 + 0.2, 1e-9);
+    EXPECT_EQ(engine->GetElapsedTime(), elapsed);
+    EXPECT_EQ(engine->GetRemainingTime(), remaining);
+    EXPECT_EQ(bike->GetPosition().y, bikeY);
+
+    // Off the road, turned and moving: back at the kerb, standing and straight.
+    double kerbX = bike->GetPosition().x;
+    bike->SetPosition({3.0, 700.0});
+    bike->SetSpeed(40.0);
+    bike->SetHeading(0.3);
+    bike->AdvanceTime();
+    bike->TakeDamage(0.2, 0.0);
+    engine->PlaceObjects();
+    EXPECT_EQ(bike->GetPosition().x, kerbX);
+    EXPECT_EQ(bike->GetPosition().y, 700.0);
+    EXPECT_EQ(bike->GetSpeed(), 0.0);
+    EXPECT_EQ(bike->GetHeading(), 0.0);
+    EXPECT_EQ(bike->GetShakeTime(), 0.0);
+
+    // The culling switch answers with its old value.
+    EXPECT_TRUE(engine->SetFlag(false));
+    EXPECT_FALSE(engine->SetFlag(true));
+}
+
+TEST_F(EngineCourse, CameraModesFieldOfViewCullingAndDrawingLayers)
+{
+    debug = true;
+    scenario.SkyObject = scenarios->GetAt(0)->SkyObject;
+    StartCourse();
+    auto draw = [this] {
+        device->BeginScene();
+        engine->DrawWorld();
+        d3d->EndScene();
+        return device->GetDrawStatistics().DrawCalls;
+    };
+    auto transform = [this](D3DTRANSFORMSTATETYPE type) {
+        D3DMATRIX matrix{};
+        d3d->GetTransform(type, &matrix);
+        return D3DXMATRIX(matrix);
+    };
+    const float cameraFov = 1.0471975803375244f;
+    const float zoomFov = 0.5235987901687622f;
+
+    // The chase camera without zoom sees through CameraFOV.
+    int culled = draw();
+    EXPECT_FLOAT_EQ(transform(D3DTS_PROJECTION)._22, 1.0f / std::tan(cameraFov / 2.0f));
+    // Culling leaves out what lies behind the viewer.
+    EXPECT_TRUE(engine->SetFlag(false));
+    EXPECT_GT(draw(), culled);
+    EXPECT_FALSE(engine->SetFlag(true));
+
+    // The sky layer goes off and on alone.
+    engine->OnKeyDown('Q', 1, 0);
+    EXPECT_LT(draw(), culled);
+    engine->OnKeyDown('Q', 1, 0);
+    EXPECT_EQ(draw(), culled);
+
+    // Selection 7, then +: the camera from above, 50 m over the bike, culling nothing.
+    mouse.Hold(Win32::VK_NUMPAD7, true);
+    Frames(1);
+    mouse.Hold(Win32::VK_NUMPAD7, false);
+    engine->OnKeyDown(Win32::VK_ADD, 1, 0);
+    Frames(1);
+    draw();
+    Engine::C2DPoint bike = engine->GetBike()->GetPosition();
+    D3DXVECTOR3 eye = engine->GetRoad()->GetWorldPosition(bike.x, bike.y, true) + D3DXVECTOR3(0.0f, 50.0f, -1.0f);
+    D3DXMATRIX view = transform(D3DTS_VIEW);
+    D3DXVECTOR3 seen;
+    D3DXVec3TransformCoord(&seen, &eye, &view);
+    EXPECT_NEAR(D3DXVec3Length(&seen), 0.0f, 1e-3f);
+    EXPECT_FALSE(engine->SetFlag(false));
+    // Back to the chase camera: the flag stays as it was.
+    engine->OnKeyDown(Win32::VK_SUBTRACT, 1, 0);
+    Frames(1);
+    EXPECT_FALSE(engine->SetFlag(true));
+
+    // The middle button held zooms all the way in, to ZoomFOV.
+    mouse.Hold(Win32::VK_MBUTTON, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Frames(15);
+    draw();
+    EXPECT_FLOAT_EQ(transform(D3DTS_PROJECTION)._22, 1.0f / std::tan(zoomFov / 2.0f));
+    mouse.Hold(Win32::VK_MBUTTON, false);
+}
+
+TEST_F(EngineCourse, NothingRunsOrIsDrawnWhileTheOpeningSoundPlays)
+{
+    // The player keeps the component to the end of the process, past the fixture's sound player.
+    static ShutterSound shutter;
+    sound.Initialize(&shutter, &shutter);
+    Start(0);
+    Engine::CCarList* cars = engine->GetCarList(true);
+    ASSERT_GT(cars->GetSize(), 0);
+    const Engine::C2DPoint first = cars->GetAt(0)->GetPosition();
+    for (int frame = 0; frame < 20; ++frame) {
+        Frames(1);
+        EXPECT_EQ(device->GetDrawStatistics().DrawCalls, 0) << frame;
+    }
+    EXPECT_EQ(engine->GetElapsedTime(), 0.0);
+    EXPECT_EQ(cars->GetAt(0)->GetPosition().y, first.y);
+    // Once it has ended, the start sequence runs and draws.
+    shutter.shutterPlaying = false;
+    Frames(1);
+    EXPECT_GT(device->GetDrawStatistics().DrawCalls, 0);
+    engine.reset();
+}
+
+TEST_F(EngineCourse, ATimeUpAndAGoalInOneStepEndTheRunAsTimeUp)
+{
+    StartCourse(0, 3);
+    // World steps up to the last one the time allows.
+    while (engine->GetRemainingTime() - Engine::CEngine::StepTime >= 0.0)
+        engine->Update();
+    ASSERT_FALSE(engine->IsEndLocked());
+    Engine::CBike* bike = engine->GetBike();
+    bike->SetPosition({bike->GetPosition().x, engine->GetRoad()->GetLength() - 299.0});
+    // The step that crosses the goal line also uses up the time.
+    engine->Update();
+    ASSERT_TRUE(engine->IsEndLocked());
+    EXPECT_NE(dynamic_cast<Engine::CTimeUpDirection*>(engine->GetCurrentDirection()), nullptr);
+    Frames(200);
+    EXPECT_EQ(listener.events, std::vector<Tavirno::EGameEvent>{Tavirno::GameFailed});
+    EXPECT_EQ(engine->GetResultCode(), 1);
+}
+
 TEST_F(EngineCourse, CollisionsCostDurabilityAndMayEndTheRun)
 {
     StartCourse();
@@ -384,7 +700,9 @@ TEST_F(EngineCourse, TimeUpEndsTheRunWithResultOne)
     EXPECT_EQ(engine->GetElapsedTime(), elapsed);
     ASSERT_EQ(listener.events, std::vector<Tavirno::EGameEvent>{Tavirno::GameFailed});
     EXPECT_EQ(engine->GetResultCode(), 1);
-    EXPECT_NEAR(engine->GetRunTime(), 3000, 40);
+    // The limit of 3 s ends the run within the step that crosses it.
+    EXPECT_GE(engine->GetRunTime(), 2999);
+    EXPECT_LE(engine->GetRunTime(), 3020);
     // A goal after the lock is discarded.
     Engine::CBike* bike = engine->GetBike();
     bike->SetPosition({bike->GetPosition().x, engine->GetRoad()->GetLength() - 299.0});
@@ -395,17 +713,23 @@ TEST_F(EngineCourse, TimeUpEndsTheRunWithResultOne)
 TEST_F(EngineCourse, GoalEndsTheRunWithResultZero)
 {
     StartCourse();
+    // 20 ms a world step: the steps of the start, 123 more, and the one that reaches the goal.
+    const long steps = std::lround(engine->GetElapsedTime() / Engine::CEngine::StepTime) + 124;
+    for (int i = 0; i < 123; ++i)
+        engine->Update();
     Engine::CBike* bike = engine->GetBike();
     double goal = engine->GetRoad()->GetLength() - 300.0;
     bike->SetPosition({bike->GetPosition().x, goal + 1.0});
-    Frames(1);
+    engine->Update();
     EXPECT_TRUE(engine->IsEndLocked());
     // Enter skips the goal's scene.
     engine->OnKeyDown(Win32::VK_RETURN, 1, 0);
     Frames(3);
     EXPECT_EQ(listener.events, std::vector<Tavirno::EGameEvent>{Tavirno::GameGoal});
     EXPECT_EQ(engine->GetResultCode(), 0);
-    EXPECT_EQ(engine->GetRunTime(), static_cast<int>(engine->GetElapsedTime() * 1000.0));
+    // Truncated to whole milliseconds, the sum of the steps may fall 1 ms short.
+    EXPECT_GE(engine->GetRunTime(), 20 * steps - 1);
+    EXPECT_LE(engine->GetRunTime(), 20 * steps);
 }
 
 TEST_F(EngineCourse, WithoutSequencesOnlyTheEndingsRun)

@@ -24,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -118,11 +120,14 @@ public:
         x_ = x;
         y_ = y;
     }
-    bool IsKeyDown(unsigned) override { return false; }
+    bool IsKeyDown(unsigned key) override { return key < keys_.size() && keys_[key]; }
+    // Holds or lets go a key or mouse button of the virtual-key code.
+    void Hold(unsigned key, bool down) { keys_.at(key) = down; }
 
 private:
     std::atomic<int> x_ = 320;
     std::atomic<int> y_ = 288;
+    std::array<std::atomic<bool>, 256> keys_{};
 };
 
 struct Listener : Tavirno::CEventListener<Tavirno::EGameEvent> {
@@ -189,6 +194,9 @@ protected:
         engine->SetCourse(scenario->Course.get(), objectSpecs.get());
         engine->SetAmbientCarSpec(carSpec.get());
         engine->SetOptionData(&options);
+        engine->SetDebugMode(debug);
+        if (seed)
+            engine->SetSeed(*seed);
         Reported([this] { engine->CreateHud(&mouse, device.get()); });
         engine->SetListener(&listener);
     }
@@ -221,6 +229,9 @@ protected:
     MousePort mouse;
     Listener listener;
     bool sequences = true;
+    bool debug = false;
+    // The run's seed; the calendar time when unset.
+    std::optional<std::uint32_t> seed;
     std::unique_ptr<Engine::CEngine> engine;
     double clock = 10.0;
 };

@@ -1,11 +1,13 @@
 // A whole run of the first scenario of the game's own data, through the null device.
 #include "EngineFixture.h"
 
+#include "Controller/TextRenderer.h"
 #include "Engine/Bike.h"
 #include "Engine/Road.h"
 #include "Platform/D3D8/Device.h"
 #include "Platform/Win32/User.h"
 
+#include <string>
 #include <thread>
 
 namespace {
@@ -118,4 +120,28 @@ TEST_F(EngineRun, ABoardedPassengerIsNoLongerOfferedToTaxis)
     engine->RemoveObject(passenger.Get());
     EXPECT_TRUE(engine->FindTaxiVisitor(350.0f, 450.0f, true).IsNull());
     EXPECT_TRUE(engine->GetTaxiPassenger(passenger.Get()).IsNull());
+}
+
+TEST_F(EngineRun, TheExitQuestionIsDrawnOverTheHeadsUpDisplay)
+{
+    // Notes how many draw calls the frame had made when the question was drawn.
+    struct Renderer : Controller::CTextRenderer {
+        explicit Renderer(IDirect3DDevice8* device) : device(device) {}
+        void DrawText(int, int, std::uint32_t, const char* text) override
+        {
+            if (std::string(text).find("Exit?") == 0)
+                callsAtQuestion = D3D8::AsDevice(device)->DrawCallCount();
+        }
+        IDirect3DDevice8* device;
+        int callsAtQuestion = -1;
+    } renderer(d3d);
+    Start();
+    engine->SetTextRenderer(&renderer);
+    engine->OnKeyDown(Win32::VK_RETURN, 1, 0);
+    // Past the fade-in, which rightly covers everything.
+    Frames(150);
+    engine->OnKeyDown(Win32::VK_ESCAPE, 1, 0);
+    Frames(1);
+    ASSERT_GE(renderer.callsAtQuestion, 0);
+    EXPECT_EQ(D3D8::AsDevice(d3d)->DrawCallCount(), renderer.callsAtQuestion);
 }

@@ -1,6 +1,7 @@
 #include "Engine/Cursor.h"
 #include "Engine/FPSMeter.h"
 #include "Engine/Pointers.h"
+#include "Engine/SpeedMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,31 @@ TEST(DistanceIndicator, PointerTravelsWithTheCoveredShare)
     pointer.SetTotal(-100.0);
     pointer.SetPosition(50.0);
     EXPECT_EQ(pointer.GetX(), 429);
+}
+
+TEST(SpeedMeter, DialAnglesAndReadoutTexts)
+{
+    Engine::CSpeedMeter meter(nullptr, 60.0, 100.0);
+    EXPECT_DOUBLE_EQ(meter.GetAngle(0.0), 220.0);
+    EXPECT_DOUBLE_EQ(meter.GetAngle(30.0), 105.0);
+    EXPECT_DOUBLE_EQ(meter.GetAngle(60.0), -10.0);
+    struct Case {
+        double speed, position, goal, remaining, limit;
+        const char *speedText, *distance, *time;
+    };
+    const Case cases[] = {
+        {12.34, 123.9, 750.0, 59.96, 120.0, "0123", " 123/ 750m", " 59.9/120.0s"},
+        {0.0, 0.0, 0.0, 0.0, 0.0, "0000", "   0/   0m", "  0.0/  0.0s"},
+        {99.99, 1999.5, 2000.0, 7.25, 90.5, "0999", "1999/2000m", "  7.2/ 90.5s"},
+    };
+    for (const Case& c : cases) {
+        meter.SetSpeed(c.speed);
+        meter.SetDistance(c.position, c.goal);
+        meter.SetTime(c.remaining, c.limit);
+        EXPECT_EQ(meter.GetSpeedText(), c.speedText);
+        EXPECT_EQ(meter.GetDistanceText(), c.distance);
+        EXPECT_EQ(meter.GetTimeText(), c.time);
+    }
 }
 
 TEST(TimeLimit, PointerTravelsWithTheUsedTime)

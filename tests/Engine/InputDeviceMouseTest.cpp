@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using Engine::CInputDevice;
@@ -13,43 +16,60 @@ using Engine::CInputDeviceMouse;
 
 namespace {
 
-// A window of 640 by 480 whose cursor the test moves; read from the polling thread.
+// A window of 640 by 480 whose cursor the test moves. It stands for the window system,
+// which only the main thread may call: it notes every call from another thread.
 class FakeMousePort : public Engine::IMousePort {
 public:
     void GetClientSize(int& width, int& height) override
     {
+        Note();
         width = 640;
         height = 480;
     }
     void GetCursorPos(int& x, int& y) override
     {
+        Note();
         x = x_;
         y = y_;
-        ++reads;
     }
     void SetCursorPos(int x, int y) override
     {
+        Note();
         x_ = x;
         y_ = y;
     }
-    bool IsKeyDown(unsigned key) override { return (buttons_ & (1u << key)) != 0; }
+    bool IsKeyDown(unsigned key) override
+    {
+        Note();
+        return (buttons_ & (1u << key)) != 0;
+    }
     void Press(unsigned key) { buttons_ |= 1u << key; }
 
-    std::atomic<int> reads = 0;
+    std::atomic<int> foreignCalls = 0;
 
 private:
-    std::atomic<int> x_ = 320;
-    std::atomic<int> y_ = 240;
-    std::atomic<unsigned> buttons_ = 0;
+    void Note()
+    {
+        if (std::this_thread::get_id() != main_)
+            ++foreignCalls;
+    }
+
+    const std::thread::id main_ = std::this_thread::get_id();
+    int x_ = 320;
+    int y_ = 240;
+    unsigned buttons_ = 0;
 };
 
-// Waits until the thread has sampled the port twice since now, so the newest sample is current.
-void WaitForSamples(FakeMousePort& port)
+// Captures the port's state and waits until the polling thread has turned it into samples
+// that satisfy the test (bounded; the thread samples every 10 ms).
+template <class Test>
+void CaptureAndWait(CInputDeviceMouse& mouse, Test test)
 {
-    int start = port.reads;
-    for (int i = 0; i < 1000 && port.reads < start + 2; ++i)
+    mouse.Capture();
+    for (int i = 0; i < 1000 && !test(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_GE(port.reads, start + 2);
+    // Two more intervals, so that the sample read is the thread's and not a stale one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * CInputDevice::PollInterval + 5));
 }
 
 TEST(InputDeviceMouse, OffsetIsNormalisedAndClampedToTheRange)
@@ -70,13 +90,17 @@ TEST(InputDeviceMouse, OffsetIsNormalisedAndClampedToTheRange)
     };
     for (const Case& c : cases) {
         port.SetCursorPos(c.x, c.y);
-        WaitForSamples(port);
         double x = 9.0;
         double y = 9.0;
+        CaptureAndWait(mouse, [&] {
+            mouse.GetOffset(0.0, x, y);
+            return x == c.wantX && y == c.wantY;
+        });
         mouse.GetOffset(0.0, x, y);
         EXPECT_DOUBLE_EQ(x, c.wantX) << c.x << "," << c.y;
         EXPECT_DOUBLE_EQ(y, c.wantY) << c.x << "," << c.y;
     }
+    EXPECT_EQ(port.foreignCalls, 0);
 }
 
 TEST(InputDeviceMouse, ButtonsAndTheEnabledFlag)
@@ -86,13 +110,13 @@ TEST(InputDeviceMouse, ButtonsAndTheEnabledFlag)
     port.Press(Win32::VK_RBUTTON);
     port.Press(Win32::VK_MBUTTON);
     port.SetCursorPos(420, 240);
-    WaitForSamples(port);
+    CaptureAndWait(mouse, [&] { return mouse.IsRightButtonDown(0.0); });
     EXPECT_FALSE(mouse.IsLeftButtonDown(0.0));
     EXPECT_TRUE(mouse.IsRightButtonDown(0.0));
     EXPECT_TRUE(mouse.IsMiddleButtonDown(-0.01));
 
     mouse.SetEnabled(false);
-    WaitForSamples(port);
+    CaptureAndWait(mouse, [] { return true; });
     double x = 9.0;
     double y = 9.0;
     mouse.GetOffset(0.0, x, y);
@@ -121,14 +145,79 @@ TEST(InputDeviceMouse, DestroyingJoinsThePollingThreadPromptly)
     std::uint64_t start = 0;
     {
         CInputDeviceMouse mouse(&port, 100, 80);
-        WaitForSamples(port);
+        CaptureAndWait(mouse, [] { return true; });
         start = Win32::GetTickCount64();
     }
     // Bounded by one poll interval and a read; generous for a loaded machine.
     EXPECT_LT(Win32::GetTickCount64() - start, 2000u);
-    int reads = port.reads;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(port.reads, reads);
+    EXPECT_EQ(port.foreignCalls, 0);
+}
+
+// A device whose read blocks until the test lets it go, as a driver that hangs would. The gate
+// outlives the device: the read touches nothing else once it has been let go.
+class HangingDevice : public CInputDevice {
+public:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool open = false;
+    };
+
+    HangingDevice(std::shared_ptr<Gate> gate, unsigned timeout) : gate_(std::move(gate)), timeout_(timeout)
+    {
+        StartThread();
+    }
+    ~HangingDevice() override { StopThread(timeout_); }
+
+    void Recenter(double, double) override {}
+    void Capture() override {}
+    void Read(SState&) override
+    {
+        std::shared_ptr<Gate> gate = gate_;
+        std::unique_lock lock(gate->mutex);
+        gate->entered = true;
+        gate->changed.notify_all();
+        gate->changed.wait(lock, [&] { return gate->open; });
+    }
+
+private:
+    std::shared_ptr<Gate> gate_;
+    unsigned timeout_;
+};
+
+TEST(InputDevice, AThreadHungInAReadIsCutLooseAndTheRunGoesOn)
+{
+    auto gate = std::make_shared<HangingDevice::Gate>();
+    std::mutex mutex;
+    std::condition_variable destroyed;
+    bool done = false;
+    // Destroyed on a helper thread, so that a stop that hangs fails the test instead of hanging it.
+    std::thread owner([&] {
+        auto device = std::make_unique<HangingDevice>(gate, 200);
+        {
+            std::unique_lock lock(gate->mutex);
+            gate->changed.wait(lock, [&] { return gate->entered; });
+        }
+        device.reset();
+        std::lock_guard lock(mutex);
+        done = true;
+        destroyed.notify_all();
+    });
+    bool stopped = false;
+    {
+        std::unique_lock lock(mutex);
+        stopped = destroyed.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
+    }
+    // Let the hung read go: the thread cut loose ends on its own without the device.
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+        gate->changed.notify_all();
+    }
+    owner.join();
+    EXPECT_TRUE(stopped) << "stopping waited for the hung read";
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * CInputDevice::PollInterval));
 }
 
 } // namespace

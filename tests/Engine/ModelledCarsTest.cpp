@@ -199,6 +199,55 @@ TEST_F(ModelledCarsTest, WalkingPassengerGivesUpOnATaxiThatIsGoneTakenOrLeaving)
     }
 }
 
+TEST_F(ModelledCarsTest, ATaxiThatRemembersItsWalkingPassengerIsFreedWithIt)
+{
+    // The taxi's rules remember the passenger they see waiting, as the game's taxi rules do.
+    struct VisitorWorld : EngineTest::FakeWorld {
+        CSharedPtr<CarLogic::IAmbientObject> FindTaxiVisitor(float, float, bool) override
+        {
+            return CSharedPtr<CarLogic::IAmbientObject>(passenger);
+        }
+    } visitorWorld;
+    struct Passenger : Engine::CSAO_TaxiPassenger {
+        Passenger(const GameData::CAmbientObjectSpecData& spec, Engine::CVirtualWorld* world, bool& freed)
+            : CSAO_TaxiPassenger(nullptr, spec, Placement(600, -14.0, 104.0), world), freed(freed)
+        {
+        }
+        ~Passenger() override { freed = true; }
+        bool& freed;
+    };
+    tree.AddRules("RemembersVisitor.txt", "higherJudgement(pickUp(V)) :- taxiVisitor(Self, 200, V), memorize(visitor, V).\n");
+    files.Add("taxi6.x", BodyWith("DoorL", {-1.0f, 0.5f, 1.0f}, {0.05f, 1.0f, 1.0f}));
+    auto spec = tree.ReadSpec<GameData::CTaxiSpec>("18 2 1.5 4 60 20 \"\" \"taxi6.x\" \"\" \"\" \"DoorL\" \"DoorR\"",
+                                                   "ModelledQuiet.txt");
+    bool freed = false;
+    {
+        CSharedPtr<Engine::CTaxi> taxi(
+            new Engine::CTaxi(tree.Loader(), wrapper.get(), *spec, "RemembersVisitor.txt", &visitorWorld));
+        taxi->SetPosition({-9.0, 100.0});
+        GameData::CAmbientObjectSpecData spec600;
+        spec600.SizeX = 0.5;
+        spec600.SizeZ = 0.5;
+        CSharedPtr<Engine::CAmbientObject> held(new Passenger(spec600, &visitorWorld, freed));
+        visitorWorld.passenger = held;
+        visitorWorld.emptyTaxi = taxi;
+        visitorWorld.upCars.Add(CSharedPtr<Engine::CCar>(taxi));
+        const int alone = held.GetCount();
+        taxi->OpenDoor();
+        Steps(*taxi, 76);
+        ASSERT_TRUE(taxi->CanTakePassenger());
+        EXPECT_GT(held.GetCount(), alone); // remembered by the taxi's rules
+        Steps(*held, 51);
+        ASSERT_EQ(static_cast<Engine::CSAO_TaxiPassenger*>(held.Get())->GetState(),
+                  Engine::CSAO_TaxiPassenger::Walking);
+        // The run ends while the passenger walks: the world lets go of both.
+        visitorWorld.passenger = CSharedPtr<Engine::CAmbientObject>();
+        visitorWorld.emptyTaxi = CSharedPtr<Engine::CTaxi>();
+        visitorWorld.upCars.RemoveAll();
+    }
+    EXPECT_TRUE(freed);
+}
+
 TEST_F(ModelledCarsTest, PassengerIgnoresATaxiTenMetresAway)
 {
     files.Add("taxi2.x", BodyWith("DoorL", {-1.0f, 0.5f, 1.0f}, {0.05f, 1.0f, 1.0f}));

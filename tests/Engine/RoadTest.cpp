@@ -4,10 +4,15 @@
 #include "FakeWorld.h"
 #include "GameData/CourseData.h"
 #include "GameData/ScenarioData.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 using Engine::CRoad;
 
@@ -25,7 +30,118 @@ void BuildStraight(CRoad& road, const std::vector<std::pair<double, int>>& point
     road.Build(course, scenario);
 }
 
+// The game's road texture, read as an 8-bit palette picture: texel (column, row) as r, g, b.
+class RoadTexture {
+public:
+    RoadTexture()
+    {
+        std::ifstream in(SourceDirectory() + "/data/GameData/Object/Texture/Road_Asphalt.bmp", std::ios::binary);
+        bytes_.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bool Loaded() const { return bytes_.size() > 54 && Word(28, 2) == 8; }
+    int Width() const { return static_cast<int>(Word(18, 4)); }
+    int Height() const { return static_cast<int>(Word(22, 4)); }
+    std::array<int, 3> Texel(int column, int row) const
+    {
+        const std::size_t stride = (static_cast<std::size_t>(Width()) + 3) & ~std::size_t{3};
+        const std::size_t at = Word(10, 4) + stride * static_cast<std::size_t>(Height() - 1 - row) +
+                               static_cast<std::size_t>(column);
+        const std::size_t entry = 54 + 4 * static_cast<std::uint8_t>(bytes_[at]);
+        return {Byte(entry + 2), Byte(entry + 1), Byte(entry)};
+    }
+    static bool IsMarking(const std::array<int, 3>& c)
+    {
+        const bool white = c[0] > 200 && c[1] > 200 && c[2] > 200;
+        const bool yellow = c[0] > 200 && c[1] > 150 && c[2] < 100;
+        return white || yellow;
+    }
+
+private:
+    int Byte(std::size_t at) const { return static_cast<std::uint8_t>(bytes_[at]); }
+    std::size_t Word(std::size_t at, int size) const
+    {
+        std::size_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | static_cast<std::size_t>(Byte(at + static_cast<std::size_t>(i)));
+        return value;
+    }
+    std::string bytes_;
+};
+
+// The texel columns the road surface shows across a lane in the cross-section at s.
+std::pair<int, int> LaneColumns(const CRoad& road, double s, int lane, int textureWidth)
+{
+    std::vector<DX8::D3DVERTEX> triangles;
+    road.AddSection(s, 0, triangles);
+    const double centre = road.GetLaneCenter(lane);
+    const double x0 = centre - road.GetLaneWidth() * 0.5;
+    const double x1 = centre + road.GetLaneWidth() * 0.5;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const DX8::D3DVERTEX* t = &triangles[i];
+        auto byX = [](const DX8::D3DVERTEX& a, const DX8::D3DVERTEX& b) { return a.x < b.x; };
+        const DX8::D3DVERTEX& left = *std::min_element(t, t + 3, byX);
+        const DX8::D3DVERTEX& right = *std::max_element(t, t + 3, byX);
+        const bool onRoad = std::all_of(t, t + 3, [](const DX8::D3DVERTEX& v) { return std::fabs(v.y) < 0.01f; });
+        if (!onRoad || left.x > centre || right.x < centre || right.x - left.x < 0.01f)
+            continue;
+        // u runs linearly across the strip.
+        auto u = [&](double x) { return left.u + (x - left.x) / (right.x - left.x) * (right.u - left.u); };
+        const double a = std::min(u(x0), u(x1)) * textureWidth;
+        const double b = std::max(u(x0), u(x1)) * textureWidth;
+        return {static_cast<int>(std::floor(a + 1e-3)), static_cast<int>(std::ceil(b - 1e-3))};
+    }
+    ADD_FAILURE() << "no road surface across lane " << lane << " at " << s;
+    return {0, 0};
+}
+
 } // namespace
+
+TEST(RoadTest, EachSurfaceShowsItsOwnColumnOfTheRoadTexture)
+{
+    RoadTexture texture;
+    ASSERT_TRUE(texture.Loaded());
+    CRoad road;
+    BuildStraight(road, {{-100, 0}, {100, 0}, {300, 0}, {700, 0}});
+    road.AddCrosswalk(255.0);
+    road.AddRailroadCrossing(160.0);
+    GameData::CCourseData rough;
+    auto record = std::make_unique<GameData::CRoadSurfInfo>();
+    record->Kind = 1;
+    record->Lane = -2;
+    record->Start = 50.0;
+    record->End = 70.0;
+    rough.RoadSurfaces.Add(std::move(record));
+    road.AddSurfaceSections(rough);
+
+    // Crosswalk: stripes across the whole of every lane, in both halves of its columns.
+    for (int lane : {-3, -2, -1, 1, 2, 3}) {
+        const auto [from, to] = LaneColumns(road, 250.0, lane, texture.Width());
+        const int middle = (from + to) / 2;
+        bool striped[2] = {false, false};
+        for (int column = from; column < to; ++column) {
+            bool& half = striped[column >= middle];
+            for (int row = 0; row < texture.Height(); ++row)
+                half = half || RoadTexture::IsMarking(texture.Texel(column, row));
+        }
+        EXPECT_TRUE(striped[0] && striped[1]) << "lane " << lane << " columns " << from << "-" << to;
+    }
+
+    // Railroad crossing: plain asphalt, no lane or median markings.
+    const auto crossing = LaneColumns(road, 150.0, -2, texture.Width());
+    // Rough section: its own column, darker than the sidewalk paving and without markings.
+    const auto patched = LaneColumns(road, 50.0, -2, texture.Width());
+    EXPECT_TRUE(patched.second <= crossing.first || crossing.second <= patched.first);
+    for (const auto& [from, to] : {crossing, patched}) {
+        ASSERT_LT(from, to);
+        for (int column = from; column < to; ++column) {
+            for (int row = 0; row < texture.Height(); ++row) {
+                const std::array<int, 3> c = texture.Texel(column, row);
+                ASSERT_FALSE(RoadTexture::IsMarking(c)) << column << "," << row;
+                ASSERT_LT(c[0] + c[1] + c[2], 3 * 110) << column << "," << row;
+            }
+        }
+    }
+}
 
 TEST(RoadTest, LaneIndicesAndCentresOfTheCrossSection)
 {

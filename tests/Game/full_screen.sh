@@ -88,10 +88,10 @@ mapfile -t p <<< "$probe"
 is_paper "${p[0]}" && is_paper "${p[1]}" || fail "window: the sheet's top corners are not where they belong: ${p[*]}"
 press_until window 275 445 "$window" 10 10 is_title || fail "window: the settings button did not work"
 
-# Cancel, quit: a clean end.
+# Cancel (a right click, which the order sheet ignores), quit: a clean end.
 for _ in $(seq 1 15); do
     kill -0 $pid 2>/dev/null || break
-    click "$window" 400 440 # settings: cancel
+    xdotool mousemove --window "$window" 300 300 click 3 >/dev/null 2>&1
     sleep 1
     click "$window" 570 440 # order sheet: quit
     sleep 1

@@ -230,6 +230,26 @@ TEST_F(RankingTest, TheNameIsTypedOnTheKeyboard)
     EXPECT_TRUE(listener.events.empty()) << "the keyboard's keys never reach the ranking";
 }
 
+TEST_F(RankingTest, AKeyBeyondTheLongestNameBeeps)
+{
+    Click(view, 100, 300);
+    view.Update();
+    now += 300;
+    view.Update();
+    for (char letter : std::string("ABCDEFGHIJK"))
+        Type(static_cast<unsigned char>(letter));
+    EXPECT_EQ(view.GetKeyboard().GetText(), "ABCDEFGHIJ");
+    EXPECT_EQ(sound.Count("Beep.wav"), 1);
+}
+
+TEST_F(RankingTest, ANameEnteredClearsThePromptOfAnEmptySend)
+{
+    view.SetMessage("ユーザ名を入力してください");
+    EnterName("C");
+    EXPECT_EQ(view.GetUserName(), "C");
+    EXPECT_EQ(view.GetMessage(), "");
+}
+
 TEST_F(RankingTest, SendStaysOpenAndTheDisplaysSwitchTheButtons)
 {
     ClickControl(view, CRankingView::SendCode);

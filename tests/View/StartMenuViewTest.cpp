@@ -4,6 +4,9 @@
 
 #include "DX8/DisplayEnumeration.h"
 #include "Platform/Win32/User.h"
+#include "GameData/GameFont.h"
+#include "Platform/MFC/Exception.h"
+#include "View/DropDownList.h"
 #include "View/StartMenuView.h"
 #include "Platform/D3D8/Device.h"
 #include "support/GLTest.h"
@@ -134,20 +137,90 @@ TEST_F(StartMenuTest, EveryWayOutFiresItsEventAndTheDialogStays)
     EXPECT_NE(view.GetSafeHwnd(), nullptr) << "closing is the state's business";
 }
 
-TEST_F(StartMenuTest, TheArrowsStepTheLists)
+// Clicks, the wheel and the arrow keys choose; a list shows where it ends by ending.
+TEST_F(StartMenuTest, TheListsDropDownAndChoose)
 {
     ASSERT_TRUE(view.Create());
     if (!view.HasDevice())
         GTEST_SKIP() << "no OpenGL here";
-    CControl* nextAdapter = view.GetScreen()->FindControl(CStartMenuView::AdapterNext);
-    ASSERT_NE(nextAdapter, nullptr);
-    Click(nextAdapter->GetX() + 5, nextAdapter->GetY() + 5);
+    CDropDownList* adapters = view.GetList(CStartMenuView::AdapterList);
+    CDropDownList* devices = view.GetList(CStartMenuView::DeviceList);
+    CDropDownList* formats = view.GetList(CStartMenuView::FormatList);
+    ASSERT_TRUE(adapters && devices && formats);
+    EXPECT_EQ(adapters->GetCount(), 2);
+
+    // Open, then the second entry: the second adapter with its defaults.
+    Click(adapters->GetX() + 5, adapters->GetY() + 5);
+    EXPECT_TRUE(adapters->IsOpen());
+    EXPECT_EQ(adapters->EntryAt(adapters->GetX() + 5, adapters->GetY() + 2 * CDropDownList::RowHeight + 5), 1);
+    Click(adapters->GetX() + 5, adapters->GetY() + 2 * CDropDownList::RowHeight + 5);
+    EXPECT_FALSE(adapters->IsOpen());
     EXPECT_EQ(view.GetAdapterIndex(), 1);
     EXPECT_EQ(view.GetModeIndex(), 1);
-    CControl* previousFormat = view.GetScreen()->FindControl(CStartMenuView::FormatPrevious);
-    Click(previousFormat->GetX() + 5, previousFormat->GetY() + 5);
+    EXPECT_EQ(devices->GetCount(), 2) << "the second adapter's devices";
+
+    // The wheel over a list steps it and stops at its first entry.
+    auto wheel = [&](CDropDownList* list, int notches) {
+        view.WindowProc(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(notches * 120)) << 16,
+                        MakeLParam(list->GetX() + 5, list->GetY() + 5));
+    };
+    wheel(formats, 1);
     EXPECT_EQ(view.GetModeIndex(), 0);
+    wheel(formats, 3);
+    EXPECT_EQ(view.GetModeIndex(), 0);
+
+    // The arrow keys move the list last clicked; Escape and Enter close an open list and
+    // neither quit nor start.
+    Click(devices->GetX() + 5, devices->GetY() + 5);
+    EXPECT_TRUE(devices->IsOpen());
+    view.WindowProc(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(view.GetDeviceIndex(), 1);
+    view.WindowProc(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(devices->IsOpen());
+    view.WindowProc(WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(view.GetDeviceIndex(), 0);
+
+    // A click beside an open list only closes it: the start button under it stays unpressed.
+    Click(adapters->GetX() + 5, adapters->GetY() + 5);
+    Click(350 + 5, 360 + 5);
+    EXPECT_FALSE(adapters->IsOpen());
     EXPECT_TRUE(listener.events.empty());
+}
+
+// However long an adapter's name, the box shows all of it.
+TEST_F(StartMenuTest, TheChosenEntryIsShownWhole)
+{
+    ASSERT_TRUE(view.Create());
+    if (!view.HasDevice())
+        GTEST_SKIP() << "no OpenGL here";
+    CDropDownList* adapters = view.GetList(CStartMenuView::AdapterList);
+    std::string name = "A very long adapter name of a driver that says everything about itself";
+    adapters->SetEntries({name}, 0);
+    HFONT font = GameData::CreateGameFont(adapters->GetBoxFontHeight(), false);
+    EXPECT_LE(GameData::MeasureText(font, name), adapters->GetWidth() - 18 - 8);
+    DeleteObject(font);
+    EXPECT_LT(adapters->GetBoxFontHeight(), 14);
+}
+
+class NoDirect3DMenu : public CStartMenuView {
+public:
+    using CStartMenuView::CStartMenuView;
+
+protected:
+    IDirect3D8* CreateDirect3DObject() override { return nullptr; }
+};
+
+TEST_F(StartMenuTest, AMenuThatCannotDrawIsAFailureNotAnEmptyWindow)
+{
+    NoDirect3DMenu menu("", &enumeration);
+    std::string report;
+    try {
+        menu.Create();
+    } catch (CException* e) {
+        report = e->ReportText();
+        e->Delete();
+    }
+    EXPECT_FALSE(report.empty()) << "the failure is reported";
 }
 
 TEST_F(StartMenuTest, DrawsItsFaceThroughItsOwnDevice)
@@ -167,7 +240,7 @@ TEST_F(StartMenuTest, DrawsItsFaceThroughItsOwnDevice)
         frame.WritePng(std::string(folder) + "/StartMenu.png");
     EXPECT_TRUE(PixelNear(frame, 5, 5, 0xD4D0C8)) << "the dialog's face";
     EXPECT_TRUE(PixelNear(frame, 15, 10, 0x28468C, 40)) << "the title picture's corner";
-    EXPECT_TRUE(PixelNear(frame, 310, 362, 0xFFFFFF)) << "the white box of the adapter list";
+    EXPECT_TRUE(PixelNear(frame, 112, 364, 0xFFFFFF)) << "the white box of the adapter list";
 }
 
 } // namespace

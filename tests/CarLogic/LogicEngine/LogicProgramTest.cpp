@@ -133,6 +133,16 @@ TEST_F(LogicProgramTest, JudgementsLastOnePass)
     EXPECT_TRUE(resolver.Solve(query, *peek->GetRuleSet(), peek->GetContext(), bindings));
 }
 
+TEST_F(LogicProgramTest, AJudgementHoldingItselfTwiceIsKeptCutShort)
+{
+    Fakes::FakeCar car;
+    Program(car, "eq(A, A).\n"
+                 "higherJudgement(X) :- eq(X, g(X, X)).\n"
+                 "actionAcceleration(1) :- myHigherJudgement(g(g(_, _), _)).\n")
+        ->Think();
+    EXPECT_EQ(Actions(car), (std::vector<std::string>{"Accelerate(1)"}));
+}
+
 TEST_F(LogicProgramTest, JudgementsAreStoredInstantiatedAndNullWhenUnbound)
 {
     // A judgement rule that records what it was given leaves its answers in the context.

@@ -1,3 +1,4 @@
+#include "CarLogic/LogicEngine/BuiltinRuleTable.h"
 #include "LibTavirno/IniFile.h"
 #include "LogicTestKit.h"
 
@@ -110,6 +111,25 @@ TEST_F(LogicTracerTest, ClauseAndGoalStackTexts)
     CGoalNode last{&bottom, nullptr};
     CGoalNode first{&top, &last};
     EXPECT_EQ(LogicTracer::GoalStackText(&first, bindings), "{t(top), b(2.0)}");
+}
+
+TEST_F(LogicTracerTest, TracedStepsPrintATermHoldingItselfTwice)
+{
+    Tavirno::CIniFile::GetInstance().LogicTraceOnlyBike = 0;
+    CSharedPtr<CRuleSet> rules = ParseRules("eq(A, A).\n"
+                                            "q(X) :- eq(X, g(X, X)), r(X).\n"
+                                            "r(h).\n");
+    CSharedPtr<CLogicContext> context(new CLogicContext(&world, &car, rules));
+    CResolver resolver(CBuiltinRuleTable::Instance(), tracer);
+    CBindingTable bindings;
+    EXPECT_FALSE(resolver.Solve(Compound("q", {Var()}), *rules, context, bindings));
+    ASSERT_FALSE(lines.empty());
+    bool printed = false;
+    for (const std::string& line : lines) {
+        EXPECT_LT(line.size(), std::size_t{1} << 20);
+        printed = printed || line.find("r(g(g(") != std::string::npos;
+    }
+    EXPECT_TRUE(printed);
 }
 
 TEST(LogicTracerChoice, TracingIsOffByDefault)

@@ -93,3 +93,41 @@ TEST(Term, SelfContainingTermsStopAtAFixedDepth)
     bindings.Bind(y, Compound("f", {y}));
     EXPECT_FALSE(Unify(x, y, bindings, bindings));
 }
+
+namespace {
+
+// Terms in a plain tree, variables' values not followed.
+int TreeSize(const ITerm& term)
+{
+    int size = 1;
+    if (const CCompoundTerm* compound = AsCompound(&term)) {
+        for (const Term& arg : compound->GetArgs())
+            size += TreeSize(*arg);
+    }
+    return size;
+}
+
+} // namespace
+
+TEST(Term, WalksOverATermHoldingItselfTwiceEnd)
+{
+    // eq(X, g(X, X)) leaves X = g(X, X): at every level both paths go on.
+    CBindingTable bindings;
+    Term x = Var();
+    bindings.Bind(x, Compound("g", {x, x}));
+    std::string text = Text(x, bindings);
+    EXPECT_EQ(text.substr(0, 6), "g(g(g(");
+    EXPECT_NE(text.find("..."), std::string::npos);
+    EXPECT_LT(text.size(), std::size_t{1} << 20);
+
+    Term copy = x->Instantiate(bindings);
+    EXPECT_LT(TreeSize(*copy), 1 << 16);
+
+    // Comparing two such terms, in one table and with a separate target.
+    Term y = Var();
+    bindings.Bind(y, Compound("g", {y, y}));
+    EXPECT_FALSE(Unify(x, y, bindings, bindings));
+    CBindingTable target;
+    EXPECT_FALSE(Unify(x, y, bindings, target));
+    EXPECT_TRUE(Unify(x, x, bindings, bindings));
+}

@@ -64,6 +64,16 @@ TEST_F(Binding, PassesTheHttpStatusThrough)
     }
 }
 
+TEST_F(Binding, AReplyBeyondTheLimitFailsWithoutBeingKept)
+{
+    RecordingCallback* callback = new RecordingCallback;
+    callback->Bind(server.Url("/endless"));
+    ASSERT_TRUE(PumpUntil([&] { return callback->stops == 1; }));
+    EXPECT_EQ(callback->stopResult, INET_E_DOWNLOAD_FAILURE);
+    EXPECT_EQ(callback->reply, "");
+    callback->Release();
+}
+
 TEST_F(Binding, AClosedPortGivesStatusZeroAndAnEmptyReply)
 {
     int port = server.Port();

@@ -42,6 +42,16 @@ TestHttpServer::TestHttpServer() : impl_(new Impl)
         impl.Record(request);
         response.set_content(BigReply(), "application/octet-stream");
     });
+    // Sends 64 KiB pieces until the client stops reading or 256 MiB have gone.
+    impl.http.Get("/endless", [&impl](const httplib::Request& request, httplib::Response& response) {
+        impl.Record(request);
+        response.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= (std::size_t{256} << 20))
+                return false;
+            std::string piece = BigReply();
+            return sink.write(piece.data(), piece.size());
+        });
+    });
     impl.http.Get("/hold", [&impl](const httplib::Request& request, httplib::Response& response) {
         impl.Record(request);
         std::unique_lock lock(impl.mutex);

@@ -2,6 +2,7 @@
 // A small HTTP server on 127.0.0.1 for the binding tests, on a port the system picks.
 //   GET  /status/NNN  answers that status with the body "s"
 //   GET  /big         answers 64 KiB of a byte pattern
+//   GET  /endless     answers 64 KiB pieces without end (256 MiB at most)
 //   GET  /hold        answers "held" once Release is called (or the server stops)
 //   POST /echo        answers the body it received
 #include <map>

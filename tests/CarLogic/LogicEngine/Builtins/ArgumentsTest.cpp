@@ -56,6 +56,28 @@ TEST(BuiltinArguments, ObjectArgumentsAreCastFromBindersOnly)
     EXPECT_TRUE(CastArgument<CarLogic::IAmbientObject>(Compound("f", {Binder(Fakes::Borrow(taxi))}), bindings).IsNull());
 }
 
+TEST(BuiltinArguments, BindersKeepTheirCastsRight)
+{
+    // More interfaces than a binder keeps casts of, asked in turn and again.
+    Fakes::FakeTaxi taxi;
+    Term kept = Binder(Fakes::Borrow(taxi));
+    const CObjectBinder& taxiBinder = *AsObjectBinder(kept.Get());
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(taxiBinder.As<CarLogic::ITaxi>(), &taxi);
+        EXPECT_EQ(taxiBinder.As<CarLogic::IBus>(), nullptr);
+        EXPECT_EQ(taxiBinder.As<CarLogic::IAmbientObject>(), &taxi);
+        EXPECT_EQ(taxiBinder.As<CarLogic::ILane>(), nullptr);
+        EXPECT_EQ(taxiBinder.As<CarLogic::IDrivableObject>(), &taxi);
+        EXPECT_EQ(taxiBinder.As<CarLogic::IAmbientCarWithDoor>(), &taxi);
+    }
+    // A binder of an object the world handed out as an interface is that interface already.
+    Fakes::FakeLane lane(-2, 3, true);
+    CObjectBinder laneBinder(Fakes::Borrow<CarLogic::ILane>(lane));
+    EXPECT_EQ(laneBinder.As<CarLogic::ILane>(), &lane);
+    EXPECT_EQ(laneBinder.As<CarLogic::IRoad>(), &lane);
+    EXPECT_EQ(laneBinder.As<CarLogic::IAmbientObject>(), nullptr);
+}
+
 TEST(BuiltinArguments, CastHandlesShareTheBindersCount)
 {
     CSharedPtr<CarLogic::IAmbientObject> owned(new Fakes::FakeSignal);

@@ -58,6 +58,18 @@ TEST_F(MemoryBuiltins, MemorizedTermKeepsWhatAPartMatchBound)
     EXPECT_EQ(Value(1, 1), "f(1.0, 2.0)");
 }
 
+TEST_F(MemoryBuiltins, ATermHoldingItselfTwiceIsStoredCutShort)
+{
+    rules = "eq(A, A).";
+    Load("eq(X, g(X, X)), memorize(k, X)");
+    ASSERT_TRUE(Solve());
+    CSharedPtr<ITerm> kept = Context().FindMemorized("k");
+    ASSERT_TRUE(kept);
+    std::string text = kept->ToString(CBindingTable()).Std();
+    EXPECT_EQ(text.substr(0, 4), "g(g(");
+    EXPECT_LT(text.size(), std::size_t{1} << 20);
+}
+
 TEST_F(MemoryBuiltins, EachObjectHasItsOwnMemory)
 {
     ASSERT_TRUE(Prove("memorize(speed, 3)"));
@@ -109,6 +121,14 @@ TEST_F(MemoryBuiltins, DebugLogAppendsLinesAndNeverFails)
     EXPECT_TRUE(Prove("debugLog('2 つ目')"));
     Win32::SetTickSource({});
     EXPECT_EQ(directory.Read("CarLogicLog.txt"), "earlier\r\n[00001234] f(2.0)\r\n[123456789] 2 つ目\r\n");
+
+    // The file stays open for the process, so the term holding itself twice is logged here.
+    rules = "eq(A, A).";
+    Load("eq(X, g(X, X)), debugLog(X)");
+    ASSERT_TRUE(Solve());
+    std::string log = directory.Read("CarLogicLog.txt");
+    EXPECT_NE(log.find("] g(g(g("), std::string::npos);
+    EXPECT_LT(log.size(), std::size_t{1} << 20);
 }
 
 TEST(DebugLogFile, AppendsWhereverTheFileEndsAndCreatesItWhenMissing)

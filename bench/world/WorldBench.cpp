@@ -1,0 +1,214 @@
+// The world step of each shipped course with its full traffic, over the null device and with
+// no drawing: how many simulated seconds pass per wall second, how full each side of the road
+// is against the scenario's congestion after a minute, and the cost of a step as the
+// congestion doubles. The bike rides the course on the autopilot, so the traffic around it
+// changes as a player's would; the cars against the target are also counted around a bike that
+// stands, since oncoming traffic enters only 100 m either side of the bike and thins out ahead
+// of one that rides.
+#include "DX8/Direct3DDevice.h"
+#include "Engine/Bike.h"
+#include "Engine/CarList.h"
+#include "Engine/Engine.h"
+#include "Engine/InputDeviceMouse.h"
+#include "Engine/Road.h"
+#include "GameData/AmbientCarSpec.h"
+#include "GameData/AmbientObjectSpec.h"
+#include "GameData/BikeData.h"
+#include "GameData/DataLoader.h"
+#include "GameData/ObjectPool.h"
+#include "GameData/ScenarioData.h"
+#include "GameData/UserData.h"
+#include "LibTavirno/IniFile.h"
+#include "Platform/D3D8/D3D8.h"
+#include "WaveData/SoundPlayer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double Seconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct QuietErrors : DX8::CExceptionHandler {
+    void OnError(Com::HRESULT, const char*) override {}
+};
+
+// The mouse stays in the middle: the autopilot drives.
+class CentredMouse : public Engine::IMousePort {
+public:
+    void GetClientSize(int& width, int& height) override
+    {
+        width = 640;
+        height = 480;
+    }
+    void GetCursorPos(int& x, int& y) override
+    {
+        x = 320;
+        y = 288;
+    }
+    void SetCursorPos(int, int) override {}
+    bool IsKeyDown(unsigned) override { return false; }
+};
+
+constexpr std::uint32_t Seed = 20261212;
+constexpr int StepsPerMinute = 50 * 60;
+
+// The game's data, the null device and one run of a scenario.
+class World {
+public:
+    World()
+    {
+        Tavirno::CIniFile::GetInstance().Reset();
+        direct3d_ = D3D8::CreateNullDirect3D();
+        D3DPRESENT_PARAMETERS parameters{};
+        parameters.BackBufferWidth = 640;
+        parameters.BackBufferHeight = 480;
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.Windowed = 1;
+        parameters.EnableAutoDepthStencil = 1;
+        parameters.AutoDepthStencilFormat = D3DFMT_D16;
+        direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &d3d_);
+        device_ = std::make_unique<DX8::CDirect3DDevice>(direct3d_, d3d_, &errors_);
+        pool_ = std::make_unique<GameData::CObjectPool>(&loader_, device_.get());
+        scenarios_ = loader_.LoadScenarioDatas();
+        bikes_ = loader_.LoadBikeDatas();
+        carSpec_ = loader_.LoadAmbientCarSpec();
+        objectSpecs_ = loader_.LoadAmbientObjectSpecDatas();
+        options_.DisplayLevel = 9;
+    }
+    ~World()
+    {
+        engine_.reset();
+        pool_.reset();
+        device_.reset();
+        d3d_->Release();
+        direct3d_->Release();
+    }
+
+    int ScenarioCount() const { return scenarios_->GetSize(); }
+
+    // A new run of the scenario with its congestion multiplied by scale.
+    Engine::CEngine& Start(int index, int scale, bool ride = true)
+    {
+        engine_.reset();
+        GameData::CScenarioData* scenario = scenarios_->GetAt(index);
+        original_ = {scenario->UpCongestion, scenario->DownCongestion};
+        for (auto* list : {&scenario->UpCongestion, &scenario->DownCongestion}) {
+            for (auto& pair : *list)
+                pair.Value *= scale;
+        }
+        engine_ = std::make_unique<Engine::CEngine>(&loader_, pool_.get());
+        engine_->SetSoundPlayer(&sound_);
+        engine_->SetSequencesOn(false);
+        engine_->SetSeed(Seed);
+        engine_->SetScenarioList(scenarios_.get());
+        engine_->SetCurrentScenario(scenario, index + 1);
+        engine_->SetBikeData(bikes_->GetAt(0));
+        engine_->SetCourse(scenario->Course.get(), objectSpecs_.get());
+        engine_->SetAmbientCarSpec(carSpec_.get());
+        engine_->SetOptionData(&options_);
+        engine_->CreateHud(&mouse_, device_.get());
+        if (ride)
+            engine_->GetBike()->SetLogic(engine_.get(), CString("CarLogic01.txt"), loader_);
+        scenario->UpCongestion = original_.first;
+        scenario->DownCongestion = original_.second;
+        scenario_ = scenario;
+        scale_ = scale;
+        return *engine_;
+    }
+
+    // Cars standing on a side against its congestion target at the bike's position.
+    void CarsAgainstTarget(bool up, int& cars, int& target) const
+    {
+        double b = engine_->GetBike()->GetPosition().y;
+        int lanes = engine_->GetRoad()->GetLaneCount();
+        int density = scenario_->LookupCongestion(static_cast<int>(b), up) * scale_;
+        target = static_cast<int>(lanes * 400 * density * 0.001);
+        cars = engine_->GetCarList(up)->GetSize();
+    }
+
+private:
+    QuietErrors errors_;
+    IDirect3D8* direct3d_ = nullptr;
+    IDirect3DDevice8* d3d_ = nullptr;
+    std::unique_ptr<DX8::CDirect3DDevice> device_;
+    GameData::CDataLoader loader_;
+    std::unique_ptr<GameData::CObjectPool> pool_;
+    std::unique_ptr<GameData::CScenarioDatas> scenarios_;
+    std::unique_ptr<GameData::CBikeDatas> bikes_;
+    std::unique_ptr<GameData::CAmbientCarSpec> carSpec_;
+    std::unique_ptr<GameData::CAmbientObjectSpecDatas> objectSpecs_;
+    GameData::COptionData options_;
+    GameData::CSoundPlayer sound_;
+    CentredMouse mouse_;
+    std::unique_ptr<Engine::CEngine> engine_;
+    std::pair<std::vector<GameData::SPositionValue>, std::vector<GameData::SPositionValue>> original_;
+    GameData::CScenarioData* scenario_ = nullptr;
+    int scale_ = 1;
+};
+
+// Wall seconds of a number of world steps.
+double Run(Engine::CEngine& engine, int steps)
+{
+    double start = Seconds();
+    for (int i = 0; i < steps; ++i)
+        engine.Update();
+    return Seconds() - start;
+}
+
+void PrintCars(const World& world, int course, const char* bike)
+{
+    for (bool up : {true, false}) {
+        int cars = 0, target = 0;
+        world.CarsAgainstTarget(up, cars, target);
+        std::printf("world: course %d %s cars, bike %s = %d of %d\n", course + 1, up ? "up" : "down", bike, cars,
+                    target);
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+    // The data tree is the repository's own.
+    if (chdir(PAVEK_SOURCE_DIRECTORY) != 0)
+        return 1;
+    World world;
+    std::vector<double> stepCosts[3];
+    for (int course = 0; course < world.ScenarioCount(); ++course) {
+        std::vector<double> realtimes;
+        for (int run = 0; run < 3; ++run) {
+            Engine::CEngine& engine = world.Start(course, 1);
+            realtimes.push_back(StepsPerMinute * Engine::CEngine::StepTime / Run(engine, StepsPerMinute));
+            if (run == 0)
+                PrintCars(world, course, "riding");
+        }
+        std::printf("world: course %d realtime = %.0f\n", course + 1, Median(realtimes));
+        Run(world.Start(course, 1, false), StepsPerMinute);
+        PrintCars(world, course, "standing");
+        for (int scale : {1, 2, 4}) {
+            Engine::CEngine& engine = world.Start(course, scale);
+            Run(engine, StepsPerMinute / 2); // traffic builds up first
+            stepCosts[scale / 2].push_back(Run(engine, StepsPerMinute / 2) / (StepsPerMinute / 2) * 1e6);
+        }
+    }
+    for (int scale : {1, 2, 4})
+        std::printf("world: step_us at %dx = %.1f\n", scale, Median(stepCosts[scale / 2]));
+    std::printf("world: ratio = %.2f\n", Median(stepCosts[2]) / Median(stepCosts[0]));
+    return 0;
+}

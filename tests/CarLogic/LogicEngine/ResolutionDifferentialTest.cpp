@@ -1,0 +1,169 @@
+// The silent proof and the traced proof are two implementations of one resolution: on random
+// small rule files and queries they must give the same answers, leave the same bindings and
+// print the same forms.
+#include "CarLogic/LogicEngine/BuiltinRuleTable.h"
+#include "LogicTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace LogicTest;
+using namespace TermTest;
+
+namespace {
+
+// Rule files over predicates p0 to p3, where pN calls only higher pM, so that every proof
+// ends; atoms, numbers, compounds, repeated and anonymous variables, and the arithmetic,
+// comparison and negation built-ins.
+class CRandomRules {
+public:
+    explicit CRandomRules(unsigned seed) : random_(seed) {}
+
+    static constexpr int Predicates = 4;
+
+    int Arity(int predicate) const { return arities_[predicate]; }
+
+    std::string Make()
+    {
+        for (int& arity : arities_)
+            arity = Pick(1, 2);
+        std::string text;
+        for (int predicate = 0; predicate < Predicates; ++predicate) {
+            for (int clauses = Pick(0, 3); clauses > 0; --clauses) {
+                variables_ = Pick(1, 3);
+                text += Goal(predicate, 0);
+                int goals = Pick(0, 3);
+                for (int i = 0; i < goals; ++i)
+                    text += (i == 0 ? " :- " : ", ") + BodyGoal(predicate);
+                text += ".\n";
+            }
+        }
+        return text;
+    }
+
+    // An argument of a query: a fresh variable or a ground term.
+    Term QueryArgument()
+    {
+        switch (Pick(0, 3)) {
+        case 0:
+            return Atom(Pick(0, 1) ? "a" : "b");
+        case 1:
+            return Num(static_cast<float>(Pick(1, 3)));
+        default:
+            return Var();
+        }
+    }
+
+private:
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    std::string Argument(int depth)
+    {
+        switch (Pick(0, depth < 2 ? 6 : 5)) {
+        case 0:
+            return Pick(0, 1) ? "a" : "b";
+        case 1:
+            return std::to_string(Pick(1, 3));
+        case 2:
+            return "_";
+        case 6:
+            return "f(" + Argument(depth + 1) + (Pick(0, 1) ? ", " + Argument(depth + 1) : "") + ")";
+        default:
+            return "V" + std::to_string(Pick(1, variables_));
+        }
+    }
+
+    std::string Goal(int predicate, int depth)
+    {
+        std::string text = "p" + std::to_string(predicate) + "(";
+        for (int i = 0; i < arities_[predicate]; ++i)
+            text += (i ? ", " : "") + Argument(depth);
+        return text + ")";
+    }
+
+    std::string BodyGoal(int caller)
+    {
+        std::string variable = "V" + std::to_string(Pick(1, variables_));
+        switch (Pick(0, 7)) {
+        case 0:
+            return "less(" + Argument(1) + ", " + Argument(1) + ")";
+        case 1:
+            return "plus(" + variable + ", 1, " + Argument(1) + ")";
+        case 2:
+            return caller + 1 < Predicates ? "not(" + Goal(Pick(caller + 1, Predicates - 1), 1) + ")" : "less(1, 2)";
+        case 3:
+            return "undefined(" + variable + ")";
+        default:
+            return caller + 1 < Predicates ? Goal(Pick(caller + 1, Predicates - 1), 1) : "less(" + variable + ", 3)";
+        }
+    }
+
+    std::mt19937 random_;
+    int arities_[Predicates] = {};
+    int variables_ = 1;
+};
+
+// What a proof leaves behind, in printed form.
+struct COutcome {
+    bool proved;
+    std::string query;
+    std::vector<std::string> records;
+
+    bool operator==(const COutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const COutcome& outcome)
+{
+    out << (outcome.proved ? "proved " : "failed ") << outcome.query << "\n";
+    for (const std::string& record : outcome.records)
+        out << "  " << record << "\n";
+    return out;
+}
+
+COutcome Prove(const Term& query, const CSharedPtr<CRuleSet>& rules, const CSharedPtr<CLogicContext>& context,
+               ILogicTracer& tracer)
+{
+    CBindingTable bindings;
+    COutcome outcome;
+    outcome.proved = CResolver(CBuiltinRuleTable::Instance(), tracer).Solve(query, *rules, context, bindings);
+    outcome.query = Text(query, bindings);
+    // Keys by their own printed form, which names the variable object.
+    const CBindingTable none;
+    for (const CBinding& record : bindings.GetRecords())
+        outcome.records.push_back(Text(record.variable, none) + " = " + Text(record.value, none));
+    return outcome;
+}
+
+} // namespace
+
+TEST(ResolutionDifferential, SilentAndTracedProofsAgree)
+{
+    Fakes::FakeWorld world;
+    world.BuildTwoLaneRoad();
+    Fakes::FakeCar car;
+    car.x = -2;
+    int proved = 0;
+    for (unsigned seed = 1; seed <= 1500; ++seed) {
+        CRandomRules random(seed);
+        std::string text = random.Make();
+        CSharedPtr<CRuleSet> rules = ParseRules(text);
+        CSharedPtr<CLogicContext> context(new CLogicContext(&world, &car, rules));
+        for (int predicate = 0; predicate < CRandomRules::Predicates; ++predicate) {
+            std::vector<Term> arguments;
+            for (int i = 0; i < random.Arity(predicate); ++i)
+                arguments.push_back(random.QueryArgument());
+            Term query(new CCompoundTerm("p" + std::to_string(predicate), arguments));
+            NullLogicTracer silent;
+            CRecordingTracer traced;
+            COutcome quietly = Prove(query, rules, context, silent);
+            ASSERT_EQ(quietly, Prove(query, rules, context, traced)) << "seed " << seed << "\n" << text;
+            proved += quietly.proved;
+        }
+        world.calls.clear();
+        car.calls.clear();
+    }
+    // The generator must reach both answers often for the comparison to mean anything.
+    EXPECT_GT(proved, 1000);
+    EXPECT_LT(proved, 5000);
+}

@@ -1,0 +1,150 @@
+#!/bin/bash
+# Visits the screens as a player would and keeps a picture of each, in the window or full
+# screen (PAVEK_TOUR_MODE window or full) and in one of two parts (PAVEK_TOUR_PART):
+#   menus: start menu, order sheet, records, settings, bike select, a run, the exit
+#          question, and the delivery result of a run whose time ran out;
+#   goal:  a run on a road so short that it ends at the goal at once, its delivery result,
+#          the ranking screen with its keyboard, and the ending.
+# Each picture goes to PAVEK_TOUR/<mode>-<screen>.png; each screen counts as reached when
+# the window's picture changed and a probe of that screen matches.
+set -u
+game="$1"
+export XVFB_SCREEN=1280x800x24
+source "$(dirname "$0")/game-display.sh"
+here="$(dirname "$0")"
+tool="$here/../support/xwd-tool"
+mode="${PAVEK_TOUR_MODE:?window or full}"
+label="$mode"
+part="${PAVEK_TOUR_PART:?menus or goal}"
+out="${PAVEK_TOUR:?folder for the pictures}"
+mkdir -p "$out"
+
+fail() { echo "$1"; [ -n "${pid:-}" ] && kill -KILL $pid 2>/dev/null; exit 1; }
+
+# The data: one order, soon over or on a short road; ranking offered; full screen or not.
+if [ "$part" = goal ]; then
+    "$here/short-orders" data 180 short || fail "could not shorten the orders"
+else
+    "$here/short-orders" data 12 || fail "could not shorten the orders"
+fi
+sed -i "6s/.*/$([ "$mode" = full ] && echo 0 || echo 1)/; 7s/.*/1/" data/UserData/Option.txt
+
+# Picture points to window points: full screen the 640 x 480 picture is 1067 x 800 from x 106.
+mx() { if [ "$mode" = full ]; then echo $((106 + (2 * $1 + 1) * 1067 / 1280)); else echo "$1"; fi; }
+my() { if [ "$mode" = full ]; then echo $(((2 * $1 + 1) * 800 / 960)); else echo "$1"; fi; }
+ms() { if [ "$mode" = full ]; then echo $(($1 * 1067 / 640)); else echo "$1"; fi; }
+at() { xdotool mousemove --window "$window" "$(mx "$1")" "$(my "$2")" >/dev/null 2>&1; }
+press() { at "$1" "$2"; xdotool click "${3:-1}" >/dev/null 2>&1; }
+key() { xdotool key "$1" >/dev/null 2>&1; } # the game's window has the focus
+
+last=""
+grab() { xwd -silent -id "$1" > shot.xwd 2>/dev/null; }
+# How many points of the picture's rectangle are near the colour.
+count() { "$tool" count shot.xwd "$(mx "$1")" "$(my "$2")" "$(ms "$3")" "$(ms "$4")" "$5" "$6" "$7" "${8:-24}"; }
+
+# shows MIN X Y W H R G B: the window shows the colour there now. Clicks that lead on
+# are given only while the screen they belong to still shows, lest they press a button of
+# the next one.
+shows() { grab "$window" && [ "$(count "$2" "$3" "$4" "$5" "$6" "$7" "$8")" -ge "$1" ]; }
+
+# reached NAME MIN X Y W H R G B [ACTION]: repeats ACTION (a click, say: screens ignore
+# input while they fade) until at least MIN points of the rectangle have the colour and
+# the picture differs from the last screen's; then keeps the picture.
+reached() {
+    local name="$1" min="$2" x="$3" y="$4" w="$5" h="$6" r="$7" g="$8" b="$9" action="${10:-}"
+    for _ in $(seq 1 40); do
+        kill -0 $pid 2>/dev/null || fail "the game ended before $name"
+        [ -n "$action" ] && eval "$action"
+        sleep 0.7
+        grab "$window" || continue
+        local sum
+        sum=$(md5sum < shot.xwd)
+        local found
+        found=$(count "$x" "$y" "$w" "$h" "$r" "$g" "$b")
+        # MIN "<N": fewer than N such points (the last screen's colour is gone).
+        if [ "${min:0:1}" = "<" ]; then [ "$found" -lt "${min:1}" ]; else [ "$found" -ge "$min" ]; fi
+        if [ $? -eq 0 ] && [ "$sum" != "$last" ]; then
+            last="$sum"
+            "$tool" png shot.xwd "$out/$label-$name.png"
+            echo "reached $name"
+            return 0
+        fi
+    done
+    "$tool" png shot.xwd "$out/$label-$name-missed.png"
+    fail "did not reach $name"
+}
+
+main_window() {
+    local width=640
+    [ "$mode" = full ] && width=1280
+    for _ in $(seq 1 100); do
+        window=$(find_window "$width") && return 0
+        [ -n "${1:-}" ] && eval "$1"
+        sleep 0.3
+    done
+    fail "no main window $width wide"
+}
+
+quit() {
+    for _ in $(seq 1 20); do
+        kill -0 $pid 2>/dev/null || break
+        press 570 445 # order sheet: quit
+        sleep 1
+    done
+    kill -0 $pid 2>/dev/null && fail "quit did not end the game"
+    wait $pid
+    local status=$?
+    [ $status -eq 0 ] || fail "the game exited with $status"
+    pid=""
+}
+
+# Colours of our pictures.
+PAPER="246 240 222"
+TITLE="20 20 50"
+
+if [ "$part" = menus ]; then
+    "$game" &
+    pid=$!
+    menu=""
+    for _ in $(seq 1 600); do menu=$(find_window 580) && break; sleep 0.1; done
+    [ -n "$menu" ] || fail "no start menu"
+    window="$menu"
+    mode=window # the menu is a window in either mode
+    reached start-menu 400 0 0 40 40 212 208 200
+    mode="$label"
+    main_window 'xdotool mousemove --window "$menu" 400 385 click 1'
+
+    reached order 300 0 0 20 20 $PAPER
+    reached records 300 0 0 40 40 $TITLE 'press 95 445'
+    reached order 300 0 0 20 20 $PAPER 'press 300 300 3'
+    reached settings 300 0 0 40 40 $TITLE 'press 275 445'
+    reached order 300 0 0 20 20 $PAPER 'press 300 300 3'
+    reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
+    # The run: the bike select's grey has gone from the top left corner.
+    reached run '<100' 0 0 40 40 59 59 59 'press 110 140'
+    # The exit question: its yellow text in the middle, then No.
+    reached exit-question 20 250 215 160 25 255 255 50 'key Escape' 
+    key n
+    # Idle until the time runs out: the failed stamp (red) on the sheet.
+    reached result-time-over 200 280 120 200 50 200 30 30 ''
+    reached order 300 0 0 20 20 $PAPER 'shows 200 280 120 200 50 200 30 30 && press 330 445'
+    quit
+else
+    "$game" /skipmenu &
+    pid=$!
+    main_window
+    reached order 300 0 0 20 20 $PAPER
+    reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
+    reached result-goal 200 280 120 200 50 40 140 60 'press 110 140'
+    reached ranking 300 0 0 40 40 $TITLE 'shows 300 0 0 20 20 $PAPER && press 330 445'
+    # The name box opens the keyboard over the ranking (the ranking's title stays beside it).
+    press 100 300
+    reached keyboard 300 0 0 40 40 $TITLE
+    key Escape
+    sleep 1
+    # Skip: the last order is done, so the ending follows.
+    reached ending 100 140 0 360 60 255 255 255 'shows 300 200 60 40 20 $PAPER && press 380 445'
+    reached order 300 0 0 20 20 $PAPER 'shows 100 140 0 360 60 255 255 255 && press 320 240'
+    quit
+fi
+echo "every screen of the $part part reached in the $mode"
