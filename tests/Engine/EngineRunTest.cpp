@@ -47,6 +47,21 @@ TEST_F(EngineRun, BuildsTheCourseAndRidesAfterTheStart)
     EXPECT_TRUE(handler.errors.empty()) << handler.errors.front();
 }
 
+// A sequence that is done hands over in its own step, however many steps the frame holds:
+// the frame's later steps are world steps, as they would be in frames of one step.
+TEST_F(EngineRun, TheStartEndsInItsOwnStepWhateverTheFrameHolds)
+{
+    Start();
+    Frames(1);
+    engine->OnKeyDown(Win32::VK_RETURN, 1, 0);
+    clock += 3 * Engine::CEngine::StepTime + 0.001;
+    device->BeginScene();
+    engine->Advance(clock);
+    d3d->EndScene();
+    EXPECT_EQ(engine->GetCurrentDirection(), nullptr);
+    EXPECT_DOUBLE_EQ(engine->GetElapsedTime(), 2 * Engine::CEngine::StepTime);
+}
+
 // The device refuses to reset while any default-pool buffer lives: the world's release must
 // reach every model it holds, the preloaded spares and the walkers' and smokers' parts too.
 TEST_F(EngineRun, ADeviceResetFindsNoModelBufferAliveAndBringsThemAllBack)

@@ -3,7 +3,7 @@
 //
 // replay-run record|play|none IGA TRACE STEPS PER_FRAME ENTER_FRAME [WARM_UP_STEPS]
 //   IGA          the replay file written (record) or read (play)
-//   TRACE        one line per step: the bike, then every car of both sides
+//   TRACE        one line per step: the run clock, the bike, then every car of both sides
 //   STEPS        steps to trace, the start scene's included
 //   PER_FRAME    fixed steps per frame
 //   ENTER_FRAME  the frame before which Enter is pressed (-1: never)
@@ -118,6 +118,7 @@ private:
     {
         Engine::CBike* bike = engine_->GetBike();
         out << step;
+        Put(out, engine_->GetElapsedTime());
         Put(out, bike->GetPosition().x);
         Put(out, bike->GetPosition().y);
         Put(out, bike->GetHeading());

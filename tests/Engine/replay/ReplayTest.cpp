@@ -28,8 +28,7 @@ std::vector<std::string> Lines(const std::string& path)
 
 int RunDriver(const std::vector<std::string>& arguments)
 {
-    // The world's preloaded models leak at the end of a run; that is not what is checked here.
-    std::string command = std::string("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ") + REPLAY_RUN;
+    std::string command = REPLAY_RUN;
     for (const std::string& argument : arguments)
         command += " '" + argument + "'";
     return std::system(command.c_str());
