@@ -8,14 +8,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Com::CreateStreamOnHGlobal(&stream);
     stream->Write(data, static_cast<Com::ULONG>(size), nullptr);
     stream->Seek(0, Com::STREAM_SEEK_SET, nullptr);
-    Communication::Reply reply = Communication::ParseReply(stream);
-    stream->Release();
+    // A reply too large for the protocol, or with a status other than 0, is the server's error.
     try {
+        Communication::Reply reply = Communication::ParseReply(stream);
         Communication::CCommunicatorImpl::CheckStatus(reply);
+        auto rank = reply.find("rank");
+        if (rank != reply.end())
+            Win32::AsciiToInt(rank->second.c_str());
     } catch (const Communication::ServerError&) {
     }
-    auto rank = reply.find("rank");
-    if (rank != reply.end())
-        Win32::AsciiToInt(rank->second.c_str());
+    stream->Release();
     return 0;
 }

@@ -1,7 +1,7 @@
 # Sourced by the whole-game tests, with game="$1" set: re-runs the calling script on a
 # virtual display of its own, then works in a copy of the data tree (the game writes its
 # save data there) and offers the window helpers below.
-for program in Xvfb xdotool xwd md5sum; do
+for program in Xvfb xdotool xwd md5sum python3 timeout; do
     command -v "$program" >/dev/null || { echo "missing program: $program (see tools/packages.txt)"; exit 1; }
 done
 if [ "${2:-}" != "--on-display" ]; then
