@@ -191,81 +191,92 @@ inline bool ConstantsEqual(const CConstant& left, const CConstant& right)
     return FormatNumber(number.GetNumber()) == atom.GetText();
 }
 
-// Lookups see the first lookupLimit records of lookupTable. Bindings are only made where a
-// frame returns at once, and the handles that reach a frame through record slots are
-// non-variables, whose frames make no binding themselves; so no handle is read from a slot
-// after the table has grown.
-bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const CBindingTable& lookupTable,
-             std::size_t lookupLimit, CBindingTable& targetTable, int depth, int& work)
-{
-    if (depth > MaxTermDepth || --work < 0)
-        return false;
-    const ITerm* l = left.Get();
-    const ITerm* r = right.Get();
-    if (!l || !r)
-        return false;
-    if (l->kind == TermVariable && r->kind == TermVariable) {
-        if (l == r)
-            return true;
-        const CSharedPtr<ITerm>* leftValue = lookupTable.FollowSlot(l, lookupLimit);
-        if (!leftValue) {
-            targetTable.Bind(left, right);
-            return true;
-        }
-        const CSharedPtr<ITerm>* rightValue = lookupTable.FollowSlot(r, lookupLimit);
-        if (!rightValue) {
-            targetTable.Bind(right, left);
-            return true;
-        }
-        return UnifyAt(*leftValue, *rightValue, lookupTable, lookupLimit, targetTable, depth + 1, work);
+// One unification. Lookups see the first lookupLimit records of lookupTable. Bindings are
+// only made where a frame returns at once, and the handles that reach a frame through record
+// slots are non-variables, whose frames make no binding themselves; so no handle is read from
+// a slot after the table has grown.
+class CUnification {
+public:
+    CUnification(const CBindingTable& lookupTable, std::size_t lookupLimit, CBindingTable& targetTable)
+        : lookupTable_(lookupTable), lookupLimit_(lookupLimit), targetTable_(targetTable)
+    {
     }
-    if (l->kind == TermVariable || r->kind == TermVariable) {
-        const CSharedPtr<ITerm>& variable = l->kind == TermVariable ? left : right;
-        const CSharedPtr<ITerm>& other = l->kind == TermVariable ? right : left;
-        const CSharedPtr<ITerm>* value = lookupTable.FollowSlot(variable.Get(), lookupLimit);
-        if (!value) {
-            targetTable.Bind(variable, other);
-            return true;
-        }
-        return l->kind == TermVariable ? UnifyAt(*value, other, lookupTable, lookupLimit, targetTable, depth + 1, work)
-                                       : UnifyAt(other, *value, lookupTable, lookupLimit, targetTable, depth + 1, work);
-    }
-    if (l->kind != r->kind)
-        return false;
-    switch (l->kind) {
-    case TermConstant:
-        return ConstantsEqual(static_cast<const CConstant&>(*l), static_cast<const CConstant&>(*r));
-    case TermCompound: {
-        const auto& leftCompound = static_cast<const CCompoundTerm&>(*l);
-        const auto& rightCompound = static_cast<const CCompoundTerm&>(*r);
-        if (leftCompound.GetSignatureId() != rightCompound.GetSignatureId())
+
+    bool UnifyAt(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right)
+    {
+        if (--work_ < 0)
             return false;
-        for (int i = 0; i < leftCompound.GetArgCount(); ++i) {
-            if (!UnifyAt(leftCompound.GetArg(i), rightCompound.GetArg(i), lookupTable, lookupLimit, targetTable,
-                         depth + 1, work))
-                return false;
+        const ITerm* l = left.Get();
+        const ITerm* r = right.Get();
+        if (!l || !r)
+            return false;
+        if (l->kind == TermVariable && r->kind == TermVariable) {
+            if (l == r)
+                return true;
+            const CSharedPtr<ITerm>* leftValue = lookupTable_.FollowSlot(l, lookupLimit_);
+            if (!leftValue) {
+                targetTable_.Bind(left, right);
+                return true;
+            }
+            const CSharedPtr<ITerm>* rightValue = lookupTable_.FollowSlot(r, lookupLimit_);
+            if (!rightValue) {
+                targetTable_.Bind(right, left);
+                return true;
+            }
+            return UnifyAt(*leftValue, *rightValue);
         }
-        return true;
+        if (l->kind == TermVariable || r->kind == TermVariable) {
+            const CSharedPtr<ITerm>& variable = l->kind == TermVariable ? left : right;
+            const CSharedPtr<ITerm>& other = l->kind == TermVariable ? right : left;
+            const CSharedPtr<ITerm>* value = lookupTable_.FollowSlot(variable.Get(), lookupLimit_);
+            if (!value) {
+                targetTable_.Bind(variable, other);
+                return true;
+            }
+            return l->kind == TermVariable ? UnifyAt(*value, other) : UnifyAt(other, *value);
+        }
+        if (l->kind != r->kind)
+            return false;
+        switch (l->kind) {
+        case TermConstant:
+            return ConstantsEqual(static_cast<const CConstant&>(*l), static_cast<const CConstant&>(*r));
+        case TermCompound: {
+            const auto& leftCompound = static_cast<const CCompoundTerm&>(*l);
+            const auto& rightCompound = static_cast<const CCompoundTerm&>(*r);
+            if (leftCompound.GetSignatureId() != rightCompound.GetSignatureId())
+                return false;
+            for (int i = 0; i < leftCompound.GetArgCount(); ++i) {
+                if (!UnifyAt(leftCompound.GetArg(i), rightCompound.GetArg(i)))
+                    return false;
+            }
+            return true;
+        }
+        default:
+            return static_cast<const CObjectBinder&>(*l).GetObject().Get() ==
+                   static_cast<const CObjectBinder&>(*r).GetObject().Get();
+        }
     }
-    default:
-        return static_cast<const CObjectBinder&>(*l).GetObject().Get() ==
-               static_cast<const CObjectBinder&>(*r).GetObject().Get();
-    }
-}
+
+private:
+    const CBindingTable& lookupTable_;
+    const std::size_t lookupLimit_;
+    CBindingTable& targetTable_;
+    // Terms still to visit. Without an occurs check a variable may stand inside itself, even
+    // more than once; the budget also bounds the depth of the recursion.
+    int work_ = MaxTermWork;
+};
 
 } // namespace
 
 bool Unify(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const CBindingTable& lookupTable,
            CBindingTable& targetTable)
 {
-    int work = MaxTermWork;
-    return UnifyAt(left, right, lookupTable, CBindingTable::AllRecords, targetTable, 0, work);
+    return CUnification(lookupTable, CBindingTable::AllRecords, targetTable).UnifyAt(left, right);
 }
 
 bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table)
 {
-    int work = MaxTermWork;
-    return UnifyAt(left, right, table, table.GetSize(), table, 0, work);
+    return CUnification(table, table.GetSize(), table).UnifyAt(left, right);
 }
 
 } // namespace CarLogic::LogicEngine

@@ -141,11 +141,10 @@ inline const ITerm* DereferenceRaw(const ITerm* term, const CBindingTable& bindi
     return term && term->kind == TermConstant ? term : nullptr;
 }
 
-// How deeply nested terms are printed, copied and unified before a term is taken to contain
-// itself.
+// How deeply nested terms are printed and copied before a term is taken to contain itself.
 constexpr int MaxTermDepth = 512;
 // How many terms one print, copy or unification visits in all. Without an occurs check a
-// variable may stand inside itself more than once, as X = g(X, X): the depth cut alone still
+// variable may stand inside itself more than once, as X = g(X, X): a depth cut alone still
 // leaves two paths per level, which no walk would ever finish.
 constexpr int MaxTermWork = 4096;
 

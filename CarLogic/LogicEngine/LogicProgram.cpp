@@ -57,13 +57,15 @@ struct CWord {
 const CWord SideWords[] = {{"left", 0}, {"right", 1}};
 const CWord WinkerWords[] = {{"on", 1}, {"off", 0}};
 
-// The value of the first row whose text is the constant's printed form.
+// The value of the first row whose text is the constant's printed form. A number prints with
+// a decimal point, which no word has.
 template <std::size_t N>
 bool LookUpWord(const CWord (&words)[N], const CConstant& constant, int& value)
 {
-    std::string text = constant.IsNumber() ? FormatNumber(constant.GetNumber()) : constant.GetText();
+    if (constant.IsNumber())
+        return false;
     for (const CWord& word : words) {
-        if (text == word.text) {
+        if (std::strcmp(constant.GetText(), word.text) == 0) {
             value = word.value;
             return true;
         }
@@ -89,7 +91,8 @@ bool PrintsAs(const CConstant& constant, const char* text)
 CLogicProgram::CLogicProgram(IVirtualWorld* world, IDrivableObject* self, IDataSourceFactory& factory,
                              const CString& ruleFile)
     : ruleSet_(CRuleFileCache::Instance().Get(factory, ruleFile)),
-      context_(new CLogicContext(world, self, ruleSet_))
+      context_(new CLogicContext(world, self, ruleSet_)), car_(dynamic_cast<IAmbientCar*>(self)),
+      doorCar_(dynamic_cast<IAmbientCarWithDoor*>(self))
 {
 }
 
@@ -152,7 +155,7 @@ void CLogicProgram::Think(const CResolver& resolver)
             self->Accelerate(amountValue);
     }
 
-    if (auto* car = dynamic_cast<IAmbientCar*>(self)) {
+    if (IAmbientCar* car = car_) {
         const CQuery* winkers[] = {&queries.actionWinkerLeft, &queries.actionWinkerRight};
         for (int side = 0; side < 2; ++side) {
             if (!Ask(*winkers[side], resolver))
@@ -164,7 +167,7 @@ void CLogicProgram::Think(const CResolver& resolver)
         }
     }
 
-    if (auto* doorCar = dynamic_cast<IAmbientCarWithDoor*>(self)) {
+    if (IAmbientCarWithDoor* doorCar = doorCar_) {
         if (Ask(queries.actionDoor, resolver)) {
             const CConstant* door = AnswerConstant(queries.actionDoor.Argument(0));
             if (door && PrintsAs(*door, "open"))

@@ -42,6 +42,10 @@ private:
     CSharedPtr<CRuleSet> ruleSet_;
     CSharedPtr<CLogicContext> context_;
     CBindingTable bindings_;
+    // The driven object as a car and as a car with a door, null when it is not one: checked
+    // once, an object never changing its kind.
+    IAmbientCar* car_;
+    IAmbientCarWithDoor* doorCar_;
 };
 
 } // namespace CarLogic::LogicEngine

@@ -126,9 +126,7 @@ CSharedPtr<ITerm> InstantiateAt(const ITerm& term, const CBindingTable& bindings
         return CSharedPtr<ITerm>(new CVariable);
     switch (term.kind) {
     case TermConstant: {
-        const auto& constant = static_cast<const CConstant&>(term);
-        return CSharedPtr<ITerm>(constant.IsNumber() ? new CConstant(constant.GetNumber())
-                                                     : new CConstant(constant.GetText()));
+        return CSharedPtr<ITerm>(new CConstant(static_cast<const CConstant&>(term)));
     }
     case TermVariable:
         if (const ITerm* value = FollowBindingRaw(&term, bindings))

@@ -50,6 +50,8 @@ public:
     explicit CConstant(float number);
     explicit CConstant(const char* text);
     CConstant(const char* text, std::size_t length);
+    // A new constant of the same value; its text is kept once already.
+    explicit CConstant(const CConstant& other) : ITerm(TermConstant), isNumber_(other.isNumber_), value_(other.value_) {}
 
     bool IsNumber() const { return isNumber_ != 0; }
     // The number; only for a number.

@@ -4,9 +4,11 @@
 
 #include "CarLogic/LogicEngine/TermTestHelpers.h"
 
-// The sanitizer runtime's, which GCC ships without a header for it.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                                         void (*free_hook)(const volatile void*));
+// The sanitizer runtime's, which GCC ships without a header for it; weak, so that a build
+// without the sanitizers still links and the test says what is missing.
+extern "C" __attribute__((weak)) int
+__sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                          void (*free_hook)(const volatile void*));
 
 using namespace BuiltinTest;
 
@@ -24,12 +26,13 @@ void IgnoreFree(const volatile void*) {}
 
 class BuiltinAllocations : public BuiltinFixture {
 protected:
-    // Heap blocks that running the loaded goals takes, after a first run has made whatever
-    // is made once.
+    // Heap blocks that running the goals just loaded takes, after a first run has made
+    // whatever is made once.
     int AllocationsOfRun()
     {
+        const std::size_t loaded = bindings.GetSize();
         Run();
-        bindings.Truncate(2); // Self and CurrentLane
+        bindings.Truncate(loaded);
         allocations = 0;
         counting = true;
         bool proved = Run();
@@ -43,8 +46,9 @@ protected:
 
 TEST_F(BuiltinAllocations, GoalsThatMakeNoTermTakeNoHeap)
 {
-    ASSERT_EQ(__sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree), 1)
-        << "the sanitizer build's allocation hooks are missing";
+    ASSERT_TRUE(__sanitizer_install_malloc_and_free_hooks &&
+                __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) == 1)
+        << "the sanitizer runtime's allocation hooks are missing: run the sanitizer build (tools/test)";
     const char* goals[] = {
         "myHigherJudgement(X)",
         "myHigherJudgement(overtake(Side))",
