@@ -604,12 +604,16 @@ TEST_F(EngineCourse, CameraModesFieldOfViewCullingAndDrawingLayers)
     Frames(1);
     EXPECT_FALSE(engine->SetFlag(true));
 
-    // The middle button held zooms all the way in, to ZoomFOV.
+    // The middle button held zooms all the way in, to ZoomFOV. The polling thread sees the
+    // button in its own time, so the frames go on until the zoom has settled (or 10 s pass).
     mouse.Hold(Win32::VK_MBUTTON, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    Frames(15);
-    draw();
-    EXPECT_FLOAT_EQ(transform(D3DTS_PROJECTION)._22, 1.0f / std::tan(zoomFov / 2.0f));
+    const float zoomed = 1.0f / std::tan(zoomFov / 2.0f);
+    for (int frame = 0; frame < 1000 && std::abs(transform(D3DTS_PROJECTION)._22 - zoomed) > 1e-5f; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Frames(1);
+        draw();
+    }
+    EXPECT_FLOAT_EQ(transform(D3DTS_PROJECTION)._22, zoomed);
     mouse.Hold(Win32::VK_MBUTTON, false);
 }
 
