@@ -87,19 +87,20 @@ void C2DObject::SetSize(double width, double length, double height)
 
 C2DPoint C2DObject::ClipMoveAgainst(C2DPoint d, const C2DObject& mover, const C2DObject& obstacle)
 {
+    const C2DPoint a = mover.GetPosition();
+    const C2DPoint b = obstacle.GetPosition();
+    const double gapX = std::fabs(a.x - b.x) - (mover.GetHalfWidth() + obstacle.GetHalfWidth());
+    const double gapY = std::fabs(a.y - b.y) - (mover.GetHalfLength() + obstacle.GetHalfLength());
+    // Most pairs are apart by more than the move: that answer, taken first, needs no length.
+    if (std::fabs(d.x) <= gapX && std::fabs(d.y) <= gapY) {
+        return d;
+    }
     const double moveLength = std::hypot(d.x, d.y);
     // A displacement that is not a number goes nowhere; the sweep below would never end on it.
     if (!std::isfinite(moveLength)) {
         return {0.0, 0.0};
     }
     if (mover.IsPassThrough() || obstacle.IsPassThrough() || moveLength == 0.0) {
-        return d;
-    }
-    const C2DPoint a = mover.GetPosition();
-    const C2DPoint b = obstacle.GetPosition();
-    const double gapX = std::fabs(a.x - b.x) - (mover.GetHalfWidth() + obstacle.GetHalfWidth());
-    const double gapY = std::fabs(a.y - b.y) - (mover.GetHalfLength() + obstacle.GetHalfLength());
-    if (std::fabs(d.x) <= gapX && std::fabs(d.y) <= gapY) {
         return d;
     }
     if (gapX < 0.0 && gapY < 0.0) {

@@ -1,6 +1,7 @@
 #include "Engine/CarList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Engine {
 
@@ -35,11 +36,19 @@ void CCarList::RestoreDeviceObjects()
 
 void CCarList::Sort(bool descending)
 {
-    std::sort(cars_.begin(), cars_.end(), [descending](const CSharedPtr<CCar>& a, const CSharedPtr<CCar>& b) {
-        const double ya = a->GetPosition().y;
-        const double yb = b->GetPosition().y;
-        return descending ? ya > yb : ya < yb;
+    // Each position is read once instead of at every comparison. The comparisons are those of
+    // sorting the cars themselves, so cars at the same position end in the same order.
+    keys_.clear();
+    for (std::size_t i = 0; i < cars_.size(); ++i)
+        keys_.push_back({cars_[i]->GetPosition().y, i});
+    std::sort(keys_.begin(), keys_.end(), [descending](const SKey& a, const SKey& b) {
+        return descending ? a.y > b.y : a.y < b.y;
     });
+    sorted_.clear();
+    for (const SKey& key : keys_)
+        sorted_.push_back(std::move(cars_[key.index]));
+    cars_.swap(sorted_);
+    sorted_.clear();
 }
 
 } // namespace Engine

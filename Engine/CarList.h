@@ -3,6 +3,7 @@
 #include "Engine/Car.h"
 #include "LibTavirno/SharedPtr.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Engine {
@@ -28,7 +29,15 @@ public:
     void Sort(bool descending);
 
 private:
+    struct SKey {
+        double y;
+        std::size_t index;
+    };
+
     std::vector<CSharedPtr<CCar>> cars_;
+    // The room of the last sort, kept so that sorting allocates nothing.
+    std::vector<SKey> keys_;
+    std::vector<CSharedPtr<CCar>> sorted_;
 };
 
 } // namespace Engine

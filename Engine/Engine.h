@@ -292,6 +292,9 @@ private:
     CCarList movers_;
     std::vector<SReach> reaches_;
     std::vector<SReach> sideReaches_;
+    std::vector<int> moverOrder_;
+    std::vector<int> moverPlace_;
+    std::vector<int> near_;
     CAmbientObjectList spareObjects_;
     CAmbientObjectVector taxiPassengers_;
     CAmbientObjectVector signals_;

@@ -54,6 +54,66 @@ bool MayMeet(const CEngine::SReach& mover, double dy, const CEngine::SReach& oth
     return !(mover.high + reach < other.low || other.high + reach < mover.low);
 }
 
+// The movers by the low end of their reach, kept in that order as each one moves, so that the
+// ones a mover may meet are found without a look at every other.
+struct SReachOrder {
+    std::vector<int>& order;
+    std::vector<int>& place;
+    double longest = 0.0;
+
+    double Low(const std::vector<CEngine::SReach>& reaches, int j) const
+    {
+        return reaches[static_cast<std::size_t>(j)].low;
+    }
+
+    void Build(const std::vector<CEngine::SReach>& reaches)
+    {
+        order.resize(reaches.size());
+        for (std::size_t j = 0; j < order.size(); ++j)
+            order[j] = static_cast<int>(j);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return Low(reaches, a) < Low(reaches, b); });
+        place.resize(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            place[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
+        for (const CEngine::SReach& reach : reaches)
+            longest = std::max(longest, reach.high - reach.low);
+    }
+
+    // A move is short: the mover is walked back or forth to its new place.
+    void Moved(const std::vector<CEngine::SReach>& reaches, int i)
+    {
+        const CEngine::SReach& reach = reaches[static_cast<std::size_t>(i)];
+        longest = std::max(longest, reach.high - reach.low);
+        std::size_t k = static_cast<std::size_t>(place[static_cast<std::size_t>(i)]);
+        while (k > 0 && Low(reaches, order[k - 1]) > reach.low) {
+            order[k] = order[k - 1];
+            place[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
+            --k;
+        }
+        while (k + 1 < order.size() && Low(reaches, order[k + 1]) < reach.low) {
+            order[k] = order[k + 1];
+            place[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
+            ++k;
+        }
+        order[k] = i;
+        place[static_cast<std::size_t>(i)] = static_cast<int>(k);
+    }
+
+    // In list order, every mover that one with a move of at most bound along the road may meet,
+    // and some more: a metre of slack keeps rounding on the safe side, as each is still tested.
+    void Near(const std::vector<CEngine::SReach>& reaches, const CEngine::SReach& mover, double bound,
+              std::vector<int>& found) const
+    {
+        const double from = mover.low - bound - longest - 1.0;
+        const double to = mover.high + bound + 1.0;
+        found.clear();
+        auto it = std::partition_point(order.begin(), order.end(), [&](int j) { return Low(reaches, j) < from; });
+        for (; it != order.end() && Low(reaches, *it) <= to; ++it)
+            found.push_back(*it);
+        std::sort(found.begin(), found.end());
+    }
+};
+
 } // namespace
 
 void CEngine::MovementPass(int side)
@@ -73,6 +133,10 @@ void CEngine::MovementPass(int side)
     reaches.clear();
     for (int i = 0; i < movers.GetSize(); ++i)
         reaches.push_back(ReachOf(*movers.PeekAt(i)));
+    SReachOrder order{moverOrder_, moverPlace_};
+    order.Build(reaches);
+    std::vector<int> near;
+    near.swap(near_);
 
     const double step = StepTime;
     CAmbientObjectList& sideObjects = side == 1 ? upObjects_ : downObjects_;
@@ -103,7 +167,19 @@ void CEngine::MovementPass(int side)
         }
         C2DPoint move = wanted;
         C2DObject* blocker = nullptr;
+        // The movers near this one are visited in list order while the move stays within the
+        // bound they were found for; a move pushed longer than that visits every later one.
+        const double bound = std::fabs(move.y);
+        order.Near(reaches, reaches[static_cast<std::size_t>(i)], bound, near);
+        std::size_t next = 0;
         for (int j = 0; j < movers.GetSize(); ++j) {
+            if (std::fabs(move.y) <= bound) {
+                while (next < near.size() && near[next] < j)
+                    ++next;
+                if (next == near.size())
+                    break;
+                j = near[next++];
+            }
             if (j == i || !MayMeet(reaches[static_cast<std::size_t>(i)], move.y, reaches[static_cast<std::size_t>(j)]))
                 continue;
             CCar* other = movers.PeekAt(j);
@@ -133,10 +209,12 @@ void CEngine::MovementPass(int side)
         if (!isBike && blocker && std::fabs(move.y) < std::fabs(wanted.y))
             vehicle->SetSpeed(blocker->GetSpeed());
         reaches[static_cast<std::size_t>(i)] = ReachOf(*vehicle);
+        order.Moved(reaches, i);
     }
     movers.RemoveAll();
     std::swap(movers, movers_);
     reaches.swap(reaches_);
+    near.swap(near_);
     sideReaches.swap(sideReaches_);
 }
 

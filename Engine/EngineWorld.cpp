@@ -40,10 +40,13 @@ CSharedPtr<CAmbientObject> NearestAlongRoad(const CAmbientObjectVector& vector, 
 bool InWindow(const C2DObject& object, double left, double right, double y1, double y2, double reference,
               double& distance)
 {
+    // Most objects lie in another lane: the length is asked only of those across the window.
     C2DPoint position = object.GetPosition();
     double w = object.GetHalfWidth();
+    if (position.x + w < left || position.x - w > right)
+        return false;
     double l = object.GetHalfLength();
-    if (position.x + w < left || position.x - w > right || position.y + l < y1 || position.y - l > y2)
+    if (position.y + l < y1 || position.y - l > y2)
         return false;
     distance = std::min(std::fabs(reference - (position.y + l)), std::fabs(reference - (position.y - l)));
     return true;
@@ -211,13 +214,15 @@ CSharedPtr<CarLogic::IAmbientObject> CEngine::FindAmbientObject(CarLogic::IAmbie
     if (bike_ && static_cast<CarLogic::IAmbientObject*>(bike_.get()) != searcher) {
         C2DPoint bike = bike_->GetPosition();
         bool ahead = up ? bike.y > reference : bike.y < reference;
-        CSharedPtr<CarLogic::ILane> bikeLane = GetLane(static_cast<float>(bike.x), 0);
-        CSharedPtr<CarLogic::ILane> searcherLane = GetLane(searcherX, 0);
-        // A bike on no lane (sidewalk, median, shoulder) is in no car's lane.
-        if (ahead && !bikeLane.IsNull() && bikeLane.Get() == searcherLane.Get() &&
-            InWindow(*bike_, left, right, y1, y2, reference, distance) && distance < best) {
-            result = CSharedPtr<CarLogic::IAmbientObject>(
-                static_cast<CarLogic::IAmbientObject*>(static_cast<CarLogic::IAmbientCar*>(bike_.get())), false);
+        // The lanes are looked up last: a bike outside the window is the usual answer.
+        if (ahead && InWindow(*bike_, left, right, y1, y2, reference, distance) && distance < best) {
+            CSharedPtr<CarLogic::ILane> bikeLane = GetLane(static_cast<float>(bike.x), 0);
+            CSharedPtr<CarLogic::ILane> searcherLane = GetLane(searcherX, 0);
+            // A bike on no lane (sidewalk, median, shoulder) is in no car's lane.
+            if (!bikeLane.IsNull() && bikeLane.Get() == searcherLane.Get()) {
+                result = CSharedPtr<CarLogic::IAmbientObject>(
+                    static_cast<CarLogic::IAmbientObject*>(static_cast<CarLogic::IAmbientCar*>(bike_.get())), false);
+            }
         }
     }
     return result;

@@ -6,6 +6,7 @@
 // stands, since oncoming traffic enters only 100 m either side of the bike and thins out ahead
 // of one that rides.
 #include "DX8/Direct3DDevice.h"
+#include "Engine/AmbientObjectList.h"
 #include "Engine/Bike.h"
 #include "Engine/CarList.h"
 #include "Engine/Engine.h"
@@ -23,7 +24,9 @@
 #include "WaveData/SoundPlayer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <time.h>
 #include <unistd.h>
@@ -175,6 +178,33 @@ void PrintCars(const World& world, int course, const char* bike)
     }
 }
 
+// A digest of where every roadside object, car and the bike stands: a faster world must leave
+// it as it was.
+std::uint64_t Digest(Engine::CEngine& engine)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    auto add = [&hash](const Engine::C2DObject& object) {
+        const Engine::C2DPoint position = object.GetPosition();
+        for (double value : {position.x, position.y}) {
+            unsigned char bytes[sizeof value];
+            std::memcpy(bytes, &value, sizeof value);
+            for (unsigned char byte : bytes)
+                hash = (hash ^ byte) * 1099511628211ull;
+        }
+    };
+    Engine::CAmbientObjectList* objects = engine.GetAllObjects();
+    for (int i = 0; i < objects->GetSize(); ++i)
+        add(*objects->PeekAt(i));
+    for (bool up : {true, false}) {
+        Engine::CCarList* cars = engine.GetCarList(up);
+        hash = (hash ^ static_cast<std::uint64_t>(cars->GetSize())) * 1099511628211ull;
+        for (int i = 0; i < cars->GetSize(); ++i)
+            add(*cars->PeekAt(i));
+    }
+    add(*engine.GetBike());
+    return hash;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -195,8 +225,11 @@ int main()
         for (int run = 0; run < 3; ++run) {
             Engine::CEngine& engine = world.Start(course, 1);
             realtimes.push_back(StepsPerMinute * Engine::CEngine::StepTime / Run(engine, StepsPerMinute));
-            if (run == 0)
+            if (run == 0) {
                 PrintCars(world, course, "riding");
+                std::printf("world: course %d digest = %016llx\n", course + 1,
+                            static_cast<unsigned long long>(Digest(engine)));
+            }
         }
         std::printf("world: course %d realtime = %.0f\n", course + 1, Median(realtimes));
         Run(world.Start(course, 1, false), StepsPerMinute);

@@ -312,6 +312,21 @@ TEST_F(EngineCourse, MovementStopsACarBehindASlowerOne)
     EXPECT_NEAR(oncoming->GetPosition().y, 400.0 - 0.2, 1e-6);
 }
 
+TEST_F(EngineCourse, APushOutOfAnOverlapIsStillClippedByTheCarItIsPushedTowards)
+{
+    // A car driving into a standing one it overlaps by 1.5 m is pushed back towards a standing
+    // car 1.4 m behind it: far more than its own move, which would never have reached that one.
+    StartCourse();
+    double lane = engine->GetRoad()->GetLaneCenter(-2);
+    CSharedPtr<Engine::CCar> ahead = AddCar(true, lane, 500.0, 0.0);
+    CSharedPtr<Engine::CCar> overlapping = AddCar(true, lane, 500.0 - 4.0 + 1.5, 36.0);
+    CSharedPtr<Engine::CCar> behind = AddCar(true, lane, overlapping->GetPosition().y - 4.0 - 1.4, 0.0);
+    engine->MovementPass(1);
+    EXPECT_DOUBLE_EQ(ahead->GetPosition().y, 500.0);
+    EXPECT_NEAR(overlapping->GetPosition().y, behind->GetPosition().y + 4.0 + 0.001, 1e-9);
+    EXPECT_FALSE(overlapping->Overlaps(*behind));
+}
+
 TEST_F(EngineCourse, BeingPushedOutOfAnOverlapIsNoCollision)
 {
     StartCourse();
