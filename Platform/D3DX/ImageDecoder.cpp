@@ -92,8 +92,7 @@ AxisTaps MakeTaps(int source, int target)
 // millions of texels, and the unoptimised builds must still load one at once. The sums are
 // the same as channel by channel.
 using Channels = float __attribute__((vector_size(16)));
-using Rounded = double __attribute__((vector_size(32)));
-using Whole = std::int64_t __attribute__((vector_size(32)));
+using Whole = std::int32_t __attribute__((vector_size(16)));
 
 Channels Unpack(std::uint32_t texel)
 {
@@ -101,12 +100,15 @@ Channels Unpack(std::uint32_t texel)
                     static_cast<float>((texel >> 8) & 0xFF), static_cast<float>(texel & 0xFF)};
 }
 
-// Sums are never negative: rounding half up through doubles is exact and rounds as lround.
+// Rounds half up, as lround does for sums, which are never negative. The fraction is taken
+// exactly: adding a half could round up a sum just below one.
 std::uint32_t Pack(Channels sum)
 {
-    Whole rounded = __builtin_convertvector(__builtin_convertvector(sum, Rounded) + 0.5, Whole);
+    Whole rounded = __builtin_convertvector(sum, Whole);
+    rounded -= sum - __builtin_convertvector(rounded, Channels) >= 0.5f; // true is -1
     rounded = rounded > 255 ? 255 : rounded;
-    return static_cast<std::uint32_t>(rounded[0] << 24 | rounded[1] << 16 | rounded[2] << 8 | rounded[3]);
+    return static_cast<std::uint32_t>(rounded[0]) << 24 | static_cast<std::uint32_t>(rounded[1]) << 16 |
+           static_cast<std::uint32_t>(rounded[2]) << 8 | static_cast<std::uint32_t>(rounded[3]);
 }
 
 std::vector<std::uint32_t> Smooth(const std::vector<std::uint32_t>& texels, int width, int height, int targetWidth,
@@ -130,9 +132,10 @@ std::vector<std::uint32_t> Smooth(const std::vector<std::uint32_t>& texels, int 
         }
     }
     std::vector<std::uint32_t> out(rowLength * static_cast<std::size_t>(targetHeight));
-    std::vector<Channels> sums(rowLength);
+    std::vector<Channels> sumRow(rowLength);
+    Channels* sums = sumRow.data();
     for (std::size_t y = 0; y < static_cast<std::size_t>(targetHeight); ++y) {
-        std::fill(sums.begin(), sums.end(), Channels{0, 0, 0, 0});
+        std::fill(sumRow.begin(), sumRow.end(), Channels{0, 0, 0, 0});
         for (std::size_t k = down.first[y]; k < down.first[y + 1]; ++k) {
             const Channels* row = rows.data() + static_cast<std::size_t>(down.taps[k].index) * rowLength;
             Channels weight = Channels{1, 1, 1, 1} * down.taps[k].weight;
@@ -156,22 +159,23 @@ std::vector<std::uint32_t> FitImage(const DecodedImage& image, int width, int he
         std::replace(source.begin(), source.end(), colourKey, std::uint32_t{0});
     std::uint32_t kind = filter == FILTER_DEFAULT ? FILTER_TRIANGLE : (filter & 0xFF);
 
+    bool copy = kind == FILTER_NONE || (image.width == width && image.height == height);
+    // Smoothing makes its own texels: a cleared texture beside them would be wasted time.
+    if (!copy && kind != FILTER_POINT)
+        return Smooth(source, image.width, image.height, width, height);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height, 0);
-    if (kind == FILTER_NONE || (image.width == width && image.height == height)) {
+    if (copy) {
         for (int y = 0; y < std::min(height, image.height); ++y)
             std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(y) * image.width, std::min(width, image.width),
                         out.begin() + static_cast<std::ptrdiff_t>(y) * width);
         return out;
     }
-    if (kind == FILTER_POINT) {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                out[static_cast<std::size_t>(y) * width + x] =
-                    source[static_cast<std::size_t>(y * image.height / height) * image.width +
-                           static_cast<std::size_t>(x * image.width / width)];
-        return out;
-    }
-    return Smooth(source, image.width, image.height, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out[static_cast<std::size_t>(y) * width + x] =
+                source[static_cast<std::size_t>(y * image.height / height) * image.width +
+                       static_cast<std::size_t>(x * image.width / width)];
+    return out;
 }
 
 } // namespace D3DX
