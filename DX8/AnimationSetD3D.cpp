@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace DX8 {
 namespace {
@@ -40,14 +41,16 @@ private:
     std::uint32_t m_at = 0;
 };
 
-// Keeps the keys sorted by time; a key at an existing time replaces that key's value.
+// Orders keys read in file order by time; of keys at the same time the last one read counts.
+// Sorting once at the end rather than inserting in order: a long list in reverse is no worse.
 template <class Key>
-void InsertKey(std::vector<Key>& keys, const Key& key)
+void SortKeys(std::vector<Key>& keys)
 {
-    auto at = std::lower_bound(keys.begin(), keys.end(), key.time,
-                               [](const Key& existing, float time) { return existing.time < time; });
-    if (at != keys.end() && at->time == key.time) *at = key;
-    else keys.insert(at, key);
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+    auto kept = keys.begin();
+    for (auto key = keys.begin(); key != keys.end(); ++key)
+        if (std::next(key) == keys.end() || std::next(key)->time != key->time) *kept++ = *key;
+    keys.erase(kept, keys.end());
 }
 
 template <class Key, class Value, class Blend>
@@ -111,6 +114,9 @@ CAnimationD3D::CAnimationD3D(XFile::IDirectXFileData& data, CFrame* tree) : m_na
         m_frame = tree ? tree->FindFrame(m_frameName.c_str()) : nullptr;
         bound = true;
     }
+    SortKeys(m_positions);
+    SortKeys(m_rotations);
+    SortKeys(m_scales);
 }
 
 CAnimationD3D::CAnimationD3D(const CAnimationD3D& other, CFrame* tree)
@@ -134,9 +140,9 @@ void CAnimationD3D::ReadKeys(XFile::IDirectXFileData& data)
             if (v < 4) values[v] = value;
         }
         switch (type) {
-        case RotationKeys: InsertKey(m_rotations, {time, {values[1], values[2], values[3], values[0]}}); break;
-        case ScaleKeys: InsertKey(m_scales, {time, {values[0], values[1], values[2]}}); break;
-        case PositionKeys: InsertKey(m_positions, {time, {values[0], values[1], values[2]}}); break;
+        case RotationKeys: m_rotations.push_back({time, {values[1], values[2], values[3], values[0]}}); break;
+        case ScaleKeys: m_scales.push_back({time, {values[0], values[1], values[2]}}); break;
+        case PositionKeys: m_positions.push_back({time, {values[0], values[1], values[2]}}); break;
         default: break;
         }
     }

@@ -13,8 +13,6 @@ namespace DX8 {
 CFrame::CFrame(CDirect3DDevice* device, const char* fileName, int id)
     : CD3DObject(device, id), m_fileName(new FileNameRecord{1, fileName})
 {
-    D3DXMatrixIdentity(&m_animation);
-    D3DXMatrixIdentity(&m_transform);
     try {
         XFileReader reader(*device, fileName);
         while (XFilePtr<XFile::IDirectXFileData> object = reader.Next()) Add(*object);
@@ -27,8 +25,6 @@ CFrame::CFrame(CDirect3DDevice* device, const char* fileName, int id)
 
 CFrame::CFrame(CDirect3DDevice* device, XFile::IDirectXFileData& data) : CD3DObject(device, 0)
 {
-    D3DXMatrixIdentity(&m_animation);
-    D3DXMatrixIdentity(&m_transform);
     m_name = GetXName(data);
     while (XFilePtr<XFile::IDirectXFileObject> child = NextXChild(data)) {
         XFilePtr<XFile::IDirectXFileData> object = AsXData(*child);
@@ -52,10 +48,11 @@ CFrame::CFrame(const CFrame& other) : CFrame(other, nullptr)
 
 CFrame::CFrame(const CFrame& other, std::nullptr_t)
     : CD3DObject(other), m_fileName(other.m_fileName), m_extent(other.m_extent), m_name(other.m_name),
-      m_visible(other.m_visible), m_transform(other.m_transform)
+      m_visible(other.m_visible)
 {
     if (m_fileName) ++m_fileName->count;
-    D3DXMatrixIdentity(&m_animation);
+    // The copy starts from the file's transform, without the animation played on the original.
+    if (other.m_pose) SetTransformMatrix(other.m_pose->transform);
     if (other.m_mesh) m_mesh = std::make_unique<CMesh>(*other.m_mesh);
     if (other.m_child) m_child = std::make_unique<CFrame>(*other.m_child);
 }
@@ -74,6 +71,22 @@ CFrame::~CFrame()
     if (left == 0) delete m_fileName;
     // Only the listed tree remains: the device deletes it (and with it the record).
     else if (left == 1 && m_id != 0) m_device->ReleaseObject(this);
+}
+
+const D3DXMATRIX& CFrame::Identity()
+{
+    static const D3DXMATRIX identity = [] {
+        D3DXMATRIX matrix;
+        D3DXMatrixIdentity(&matrix);
+        return matrix;
+    }();
+    return identity;
+}
+
+CFrame::Matrices& CFrame::Pose()
+{
+    if (!m_pose) m_pose = std::make_unique<Matrices>(Matrices{Identity(), Identity()});
+    return *m_pose;
 }
 
 void CFrame::OnLostDevice()
@@ -102,7 +115,7 @@ void CFrame::Add(XFile::IDirectXFileData& data)
         std::uint32_t size = 0;
         ThrowIfFailed(data.GetData(nullptr, &size, &values));
         if (size < sizeof(float) * 16) throw static_cast<long>(Com::E_FAIL);
-        std::memcpy(m_transform.m, values, sizeof(float) * 16);
+        std::memcpy(Pose().transform.m, values, sizeof(float) * 16);
     } else if (type == XFile::TID_D3DRMFrame) {
         // New children go first: the list ends up in reverse file order.
         auto child = std::make_unique<CFrame>(m_device, data);
@@ -116,7 +129,7 @@ void CFrame::Add(XFile::IDirectXFileData& data)
 void CFrame::ComputeRootExtent()
 {
     D3DXVECTOR3 extent{0, 0, 0};
-    VisitExtent(m_transform, extent);
+    VisitExtent(GetTransformMatrix(), extent);
     m_extent = extent;
 }
 
@@ -126,7 +139,7 @@ void CFrame::VisitExtent(const D3DXMATRIX& parent, D3DXVECTOR3& extent) const
         if (frame->m_child) frame->m_child->VisitExtent(parent, extent);
         if (!frame->m_mesh) continue;
         D3DXMATRIX world;
-        D3DXMatrixMultiply(&world, &parent, &frame->m_transform);
+        D3DXMatrixMultiply(&world, &parent, &frame->GetTransformMatrix());
         D3DXVECTOR3 corner;
         D3DXVECTOR3 size = frame->m_mesh->GetExtent();
         D3DXVec3TransformCoord(&corner, &size, &world);
@@ -143,7 +156,7 @@ void CFrame::Render(const D3DXMATRIX& parent)
     std::vector<std::pair<CFrame*, D3DXMATRIX>> parents;
     for (CFrame* frame = this; frame; frame = frame->m_next.get()) {
         D3DXMATRIX local, world;
-        D3DXMatrixMultiply(&local, &frame->m_animation, &frame->m_transform);
+        D3DXMatrixMultiply(&local, &frame->GetAnimationMatrix(), &frame->GetTransformMatrix());
         D3DXMatrixMultiply(&world, &local, &parent);
         if (frame->m_mesh && frame->m_visible) {
             m_device->SetTransform(D3DTS_WORLD, world);
@@ -157,7 +170,7 @@ void CFrame::Render(const D3DXMATRIX& parent)
 bool CFrame::FindPlacement(const CFrame* target, const D3DXMATRIX& parent, D3DXMATRIX& placement) const
 {
     D3DXMATRIX local, world;
-    D3DXMatrixMultiply(&local, &m_animation, &m_transform);
+    D3DXMatrixMultiply(&local, &GetAnimationMatrix(), &GetTransformMatrix());
     D3DXMatrixMultiply(&world, &local, &parent);
     if (this == target) {
         placement = world;

@@ -40,10 +40,10 @@ public:
     const std::string& GetName() const { return m_name; }
     bool IsVisible() const { return m_visible != 0; }
     void SetVisible(bool visible) { m_visible = visible ? 1 : 0; }
-    const D3DXMATRIX& GetAnimationMatrix() const { return m_animation; }
-    void SetAnimationMatrix(const D3DXMATRIX& matrix) { m_animation = matrix; }
-    const D3DXMATRIX& GetTransformMatrix() const { return m_transform; }
-    void SetTransformMatrix(const D3DXMATRIX& matrix) { m_transform = matrix; }
+    const D3DXMATRIX& GetAnimationMatrix() const { return m_pose ? m_pose->animation : Identity(); }
+    void SetAnimationMatrix(const D3DXMATRIX& matrix) { Pose().animation = matrix; }
+    const D3DXMATRIX& GetTransformMatrix() const { return m_pose ? m_pose->transform : Identity(); }
+    void SetTransformMatrix(const D3DXMATRIX& matrix) { Pose().transform = matrix; }
     // Root: the size of the whole model (see ComputeRootExtent); other frames: their mesh's.
     const D3DXVECTOR3& GetExtent() const { return m_extent; }
     CMesh* GetMesh() const { return m_mesh.get(); }
@@ -55,6 +55,14 @@ private:
         int count;
         std::string fileName;
     };
+    struct Matrices {
+        D3DXMATRIX animation;
+        D3DXMATRIX transform;
+    };
+
+    static const D3DXMATRIX& Identity();
+    // The frame's own matrices, made identities on first use.
+    Matrices& Pose();
 
     // Copies one frame and its children, not its following siblings.
     CFrame(const CFrame& other, std::nullptr_t);
@@ -67,8 +75,9 @@ private:
     D3DXVECTOR3 m_extent{0, 0, 0};
     std::string m_name;
     int m_visible = 1;
-    D3DXMATRIX m_animation;
-    D3DXMATRIX m_transform;
+    // Most frames of a model keep identities: they share one until a matrix is set, which
+    // keeps a model of very many frames small.
+    std::unique_ptr<Matrices> m_pose;
     std::unique_ptr<CMesh> m_mesh;
     std::unique_ptr<CFrame> m_next;
     std::unique_ptr<CFrame> m_child;

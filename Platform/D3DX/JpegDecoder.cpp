@@ -18,11 +18,25 @@ void EscapeOnError(j_common_ptr info)
 {
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->escape, 1);
 }
-// A file that ends early is damaged; the library would otherwise pad it with grey.
-void EscapeOnEarlyEnd(j_common_ptr info, int level)
+// A file that ends early or holds damaged data is refused: the library would otherwise go on,
+// padding with grey or decoding garbage.
+void EscapeOnDamage(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    if (level >= 0)
+        return;
+    switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
         std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->escape, 1);
+    default:
+        break;
+    }
 }
 void Silence(j_common_ptr) {}
 
@@ -34,7 +48,7 @@ bool DecodeRgb(const std::uint8_t* data, std::size_t size, std::vector<std::uint
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = EscapeOnError;
     errors.base.output_message = Silence;
-    errors.base.emit_message = EscapeOnEarlyEnd;
+    errors.base.emit_message = EscapeOnDamage;
     if (setjmp(errors.escape)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -74,7 +88,7 @@ bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& h
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = EscapeOnError;
     errors.base.output_message = Silence;
-    errors.base.emit_message = EscapeOnEarlyEnd;
+    errors.base.emit_message = EscapeOnDamage;
     if (setjmp(errors.escape)) {
         jpeg_destroy_decompress(&info);
         return false;

@@ -122,7 +122,7 @@ public:
         if (!data) return Com::E_POINTER;
         *data = nullptr;
         if (m_next >= m_document->objects.size()) return DXFILEERR_NOMOREOBJECTS;
-        *data = new FileData(m_document, *m_document->objects[m_next++]);
+        *data = new FileData(m_document, m_document->objects[m_next++]);
         return Com::S_OK;
     }
 

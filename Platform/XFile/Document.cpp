@@ -45,7 +45,7 @@ public:
             case TokenKind::Template: ReadTemplate(); break;
             case TokenKind::Name:
                 if (templatesOnly) Fail(DXFILEERR_PARSEERROR);
-                m_document.objects.push_back(ReadObject(token.text, 0));
+                ReadObject(m_document.objects.emplace_back(), token.text, 0);
                 break;
             case TokenKind::Comma:
             case TokenKind::Semicolon: break;
@@ -177,31 +177,31 @@ private:
         }
     }
 
-    std::unique_ptr<DataObject> ReadObject(std::string_view templateName, int depth)
+    void ReadObject(DataObject& object, std::string_view templateName, int depth)
     {
         if (depth > MaxNesting) Fail(DXFILEERR_BADOBJECT);
         auto found = m_templates.find(templateName);
         if (found == m_templates.end()) Fail(DXFILEERR_NOTEMPLATE);
-        auto object = std::make_unique<DataObject>();
-        object->type = found->second;
+        object.type = found->second;
         if (m_tokens.Peek().kind == TokenKind::Name) {
-            object->name = m_tokens.Next().text;
-            object->named = true;
+            object.name = m_tokens.Next().text;
+            object.named = true;
         }
         Expect(TokenKind::OpenBrace);
-        if (m_tokens.Peek().kind == TokenKind::Guid) object->id = m_tokens.Next().guid;
-        FillStructure(*object->type, *object);
+        if (m_tokens.Peek().kind == TokenKind::Guid) object.id = m_tokens.Next().guid;
+        FillStructure(*object.type, object);
         for (;;) {
             Token token = m_tokens.Next();
             switch (token.kind) {
-            case TokenKind::CloseBrace: return object;
+            case TokenKind::CloseBrace: return;
             case TokenKind::Comma:
             case TokenKind::Semicolon: break;
-            case TokenKind::OpenBrace: object->children.push_back(ReadReference()); break;
+            case TokenKind::OpenBrace: object.children.push_back(ReadReference()); break;
             case TokenKind::Name: {
                 Child child;
-                child.object = ReadObject(token.text, depth + 1);
-                object->children.push_back(std::move(child));
+                child.object = std::make_unique<DataObject>();
+                ReadObject(*child.object, token.text, depth + 1);
+                object.children.push_back(std::move(child));
                 break;
             }
             default: Fail(DXFILEERR_PARSEERROR);
@@ -353,8 +353,9 @@ struct Index {
 // references cost no more than many objects.
 void IndexObject(const DataObject& object, Index& index)
 {
-    if (object.named) index.names.emplace(object.name, &object);
-    index.ids.emplace(object.id, &object);
+    // try_emplace: most objects share the empty identity, and emplace would make a node for each.
+    if (object.named) index.names.try_emplace(object.name, &object);
+    index.ids.try_emplace(object.id, &object);
     for (const Child& child : object.children)
         if (child.object) IndexObject(*child.object, index);
 }
@@ -399,8 +400,8 @@ std::unique_ptr<Document> ReadXFile(std::string_view bytes, TemplateRegistry& te
         parser.ReadAll(templatesOnly);
     }
     Index index;
-    for (const auto& object : document->objects) IndexObject(*object, index);
-    for (const auto& object : document->objects) ResolveReferences(*object, index);
+    for (const DataObject& object : document->objects) IndexObject(object, index);
+    for (DataObject& object : document->objects) ResolveReferences(object, index);
     return document;
 }
 

@@ -53,7 +53,9 @@ struct DataObject {
 };
 
 struct Document {
-    std::vector<std::unique_ptr<DataObject>> objects; // top level, in file order
+    // Top level, in file order; a deque keeps them in place as it grows, without an
+    // allocation each for files of very many small objects.
+    std::deque<DataObject> objects;
     std::deque<std::string> strings;                  // text that string members point to
 };
 

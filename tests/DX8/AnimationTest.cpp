@@ -237,3 +237,34 @@ TEST_F(AnimationTest, ASetLetsGoOfItsModelsBuffersAroundAReset)
     set->OnResetDevice();
     EXPECT_EQ(Hooks()->LiveDefaultPoolResources(), built);
 }
+
+// Keys may come in any order, and a later key at a time already seen replaces the earlier one,
+// across the animation's key lists too. A long list in reverse order must not take quadratic time.
+TEST_F(AnimationTest, KeysInReverseOrderAreSortedWithTheLastKeyOfATimeKept)
+{
+    constexpr std::uint32_t count = 100000;
+    XAnimationKeys reversed{2, {}};
+    for (std::uint32_t i = count; i-- > 0;) reversed.keys.push_back({i, {float(i), 0, 0}});
+    reversed.keys.push_back({count / 2, {-1, 0, 0}});
+    XAnimationKeys later{2, {{0, {-2, 0, 0}}, {count - 1, {-3, 0, 0}}}};
+    XAnimationKeys turns{0, {{9, YawKey(Pi)}, {3, YawKey(0)}, {9, YawKey(Pi / 2)}}};
+    XModel model;
+    model.frames = {XFrame{"Body", std::nullopt, {}, {}}};
+    model.animationSets = {{"Set", {XAnimation{"Walk", "Body", {reversed, later, turns}}}}};
+    files.Add("reversed.x", model);
+
+    std::unique_ptr<CAnimationSetD3D> set(wrapper->CreateAnimationSetD3D("reversed.x"));
+    ASSERT_TRUE(set);
+    const std::vector<ANIMATION_POSKEY>& positions = set->GetAnimation(0).GetPositionKeys();
+    ASSERT_EQ(positions.size(), count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        float expected = i == 0 ? -2.0f : i == count / 2 ? -1.0f : i == count - 1 ? -3.0f : float(i);
+        ASSERT_EQ(positions[i].time, float(i));
+        ASSERT_EQ(positions[i].position.x, expected) << i;
+    }
+    const std::vector<ANIMATION_ROTKEY>& rotations = set->GetAnimation(0).GetRotationKeys();
+    ASSERT_EQ(rotations.size(), 2u);
+    EXPECT_EQ(rotations[0].time, 3.0f);
+    EXPECT_EQ(rotations[1].time, 9.0f);
+    EXPECT_NEAR(rotations[1].rotation.y, std::sin(Pi / 4), 1e-6f);
+}

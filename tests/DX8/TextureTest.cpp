@@ -113,4 +113,25 @@ TEST_F(TextureTest, DeviceFailuresAreReported)
     EXPECT_EQ(handler.errors[0].code, D3DERR_OUTOFVIDEOMEMORY);
 }
 
+// Textures are square: a thin picture is stretched over the whole of a large one, which must
+// not take long. The damaged one came from fuzzing and ends in the loading error.
+TEST_F(TextureTest, ThinPicturesAreStretchedOverASquareTexture)
+{
+    loader.files["thin.bmp"] = SolidBmp(2304, 5, 0x3366CC);
+    DX8::CTexture* texture = wrapper->CreateTexture("thin.bmp", D3DX_DEFAULT, 0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetTextureWidth(), 4096);
+    EXPECT_EQ(texture->GetTextureHeight(), 4096);
+    EXPECT_EQ(texture->GetImageHeight(), 5);
+    delete texture;
+    EXPECT_TRUE(handler.errors.empty());
+
+    std::vector<std::uint8_t> damaged = PictureFixture("thin-2304x5-damaged.jpg");
+    ASSERT_FALSE(damaged.empty());
+    EXPECT_EQ(wrapper->CreateTextureFromDIB(damaged.data(), static_cast<std::uint32_t>(damaged.size()), D3DX_DEFAULT, 0),
+              nullptr);
+    ASSERT_EQ(handler.errors.size(), 1u);
+    EXPECT_EQ(handler.errors[0].code, D3DXERR_INVALIDDATA);
+}
+
 } // namespace

@@ -150,7 +150,9 @@ TEST(DecodePng, KeepsAlpha)
     EXPECT_FALSE(D3DX::DecodeImage(file.data(), file.size() - 20));
 }
 
-std::vector<std::uint8_t> SolidJpeg(int width, int height, const std::uint8_t rgb[3])
+// A JPEG whose pixel (x, y) has the colour rgb(x, y, channel).
+template <class Colour>
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, Colour rgb, bool progressive = false)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -165,11 +167,15 @@ std::vector<std::uint8_t> SolidJpeg(int width, int height, const std::uint8_t rg
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
-    for (int x = 0; x < width; ++x)
-        std::memcpy(row.data() + 3 * x, rgb, 3);
     while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[3 * static_cast<std::size_t>(x) + static_cast<std::size_t>(c)] =
+                    rgb(x, static_cast<int>(info.next_scanline), c);
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&info, &r, 1);
     }
@@ -178,6 +184,11 @@ std::vector<std::uint8_t> SolidJpeg(int width, int height, const std::uint8_t rg
     std::vector<std::uint8_t> file(buffer, buffer + size);
     std::free(buffer);
     return file;
+}
+
+std::vector<std::uint8_t> SolidJpeg(int width, int height, const std::uint8_t rgb[3])
+{
+    return EncodeJpeg(width, height, [rgb](int, int, int c) { return rgb[c]; });
 }
 
 TEST(DecodeJpeg, DecodesColoursAndRefusesATruncatedFile)
@@ -197,6 +208,46 @@ TEST(DecodeJpeg, DecodesColoursAndRefusesATruncatedFile)
     EXPECT_FALSE(D3DX::DecodeImage(file.data(), file.size() / 2));
     const std::uint8_t garbage[] = {0xFF, 0xD8, 0x00, 0x01, 0x02, 0x03};
     EXPECT_FALSE(D3DX::DecodeImage(garbage, sizeof garbage));
+}
+
+// Whatever the decoder meets, a file that ends early or holds damaged data is refused rather
+// than decoded with grey or garbled pixels.
+TEST(DecodeJpeg, TruncatedOrCorruptDataIsRefused)
+{
+    auto pattern = [](int x, int y, int c) { return static_cast<std::uint8_t>((x * 7 + y * 13) * (c + 1) ^ (x * y)); };
+    for (bool progressive : {false, true}) {
+        std::vector<std::uint8_t> file = EncodeJpeg(48, 40, pattern, progressive);
+        ASSERT_TRUE(D3DX::DecodeImage(file.data(), file.size())) << progressive;
+        // Every cut, through the headers and every scan.
+        for (std::size_t size = 2; size < file.size(); ++size)
+            EXPECT_FALSE(D3DX::DecodeImage(file.data(), size)) << progressive << " cut at " << size;
+
+        std::size_t scan = 0;
+        for (std::size_t i = 0; i + 1 < file.size() && !scan; ++i)
+            if (file[i] == 0xFF && file[i + 1] == 0xDA)
+                scan = i + 2 + (file[i + 2] << 8 | file[i + 3]);
+        ASSERT_GT(scan, 0u);
+        ASSERT_LT(scan + 8, file.size());
+        struct Case {
+            const char* what;
+            std::vector<std::uint8_t> bytes;
+        };
+        std::vector<std::uint8_t> endInScan = file;
+        endInScan[scan + 4] = 0xFF;
+        endInScan[scan + 5] = 0xD9;
+        std::vector<std::uint8_t> junkBeforeMarker = file;
+        junkBeforeMarker.insert(junkBeforeMarker.begin() + 2, {0x12, 0x34, 0x56});
+        std::vector<std::uint8_t> unknownMarkerInScan = file;
+        unknownMarkerInScan[scan + 4] = 0xFF;
+        unknownMarkerInScan[scan + 5] = 0xD3; // a restart marker where none are used
+        const Case cases[] = {
+            {"an end marker inside the first scan", endInScan},
+            {"junk between markers", junkBeforeMarker},
+            {"a restart marker out of place", unknownMarkerInScan},
+        };
+        for (const Case& c : cases)
+            EXPECT_FALSE(D3DX::DecodeImage(c.bytes.data(), c.bytes.size())) << progressive << " " << c.what;
+    }
 }
 
 std::vector<std::uint8_t> BlackPng(std::uint32_t width, std::uint32_t height)
@@ -300,6 +351,49 @@ TEST(FitImage, FiltersResampleTheWholePicture)
     // A keyed texel turns transparent before filtering, so its neighbours fade with it.
     texels = D3DX::FitImage(Picture(2, 1, {RED, BLUE}), 1, 1, D3DX::FILTER_BOX, BLUE);
     EXPECT_EQ(texels[0] >> 24, 0x80u);
+}
+
+// A picture of varied texels, alpha included, the same on every run.
+D3DX::DecodedImage Noise(int width, int height)
+{
+    D3DX::DecodedImage image{width, height, true, {}};
+    std::uint32_t state = 12345;
+    for (int i = 0; i < width * height; ++i) {
+        state = state * 1664525u + 1013904223u;
+        image.texels.push_back(state);
+    }
+    return image;
+}
+
+std::uint64_t Digest(const std::vector<std::uint32_t>& texels)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::uint32_t texel : texels) hash = (hash ^ texel) * 1099511628211ull;
+    return hash;
+}
+
+// Smooth fitting gives texel for texel the same pictures however it is computed: enlarging,
+// shrinking, both at once, and thin pictures made square.
+TEST(FitImage, SmoothFittingKeepsItsResults)
+{
+    struct Case {
+        int width, height, targetWidth, targetHeight;
+        std::uint32_t filter;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {
+        {5, 3, 8, 8, D3DX::FILTER_DEFAULT, 13609131790926715554ull},
+        {7, 5, 4, 2, D3DX::FILTER_BOX, 8839283532332807348ull},
+        {37, 11, 16, 32, D3DX::FILTER_TRIANGLE, 15908164356532053084ull},
+        {3, 9, 16, 4, D3DX::FILTER_LINEAR, 14601789262579592080ull},
+        {33, 1, 64, 64, D3DX::FILTER_TRIANGLE, 800754807282349605ull},
+        {2304, 5, 4096, 4096, D3DX::FILTER_DEFAULT, 9206239838949179429ull},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> texels = D3DX::FitImage(Noise(c.width, c.height), c.targetWidth, c.targetHeight, c.filter, 0);
+        ASSERT_EQ(texels.size(), static_cast<std::size_t>(c.targetWidth) * c.targetHeight);
+        EXPECT_EQ(Digest(texels), c.digest) << c.width << "x" << c.height << " to " << c.targetWidth << "x" << c.targetHeight;
+    }
 }
 
 } // namespace
