@@ -40,22 +40,33 @@ void EscapeOnDamage(j_common_ptr info, int level)
 }
 void Silence(j_common_ptr) {}
 
+// Errors and damage jump back to the caller's setjmp on errors.escape.
+void AttachErrors(jpeg_decompress_struct& info, ErrorManager& errors)
+{
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = EscapeOnError;
+    errors.base.output_message = Silence;
+    errors.base.emit_message = EscapeOnDamage;
+}
+
+void ReadHeader(jpeg_decompress_struct& info, const std::uint8_t* data, std::size_t size)
+{
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+}
+
 // Decodes into rgb (3 bytes a texel); only plain data lives across the jump.
 bool DecodeRgb(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& rgb, int& width, int& height)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = EscapeOnError;
-    errors.base.output_message = Silence;
-    errors.base.emit_message = EscapeOnDamage;
+    AttachErrors(info, errors);
     if (setjmp(errors.escape)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
+    ReadHeader(info, data, size);
     info.out_color_space = JCS_RGB;
     const auto largest = static_cast<JDIMENSION>(LargestImageSide);
     if (info.image_width > largest || info.image_height > largest) {
@@ -85,17 +96,12 @@ bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& h
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = EscapeOnError;
-    errors.base.output_message = Silence;
-    errors.base.emit_message = EscapeOnDamage;
+    AttachErrors(info, errors);
     if (setjmp(errors.escape)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
+    ReadHeader(info, data, size);
     width = static_cast<int>(info.image_width);
     height = static_cast<int>(info.image_height);
     jpeg_destroy_decompress(&info);
