@@ -22,12 +22,7 @@ fail() { echo "$1"; kill -KILL $pid 2>/dev/null; exit 1; }
 
 "$game" /skipmenu &
 pid=$!
-window=""
-# Start-up digests the whole data tree: give a sanitizer build on a busy machine time.
-for _ in $(seq 1 600); do
-    window=$(find_window 640) && break
-    sleep 0.1
-done
+window=$(await_window 640)
 [ -n "$window" ] || fail "no order sheet"
 
 # Screens ignore clicks while they fade, so the clicks are repeated until the world has

@@ -41,11 +41,7 @@ press_until() {
 
 "$game" /skipmenu &
 pid=$!
-window=""
-for _ in $(seq 1 600); do
-    window=$(find_window 640) && break
-    sleep 0.1
-done
+window=$(await_window 640)
 [ -n "$window" ] || fail "no order sheet"
 before=$(xdotool getwindowgeometry "$window")
 

@@ -24,4 +24,15 @@ find_window() {
     return 1
 }
 
+# The window of the given width once it shows; start-up digests the whole data tree, so a
+# sanitizer build on a busy machine gets a minute. Empty when none came.
+await_window() {
+    local found=""
+    for _ in $(seq 1 600); do
+        found=$(find_window "$1") && break
+        sleep 0.1
+    done
+    echo "$found"
+}
+
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1 >/dev/null 2>&1; }

@@ -9,12 +9,7 @@ source "$(dirname "$0")/game-display.sh"
 
 "$game" &
 pid=$!
-menu=""
-# Start-up digests the whole data tree: give a sanitizer build on a busy machine time.
-for _ in $(seq 1 600); do
-    menu=$(find_window 580) && break
-    sleep 0.1
-done
+menu=$(await_window 580)
 [ -n "$menu" ] || { echo "no start menu"; kill -KILL $pid; exit 1; }
 window=""
 for _ in $(seq 1 100); do

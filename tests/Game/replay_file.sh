@@ -16,11 +16,7 @@ for case in missing truncated; do
     [ $case = truncated ] && printf '\1\0\0\0\377\377\377\377\0\0' > pavek.iga
     "$game" /skipmenu 2> errors.txt &
     pid=$!
-    window=""
-    for _ in $(seq 1 600); do
-        window=$(find_window 640) && break
-        sleep 0.1
-    done
+    window=$(await_window 640)
     [ -n "$window" ] || { echo "no order sheet ($case)"; kill -KILL $pid; exit 1; }
     # Screens ignore clicks while they fade: OK on the order sheet and the first bike are
     # repeated until the game ends.

@@ -108,8 +108,7 @@ TITLE="20 20 50"
 if [ "$part" = menus ]; then
     "$game" &
     pid=$!
-    menu=""
-    for _ in $(seq 1 600); do menu=$(find_window 580) && break; sleep 0.1; done
+    menu=$(await_window 580)
     [ -n "$menu" ] || fail "no start menu"
     window="$menu"
     mode=window # the menu is a window in either mode

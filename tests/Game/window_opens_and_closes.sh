@@ -12,11 +12,7 @@ for run in ":580" "/skipmenu:640"; do
     width=${run##*:}
     "$game" $arguments &
     pid=$!
-    # Start-up digests the whole data tree: give a sanitizer build on a busy machine time.
-    for _ in $(seq 1 600); do
-        window=$(find_window "$width") && break
-        sleep 0.1
-    done
+    window=$(await_window "$width")
     if [ -z "$window" ]; then
         echo "no visible window named Pavek $width pixels wide ($arguments)"; kill -KILL $pid; exit 1
     fi
