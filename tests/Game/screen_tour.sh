@@ -77,6 +77,31 @@ reached() {
     fail "did not reach $name"
 }
 
+# The run: the bike select's grey has gone from the top left corner and the picture moves
+# between two looks (the loading picture stands still). Clicks the first bike until then.
+reached_run() {
+    for _ in $(seq 1 60); do
+        kill -0 $pid 2>/dev/null || fail "the game ended before the run"
+        press 110 140
+        sleep 0.7
+        grab "$window" && [ "$(count 0 0 40 40 59 59 59)" -lt 100 ] || continue
+        local first
+        first=$(md5sum < shot.xwd)
+        sleep 0.3
+        grab "$window" && [ "$(count 0 0 40 40 59 59 59)" -lt 100 ] || continue
+        local now
+        now=$(md5sum < shot.xwd)
+        if [ "$now" != "$first" ]; then
+            last="$now"
+            "$tool" png shot.xwd "$out/$label-run.png"
+            echo "reached run"
+            return 0
+        fi
+    done
+    "$tool" png shot.xwd "$out/$label-run-missed.png"
+    fail "did not reach run"
+}
+
 main_window() {
     local width=640
     [ "$mode" = full ] && width=1280
@@ -122,8 +147,7 @@ if [ "$part" = menus ]; then
     reached settings 300 0 0 40 40 $TITLE 'press 275 445'
     reached order 300 0 0 20 20 $PAPER 'press 300 300 3'
     reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
-    # The run: the bike select's grey has gone from the top left corner.
-    reached run '<100' 0 0 40 40 59 59 59 'press 110 140'
+    reached_run
     # The exit question: its yellow text in the middle, then No.
     reached exit-question 20 250 215 160 25 255 255 50 'key Escape' 
     key n
@@ -137,7 +161,7 @@ elif [ "$part" = wreck ]; then
     main_window
     reached order 300 0 0 20 20 $PAPER
     reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
-    reached run '<100' 0 0 40 40 59 59 59 'press 110 140'
+    reached_run
     # Full throttle (the pointer above the middle), steering left into the parked cars and
     # what stands beside the road: the wrecked bike's reason (red) beside the failed stamp.
     reached result-wrecked 300 40 120 220 50 200 30 30 'at 200 200'
