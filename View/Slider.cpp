@@ -41,7 +41,7 @@ void CSlider::OnMouseDown(int x, int y)
     MoveKnobTo(x);
 }
 
-void CSlider::OnMouseMove(int x, int y)
+void CSlider::OnMouseMove(int x, int)
 {
     if (IsPressed())
         MoveKnobTo(x);
