@@ -3,6 +3,7 @@
 #include "Platform/D3D8/D3D8.h"
 #include "Storage/Storage.h"
 #include "Storage/StorageImplNoPack.h"
+#include "support/WindowedDevice.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -83,16 +84,7 @@ CNullDevice& CNullDevice::Instance()
 CNullDevice::CNullDevice()
 {
     IDirect3D8* direct3d = D3D8::CreateNullDirect3D();
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = 640;
-    parameters.BackBufferHeight = 480;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.Windowed = 1;
-    parameters.EnableAutoDepthStencil = 1;
-    parameters.AutoDepthStencilFormat = D3DFMT_D16;
-    IDirect3DDevice8* device = nullptr;
-    direct3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device);
+    IDirect3DDevice8* device = CreateWindowedDevice(direct3d);
     wrapper_ = new DX8::CDirect3DDevice(direct3d, device, this);
     wrapper_->SetFileLoader(this);
     device->Release();

@@ -22,6 +22,7 @@
 #include "LibTavirno/IniFile.h"
 #include "Platform/D3D8/D3D8.h"
 #include "WaveData/SoundPlayer.h"
+#include "support/WindowedDevice.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -72,14 +73,7 @@ public:
     {
         Tavirno::CIniFile::GetInstance().Reset();
         direct3d_ = D3D8::CreateNullDirect3D();
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = 640;
-        parameters.BackBufferHeight = 480;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.Windowed = 1;
-        parameters.EnableAutoDepthStencil = 1;
-        parameters.AutoDepthStencilFormat = D3DFMT_D16;
-        direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &d3d_);
+        d3d_ = CreateWindowedDevice(direct3d_);
         device_ = std::make_unique<DX8::CDirect3DDevice>(direct3d_, d3d_, &errors_);
         pool_ = std::make_unique<GameData::CObjectPool>(&loader_, device_.get());
         scenarios_ = loader_.LoadScenarioDatas();

@@ -2,6 +2,7 @@
 // The device wrapper over a null device, with a handler that records reported failures.
 #include "DX8/Direct3DDevice.h"
 #include "Platform/D3D8/Device.h"
+#include "support/WindowedDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,6 @@ struct RecordingHandler : DX8::CExceptionHandler {
     std::vector<Error> errors;
 };
 
-// Builds the wrapper over any adapter object's device.
-inline IDirect3DDevice8* CreateWindowedDevice(IDirect3D8* direct3d, SDL_Window* window = nullptr)
-{
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = 640;
-    parameters.BackBufferHeight = 480;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.hDeviceWindow = window;
-    parameters.Windowed = 1;
-    parameters.EnableAutoDepthStencil = 1;
-    parameters.AutoDepthStencilFormat = D3DFMT_D16;
-    IDirect3DDevice8* device = nullptr;
-    direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device);
-    return device;
-}
 
 class NullWrapperTest : public ::testing::Test {
 protected:

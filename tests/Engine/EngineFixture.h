@@ -21,6 +21,7 @@
 #include "Platform/Win32/User.h"
 #include "WaveData/SoundPlayer.h"
 #include "support/TempDirectory.h"
+#include "support/WindowedDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -141,14 +142,7 @@ protected:
     {
         Tavirno::CIniFile::GetInstance().Reset();
         direct3d = D3D8::CreateNullDirect3D();
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = 640;
-        parameters.BackBufferHeight = 480;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.Windowed = 1;
-        parameters.EnableAutoDepthStencil = 1;
-        parameters.AutoDepthStencilFormat = D3DFMT_D16;
-        direct3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &d3d);
+        d3d = CreateWindowedDevice(direct3d);
         device = std::make_unique<DX8::CDirect3DDevice>(direct3d, d3d, &handler);
         pool = std::make_unique<GameData::CObjectPool>(&loader, device.get());
         Reported([this] {
