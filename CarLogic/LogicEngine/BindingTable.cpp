@@ -147,6 +147,28 @@ void CBindingTable::BindAll(const CBindingTable& other)
         Bind(record.variable, record.value);
 }
 
+CSharedPtr<ITerm> CBindingTable::MakeNumber(float value)
+{
+    // A few tries from where the last one stopped: the terms a query frees are mostly the
+    // ones it took last. A table whose numbers stay held (a deep proof) grows its pool up to
+    // a bound, then makes plain terms.
+    constexpr std::size_t Tries = 4;
+    constexpr std::size_t MaxPool = 256;
+    for (std::size_t tried = 0; tried < Tries && tried < numbers_.size(); ++tried) {
+        if (nextNumber_ >= numbers_.size())
+            nextNumber_ = 0;
+        CSharedPtr<ITerm>& number = numbers_[nextNumber_++];
+        if (number.GetCount() == 1) {
+            static_cast<CConstant&>(*number).SetNumber(value);
+            return number;
+        }
+    }
+    CSharedPtr<ITerm> made(new CConstant(value));
+    if (numbers_.size() < MaxPool)
+        numbers_.push_back(made);
+    return made;
+}
+
 CSharedPtr<ITerm> FollowBinding(const ITerm* variable, const CBindingTable& bindings)
 {
     const CSharedPtr<ITerm>* slot = FollowBindingSlot(variable, bindings);

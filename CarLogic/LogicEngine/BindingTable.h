@@ -38,6 +38,9 @@ public:
     void Bind(const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value);
     // Bind for each record of other, in order.
     void BindAll(const CBindingTable& other);
+    // A number term for a result: the table keeps the ones it made and hands a term out again
+    // once nothing else holds it, so arithmetic on a table in steady use takes no heap.
+    CSharedPtr<ITerm> MakeNumber(float value);
 
     static constexpr std::size_t AllRecords = static_cast<std::size_t>(-1);
 
@@ -102,6 +105,9 @@ private:
 
     std::vector<CBinding> records_;
     ELookup lookup_;
+    // The number terms of MakeNumber; a copy of the table starts a pool of its own.
+    std::vector<CSharedPtr<ITerm>> numbers_;
+    std::size_t nextNumber_ = 0;
 };
 
 // The non-variable term at the end of variable's chain, or null when the chain ends at a

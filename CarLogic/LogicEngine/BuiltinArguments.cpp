@@ -59,7 +59,7 @@ bool BindNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& b
     CSharedPtr<ITerm> variable = OutputVariable(argument, bindings);
     if (!variable)
         return false;
-    bindings.Bind(variable, NumberTerm(value));
+    bindings.Bind(variable, NumberTerm(value, bindings));
     return true;
 }
 

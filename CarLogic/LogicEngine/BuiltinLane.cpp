@@ -93,7 +93,7 @@ bool CBuiltinRuleDistance::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
     if (!variable)
         return false;
     double distance = std::fabs(road->GetOffset() - PositionX(*context->self));
-    bindings.Bind(variable, NumberTerm(static_cast<float>(distance)));
+    bindings.Bind(variable, NumberTerm(static_cast<float>(distance), bindings));
     return true;
 }
 

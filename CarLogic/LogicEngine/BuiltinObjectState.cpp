@@ -80,7 +80,7 @@ bool CBuiltinRuleWinker::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr
     int sideIndex = AtomValue(SideAtoms, *side);
     if (sideIndex < 0)
         return false;
-    bindings.Bind(variable, NumberTerm(static_cast<float>(car->GetWinkerTime(sideIndex))));
+    bindings.Bind(variable, NumberTerm(static_cast<float>(car->GetWinkerTime(sideIndex)), bindings));
     return true;
 }
 
