@@ -5,6 +5,33 @@
 
 namespace CarLogic::LogicEngine {
 
+namespace {
+
+// Record storage of tables gone, for the next tables: a table made per query then starts with
+// the room an earlier one grew to.
+thread_local std::vector<std::vector<CBinding>> spareRecords;
+
+} // namespace
+
+CBindingTable::CBindingTable(ELookup lookup) : lookup_(lookup)
+{
+    if (!spareRecords.empty()) {
+        records_ = std::move(spareRecords.back());
+        spareRecords.pop_back();
+    } else {
+        records_.reserve(16);
+    }
+}
+
+CBindingTable::~CBindingTable()
+{
+    constexpr std::size_t SparesKept = 8;
+    if (records_.capacity() == 0 || spareRecords.size() >= SparesKept)
+        return;
+    records_.clear();
+    spareRecords.push_back(std::move(records_));
+}
+
 CBindingTable::CBindingTable(const CBindingTable& other)
     : records_(other.records_), lookup_(other.lookup_)
 {
@@ -267,11 +294,7 @@ public:
             const auto& rightCompound = static_cast<const CCompoundTerm&>(*r);
             if (leftCompound.GetSignatureId() != rightCompound.GetSignatureId())
                 return false;
-            for (int i = 0; i < leftCompound.GetArgCount(); ++i) {
-                if (!UnifyAt(leftCompound.GetArg(i), rightCompound.GetArg(i)))
-                    return false;
-            }
-            return true;
+            return UnifyEach(leftCompound, rightCompound);
         }
         default:
             return static_cast<const CObjectBinder&>(*l).GetObject().Get() ==
@@ -279,7 +302,23 @@ public:
         }
     }
 
+    // The arguments of two compounds of one signature, pairwise: UnifyAt of the compounds
+    // without their own test.
+    bool UnifyArguments(const CCompoundTerm& left, const CCompoundTerm& right)
+    {
+        return --work_ >= 0 && UnifyEach(left, right);
+    }
+
 private:
+    bool UnifyEach(const CCompoundTerm& left, const CCompoundTerm& right)
+    {
+        for (int i = 0; i < left.GetArgCount(); ++i) {
+            if (!UnifyAt(left.GetArg(i), right.GetArg(i)))
+                return false;
+        }
+        return true;
+    }
+
     const CBindingTable& lookupTable_;
     const std::size_t lookupLimit_;
     CBindingTable& targetTable_;
@@ -299,6 +338,11 @@ bool Unify(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const 
 bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table)
 {
     return CUnification(table, table.GetSize(), table).UnifyAt(left, right);
+}
+
+bool UnifyHeadAsIfApart(const CCompoundTerm& head, const CCompoundTerm& goal, CBindingTable& table)
+{
+    return CUnification(table, table.GetSize(), table).UnifyArguments(head, goal);
 }
 
 } // namespace CarLogic::LogicEngine

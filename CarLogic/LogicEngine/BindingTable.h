@@ -23,7 +23,8 @@ public:
     // short-lived scratch table searches, so that it leaves the keys' hints to the query's.
     enum class ELookup { Hinted, Search };
 
-    explicit CBindingTable(ELookup lookup = ELookup::Hinted) : lookup_(lookup) { records_.reserve(16); }
+    explicit CBindingTable(ELookup lookup = ELookup::Hinted);
+    ~CBindingTable();
     CBindingTable(const CBindingTable& other);
     CBindingTable(CBindingTable&& other) noexcept;
     CBindingTable& operator=(const CBindingTable& other);
@@ -129,6 +130,9 @@ bool Unify(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const 
 // unifying into a table of its own and then BindAll, without the second table. On failure
 // the caller truncates the table to its size before.
 bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table);
+
+// UnifyAsIfApart of a clause head with a goal of the same name and arity.
+bool UnifyHeadAsIfApart(const CCompoundTerm& head, const CCompoundTerm& goal, CBindingTable& table);
 
 // Raw forms for the engine's inner loops: the same rules without handle copies.
 inline const CSharedPtr<ITerm>* FollowBindingSlot(const ITerm* variable, const CBindingTable& bindings)
