@@ -137,7 +137,7 @@ std::size_t CBindingTable::LastVariableLink(const ITerm* term, std::size_t limit
     return last;
 }
 
-std::size_t CBindingTable::ContinueChain(std::size_t link) const
+std::size_t CBindingTable::ContinueFromValue(std::size_t link) const
 {
     // Past the variables, a chain goes on only through records keyed by a constant or a
     // compound, which head unification leaves when a head names a variable twice; they are
@@ -154,9 +154,8 @@ std::size_t CBindingTable::ContinueChain(std::size_t link) const
     return last;
 }
 
-void CBindingTable::Bind(const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value)
+void CBindingTable::BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value)
 {
-    const std::size_t last = LastOfChain(term.Get());
     const CSharedPtr<ITerm>& end = last == NoRecord ? term : records_[last].value;
     std::size_t valueLink = NoRecord;
     if (IsVariable(value.Get())) {
@@ -262,26 +261,20 @@ public:
         if (l->kind == TermVariable && r->kind == TermVariable) {
             if (l == r)
                 return true;
-            const CSharedPtr<ITerm>* leftValue = lookupTable_.FollowSlot(l, lookupLimit_);
-            if (!leftValue) {
-                targetTable_.Bind(left, right);
+            const CSharedPtr<ITerm>* leftValue = nullptr;
+            if (FollowOrBind(left, right, leftValue))
                 return true;
-            }
-            const CSharedPtr<ITerm>* rightValue = lookupTable_.FollowSlot(r, lookupLimit_);
-            if (!rightValue) {
-                targetTable_.Bind(right, left);
+            const CSharedPtr<ITerm>* rightValue = nullptr;
+            if (FollowOrBind(right, left, rightValue))
                 return true;
-            }
             return UnifyAt(*leftValue, *rightValue);
         }
         if (l->kind == TermVariable || r->kind == TermVariable) {
             const CSharedPtr<ITerm>& variable = l->kind == TermVariable ? left : right;
             const CSharedPtr<ITerm>& other = l->kind == TermVariable ? right : left;
-            const CSharedPtr<ITerm>* value = lookupTable_.FollowSlot(variable.Get(), lookupLimit_);
-            if (!value) {
-                targetTable_.Bind(variable, other);
+            const CSharedPtr<ITerm>* value = nullptr;
+            if (FollowOrBind(variable, other, value))
                 return true;
-            }
             return l->kind == TermVariable ? UnifyAt(*value, other) : UnifyAt(other, *value);
         }
         if (l->kind != r->kind)
@@ -310,6 +303,25 @@ public:
     }
 
 private:
+    // Binds variable to other when it is unbound (true); otherwise value is the slot of what it
+    // stands for. One walk of the chain serves both when the lookups see the table it binds in.
+    bool FollowOrBind(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& other,
+                      const CSharedPtr<ITerm>*& value)
+    {
+        std::size_t bindEnd = 0;
+        if (&lookupTable_ == &targetTable_ && targetTable_.FollowBelow(variable.Get(), lookupLimit_, value, bindEnd)) {
+            if (value)
+                return false;
+            targetTable_.BindVariable(bindEnd, variable, other);
+            return true;
+        }
+        value = lookupTable_.FollowSlot(variable.Get(), lookupLimit_);
+        if (value)
+            return false;
+        targetTable_.Bind(variable, other);
+        return true;
+    }
+
     bool UnifyEach(const CCompoundTerm& left, const CCompoundTerm& right)
     {
         for (int i = 0; i < left.GetArgCount(); ++i) {

@@ -36,7 +36,43 @@ public:
     // Binds the end of term's chain to value. Callers pass an unbound variable. When value is
     // a variable whose chain already ends at that same object nothing is recorded: the record
     // would close a loop.
-    void Bind(const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value);
+    void Bind(const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value)
+    {
+        BindFrom(LastOfChain(term.Get()), term, value);
+    }
+
+    // FollowSlot and, for an unbound variable, what Bind needs of it, in one walk: false when
+    // the walk meets a record at or past limit, where the two views differ. Otherwise value is
+    // FollowSlot(variable, limit) and, when that is null, bindEnd is for BindVariable.
+    bool FollowBelow(const ITerm* variable, std::size_t limit, const CSharedPtr<ITerm>*& value,
+                     std::size_t& bindEnd) const
+    {
+        std::size_t last = FindIndex(variable);
+        if (last != NoRecord && last >= limit)
+            return false;
+        while (last != NoRecord) {
+            last = records_[last].linkEnd; // older, so below the limit too
+            const ITerm* next = records_[last].value.Get();
+            if (!IsVariable(next)) {
+                value = &records_[last].value;
+                return true;
+            }
+            const std::size_t further = FindIndex(next);
+            if (further == NoRecord)
+                break;
+            if (further >= limit)
+                return false;
+            last = further;
+        }
+        value = nullptr;
+        bindEnd = last;
+        return true;
+    }
+    // Bind(variable, value) for a variable that FollowBelow found unbound, giving bindEnd.
+    void BindVariable(std::size_t bindEnd, const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
+    {
+        BindFrom(bindEnd, variable, value);
+    }
     // Bind for each record of other, in order.
     void BindAll(const CBindingTable& other);
     // A number term for a result: the table keeps the ones it made and hands a term out again
@@ -96,7 +132,13 @@ private:
     // NoRecord when term has none.
     std::size_t LastOfChain(const ITerm* term) const { return ContinueChain(LastVariableLink(term)); }
     // LastOfChain from a record that LastVariableLink reached.
-    std::size_t ContinueChain(std::size_t link) const;
+    std::size_t ContinueChain(std::size_t link) const
+    {
+        return link == NoRecord || IsVariable(records_[link].value.Get()) ? link : ContinueFromValue(link);
+    }
+    std::size_t ContinueFromValue(std::size_t link) const;
+    // Bind, last being LastOfChain(term).
+    void BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value);
     // Appends {variable, value}; valueLink is LastVariableLink of the value.
     void Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t valueLink);
     // Drops the records from index size on.
