@@ -79,19 +79,24 @@ void CBindingTable::Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<I
     const ITerm* key = variable.Get();
     const std::size_t at = records_.size();
     const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
-    if (at < records_.capacity()) {
+    if (at < records_.capacity()) [[likely]]
         records_.emplace_back(variable, value, linkEnd);
-    } else {
-        // Moving records moves their counted handles, so a full table grows fourfold. The
-        // record is made first: variable may lie in the old records.
-        CBinding record{variable, value, linkEnd};
-        records_.reserve(at * 4);
-        records_.push_back(std::move(record));
-    }
+    else
+        AppendGrowing(variable, value, linkEnd);
     if (lookup_ == ELookup::Hinted) {
         key->boundIn_ = this;
         key->boundAt_ = at;
     }
+}
+
+void CBindingTable::AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
+                                  std::size_t linkEnd)
+{
+    // Moving records moves their counted handles, so a full table grows fourfold. The
+    // record is made first: variable may lie in the old records.
+    CBinding record(variable, value, linkEnd);
+    records_.reserve(records_.size() * 4);
+    records_.push_back(std::move(record));
 }
 
 std::size_t CBindingTable::SearchIndex(const ITerm* term, std::size_t limit) const
@@ -117,7 +122,7 @@ CSharedPtr<ITerm> CBindingTable::Find(const ITerm* term) const
 
 void CBindingTable::Remove(std::size_t size)
 {
-    records_.resize(size);
+    records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(size), records_.end());
 }
 
 std::size_t CBindingTable::LastVariableLink(const ITerm* term, std::size_t limit) const

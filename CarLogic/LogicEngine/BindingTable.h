@@ -8,13 +8,18 @@
 namespace CarLogic::LogicEngine {
 
 struct CBinding {
+    CBinding(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t linkEnd)
+        : variable(variable), value(value), linkEnd(linkEnd)
+    {
+    }
+
     CSharedPtr<ITerm> variable;
     CSharedPtr<ITerm> value;
 
     // The last record reached from this one through variable values when it was made: a
     // shortcut over long chains of aliased variables. The records on the way are older, so
     // they last as long as this one; only the end's variable may have been bound since.
-    std::size_t linkEnd = 0;
+    std::size_t linkEnd;
 };
 
 class CBindingTable {
@@ -141,6 +146,9 @@ private:
     void BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value);
     // Appends {variable, value}; valueLink is LastVariableLink of the value.
     void Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t valueLink);
+    // Append when the records are full: seldom, so kept out of Append's way.
+    [[gnu::noinline]] void AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
+                                         std::size_t linkEnd);
     // Drops the records from index size on.
     void Remove(std::size_t size);
     // Points the keys' hints at this table after its records were replaced.

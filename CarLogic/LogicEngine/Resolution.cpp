@@ -244,7 +244,7 @@ private:
             break;
         }
         const auto& compound = static_cast<const CCompoundTerm&>(*goal);
-        FindKeys(compound, next.keys);
+        FindKeys(compound, ruleSet_.GetKeyedArguments(compound.GetSignatureId()), next.keys);
         const CClauseList* clauses = ruleSet_.FindCandidates(compound.GetSignatureId(), next.keys.atoms[0]);
         if (!clauses)
             return false;
@@ -300,14 +300,15 @@ private:
         return clause;
     }
 
-    void FindKeys(const CCompoundTerm& goal, CGoalKeys& keys) const
+    // The atoms of the goal's arguments where a head may have a constant; null elsewhere.
+    void FindKeys(const CCompoundTerm& goal, unsigned keyed, CGoalKeys& keys) const
     {
         const std::size_t arity = static_cast<std::size_t>(goal.GetArgCount());
-        static_assert(CGoalKeys::Count == 4);
         for (std::size_t i = 0; i < CGoalKeys::Count; ++i) {
             // A number would have to be printed to be compared; it is left to unification.
+            const bool asked = (keyed >> i & 1u) && i < arity;
             const CConstant* constant =
-                i < arity ? AsConstant(DereferenceRaw(goal.GetArg(static_cast<int>(i)).Get(), bindings_)) : nullptr;
+                asked ? AsConstant(DereferenceRaw(goal.GetArg(static_cast<int>(i)).Get(), bindings_)) : nullptr;
             keys.atoms[i] = constant && !constant->IsNumber() ? constant->GetText() : nullptr;
         }
         keys.beyondFirst = keys.atoms[1] || keys.atoms[2] || keys.atoms[3];
