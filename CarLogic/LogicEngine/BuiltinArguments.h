@@ -37,6 +37,16 @@ CSharedPtr<Interface> CastArgument(const CSharedPtr<ITerm>& argument, const CBin
     return object ? CSharedPtr<Interface>(binder->GetObject(), object) : CSharedPtr<Interface>();
 }
 
+// Object input for a built-in that only asks the object: as CastArgument, without a counted
+// handle (the binder holds the object while the goal runs) and, once a binder has been asked
+// for Interface, without a cast.
+template <class Interface>
+Interface* ObjectArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
+{
+    const CObjectBinder* binder = BinderArgument(argument, bindings);
+    return binder ? binder->As<Interface>() : nullptr;
+}
+
 // Position input: a constant's number, or the y of an ambient object; false for neither.
 bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings, float& y);
 

@@ -77,7 +77,7 @@ bool CBuiltinRuleLimitedAccelByPerformance::Execute(const CSharedPtr<ITerm>& goa
 bool CBuiltinRuleAccelerationToStop::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                              CBindingTable& bindings) const
 {
-    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     float target = 0;
@@ -103,17 +103,17 @@ bool CBuiltinRuleAccelerationToStop::Execute(const CSharedPtr<ITerm>& goal, cons
 bool CBuiltinRuleAbsoluteSpeedY::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                          CBindingTable& bindings) const
 {
-    CSharedPtr<IAmbientObject> object = CastArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
+    IAmbientObject* object = ObjectArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
     return object && CheckedOutput(ArgumentOf(goal, 1), std::fabs(VelocityY(*object)), bindings);
 }
 
 bool CBuiltinRuleRelativeSpeedY::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                          CBindingTable& bindings) const
 {
-    CSharedPtr<IAmbientObject> a = CastArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
+    IAmbientObject* a = ObjectArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
     if (!a)
         return false;
-    CSharedPtr<IAmbientObject> b = CastArgument<IAmbientObject>(ArgumentOf(goal, 1), bindings);
+    IAmbientObject* b = ObjectArgument<IAmbientObject>(ArgumentOf(goal, 1), bindings);
     if (!b)
         return false;
     float speedA = VelocityY(*a);
@@ -127,7 +127,7 @@ bool CBuiltinRuleRelativeSpeedY::Execute(const CSharedPtr<ITerm>& goal, const CS
 bool CBuiltinRuleForward::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                   CBindingTable& bindings) const
 {
-    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     const CConstant* y = ConstantArgument(ArgumentOf(goal, 1), bindings);
@@ -164,7 +164,7 @@ bool CBuiltinRuleSpeedLimit::Execute(const CSharedPtr<ITerm>& goal, const CShare
 bool CBuiltinRulePosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                    CBindingTable& bindings) const
 {
-    CSharedPtr<IAmbientObject> object = CastArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
+    IAmbientObject* object = ObjectArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     CSharedPtr<ITerm> xVariable = OutputVariable(ArgumentOf(goal, 1), bindings);
@@ -183,7 +183,7 @@ bool CBuiltinRulePosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
 bool CBuiltinRuleObjectSize::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                      CBindingTable& bindings) const
 {
-    CSharedPtr<IAmbientObject> object = CastArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
+    IAmbientObject* object = ObjectArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     float width = 0, length = 0;

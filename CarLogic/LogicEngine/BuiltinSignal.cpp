@@ -30,7 +30,7 @@ struct CSearch {
 template <class Interface>
 bool PrepareSearch(const CSharedPtr<ITerm>& goal, const CBindingTable& bindings, bool boundOutput, CSearch& search)
 {
-    CSharedPtr<Interface> object = CastArgument<Interface>(ArgumentOf(goal, 0), bindings);
+    Interface* object = ObjectArgument<Interface>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     const CConstant* length = ConstantArgument(ArgumentOf(goal, 1), bindings);
@@ -68,7 +68,7 @@ bool CBuiltinRuleSignal::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr
 bool CBuiltinRuleNearestSignal::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                         CBindingTable& bindings) const
 {
-    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     const CConstant* length = ConstantArgument(ArgumentOf(goal, 1), bindings);
