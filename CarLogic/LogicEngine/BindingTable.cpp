@@ -9,15 +9,27 @@ namespace {
 
 // Record storage of tables gone, for the next tables: a table made per query then starts with
 // the room an earlier one grew to.
-thread_local std::vector<std::vector<CBinding>> spareRecords;
+struct CSpareRecords {
+    ~CSpareRecords();
+    std::vector<std::vector<CBinding>> kept;
+};
+thread_local CSpareRecords spareRecords;
+// Set when the thread's spares are gone, for tables that outlive them (a static's destructor
+// runs after the thread's); a plain flag is never destroyed itself.
+thread_local bool sparesGone = false;
+
+CSpareRecords::~CSpareRecords()
+{
+    sparesGone = true;
+}
 
 } // namespace
 
 CBindingTable::CBindingTable(ELookup lookup) : lookup_(lookup)
 {
-    if (!spareRecords.empty()) {
-        records_ = std::move(spareRecords.back());
-        spareRecords.pop_back();
+    if (!sparesGone && !spareRecords.kept.empty()) {
+        records_ = std::move(spareRecords.kept.back());
+        spareRecords.kept.pop_back();
     } else {
         records_.reserve(16);
     }
@@ -26,10 +38,10 @@ CBindingTable::CBindingTable(ELookup lookup) : lookup_(lookup)
 CBindingTable::~CBindingTable()
 {
     constexpr std::size_t SparesKept = 8;
-    if (records_.capacity() == 0 || spareRecords.size() >= SparesKept)
+    if (records_.capacity() == 0 || sparesGone || spareRecords.kept.size() >= SparesKept)
         return;
     records_.clear();
-    spareRecords.push_back(std::move(records_));
+    spareRecords.kept.push_back(std::move(records_));
 }
 
 CBindingTable::CBindingTable(const CBindingTable& other)
