@@ -108,3 +108,16 @@ TEST_F(BuiltinAllocations, ANumberHeldElsewhereKeepsItsValue)
     EXPECT_EQ(kept->ToString(bindings).Std(), "3.0");
     EXPECT_EQ(Value(1, 2), "11.0");
 }
+
+TEST_F(BuiltinAllocations, BacktrackingHandsOutOnlyNumbersNothingHolds)
+{
+    // The first q/1 binds Y and fails after it: its number is free again, X's is not.
+    rules = "p(X, Y) :- plus(1, 1, X), q(Y), plus(X, Y, Z), less(Z, 100).\n"
+            "q(Y) :- plus(2, 2, Y), less(5, Y).\n"
+            "q(Y) :- plus(3, 3, Y).\n";
+    for (int pass = 0; pass < 3; ++pass) {
+        Load("p(X, Y)");
+        ASSERT_TRUE(Solve()) << pass;
+        EXPECT_EQ(Printed(0), "p(2.0, 6.0)") << pass;
+    }
+}
