@@ -5,6 +5,45 @@
 
 namespace CarLogic::LogicEngine {
 
+namespace {
+
+// Record storage of tables gone, for the next tables: a table made per query then starts with
+// the room an earlier one grew to.
+struct CSpareRecords {
+    ~CSpareRecords();
+    std::vector<std::vector<CBinding>> kept;
+};
+thread_local CSpareRecords spareRecords;
+// Set when the thread's spares are gone, for tables that outlive them (a static's destructor
+// runs after the thread's); a plain flag is never destroyed itself.
+thread_local bool sparesGone = false;
+
+CSpareRecords::~CSpareRecords()
+{
+    sparesGone = true;
+}
+
+} // namespace
+
+CBindingTable::CBindingTable(ELookup lookup) : lookup_(lookup)
+{
+    if (!sparesGone && !spareRecords.kept.empty()) {
+        records_ = std::move(spareRecords.kept.back());
+        spareRecords.kept.pop_back();
+    } else {
+        records_.reserve(16);
+    }
+}
+
+CBindingTable::~CBindingTable()
+{
+    constexpr std::size_t SparesKept = 8;
+    if (records_.capacity() == 0 || sparesGone || spareRecords.kept.size() >= SparesKept)
+        return;
+    records_.clear();
+    spareRecords.kept.push_back(std::move(records_));
+}
+
 CBindingTable::CBindingTable(const CBindingTable& other)
     : records_(other.records_), lookup_(other.lookup_)
 {
@@ -52,19 +91,24 @@ void CBindingTable::Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<I
     const ITerm* key = variable.Get();
     const std::size_t at = records_.size();
     const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
-    if (at < records_.capacity()) {
+    if (at < records_.capacity()) [[likely]]
         records_.emplace_back(variable, value, linkEnd);
-    } else {
-        // Moving records moves their counted handles, so a full table grows fourfold. The
-        // record is made first: variable may lie in the old records.
-        CBinding record{variable, value, linkEnd};
-        records_.reserve(at * 4);
-        records_.push_back(std::move(record));
-    }
+    else
+        AppendGrowing(variable, value, linkEnd);
     if (lookup_ == ELookup::Hinted) {
         key->boundIn_ = this;
         key->boundAt_ = at;
     }
+}
+
+void CBindingTable::AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
+                                  std::size_t linkEnd)
+{
+    // Moving records moves their counted handles, so a full table grows fourfold. The
+    // record is made first: variable may lie in the old records.
+    CBinding record(variable, value, linkEnd);
+    records_.reserve(records_.size() * 4);
+    records_.push_back(std::move(record));
 }
 
 std::size_t CBindingTable::SearchIndex(const ITerm* term, std::size_t limit) const
@@ -90,7 +134,7 @@ CSharedPtr<ITerm> CBindingTable::Find(const ITerm* term) const
 
 void CBindingTable::Remove(std::size_t size)
 {
-    records_.resize(size);
+    records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(size), records_.end());
 }
 
 std::size_t CBindingTable::LastVariableLink(const ITerm* term, std::size_t limit) const
@@ -110,7 +154,7 @@ std::size_t CBindingTable::LastVariableLink(const ITerm* term, std::size_t limit
     return last;
 }
 
-std::size_t CBindingTable::ContinueChain(std::size_t link) const
+std::size_t CBindingTable::ContinueFromValue(std::size_t link) const
 {
     // Past the variables, a chain goes on only through records keyed by a constant or a
     // compound, which head unification leaves when a head names a variable twice; they are
@@ -127,9 +171,8 @@ std::size_t CBindingTable::ContinueChain(std::size_t link) const
     return last;
 }
 
-void CBindingTable::Bind(const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value)
+void CBindingTable::BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value)
 {
-    const std::size_t last = LastOfChain(term.Get());
     const CSharedPtr<ITerm>& end = last == NoRecord ? term : records_[last].value;
     std::size_t valueLink = NoRecord;
     if (IsVariable(value.Get())) {
@@ -145,6 +188,28 @@ void CBindingTable::BindAll(const CBindingTable& other)
 {
     for (const CBinding& record : other.records_)
         Bind(record.variable, record.value);
+}
+
+CSharedPtr<ITerm> CBindingTable::MakeNumber(float value)
+{
+    // A few tries from where the last one stopped: the terms a query frees are mostly the
+    // ones it took last. A table whose numbers stay held (a deep proof) grows its pool up to
+    // a bound, then makes plain terms.
+    constexpr std::size_t Tries = 4;
+    constexpr std::size_t MaxPool = 256;
+    for (std::size_t tried = 0; tried < Tries && tried < numbers_.size(); ++tried) {
+        if (nextNumber_ >= numbers_.size())
+            nextNumber_ = 0;
+        CSharedPtr<ITerm>& number = numbers_[nextNumber_++];
+        if (number.GetCount() == 1) {
+            static_cast<CConstant&>(*number).SetNumber(value);
+            return number;
+        }
+    }
+    CSharedPtr<ITerm> made(new CConstant(value));
+    if (numbers_.size() < MaxPool)
+        numbers_.push_back(made);
+    return made;
 }
 
 CSharedPtr<ITerm> FollowBinding(const ITerm* variable, const CBindingTable& bindings)
@@ -213,26 +278,20 @@ public:
         if (l->kind == TermVariable && r->kind == TermVariable) {
             if (l == r)
                 return true;
-            const CSharedPtr<ITerm>* leftValue = lookupTable_.FollowSlot(l, lookupLimit_);
-            if (!leftValue) {
-                targetTable_.Bind(left, right);
+            const CSharedPtr<ITerm>* leftValue = nullptr;
+            if (FollowOrBind(left, right, leftValue))
                 return true;
-            }
-            const CSharedPtr<ITerm>* rightValue = lookupTable_.FollowSlot(r, lookupLimit_);
-            if (!rightValue) {
-                targetTable_.Bind(right, left);
+            const CSharedPtr<ITerm>* rightValue = nullptr;
+            if (FollowOrBind(right, left, rightValue))
                 return true;
-            }
             return UnifyAt(*leftValue, *rightValue);
         }
         if (l->kind == TermVariable || r->kind == TermVariable) {
             const CSharedPtr<ITerm>& variable = l->kind == TermVariable ? left : right;
             const CSharedPtr<ITerm>& other = l->kind == TermVariable ? right : left;
-            const CSharedPtr<ITerm>* value = lookupTable_.FollowSlot(variable.Get(), lookupLimit_);
-            if (!value) {
-                targetTable_.Bind(variable, other);
+            const CSharedPtr<ITerm>* value = nullptr;
+            if (FollowOrBind(variable, other, value))
                 return true;
-            }
             return l->kind == TermVariable ? UnifyAt(*value, other) : UnifyAt(other, *value);
         }
         if (l->kind != r->kind)
@@ -245,11 +304,7 @@ public:
             const auto& rightCompound = static_cast<const CCompoundTerm&>(*r);
             if (leftCompound.GetSignatureId() != rightCompound.GetSignatureId())
                 return false;
-            for (int i = 0; i < leftCompound.GetArgCount(); ++i) {
-                if (!UnifyAt(leftCompound.GetArg(i), rightCompound.GetArg(i)))
-                    return false;
-            }
-            return true;
+            return UnifyEach(leftCompound, rightCompound);
         }
         default:
             return static_cast<const CObjectBinder&>(*l).GetObject().Get() ==
@@ -257,7 +312,42 @@ public:
         }
     }
 
+    // The arguments of two compounds of one signature, pairwise: UnifyAt of the compounds
+    // without their own test.
+    bool UnifyArguments(const CCompoundTerm& left, const CCompoundTerm& right)
+    {
+        return --work_ >= 0 && UnifyEach(left, right);
+    }
+
 private:
+    // Binds variable to other when it is unbound (true); otherwise value is the slot of what it
+    // stands for. One walk of the chain serves both when the lookups see the table it binds in.
+    bool FollowOrBind(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& other,
+                      const CSharedPtr<ITerm>*& value)
+    {
+        std::size_t bindEnd = 0;
+        if (&lookupTable_ == &targetTable_ && targetTable_.FollowBelow(variable.Get(), lookupLimit_, value, bindEnd)) {
+            if (value)
+                return false;
+            targetTable_.BindVariable(bindEnd, variable, other);
+            return true;
+        }
+        value = lookupTable_.FollowSlot(variable.Get(), lookupLimit_);
+        if (value)
+            return false;
+        targetTable_.Bind(variable, other);
+        return true;
+    }
+
+    bool UnifyEach(const CCompoundTerm& left, const CCompoundTerm& right)
+    {
+        for (int i = 0; i < left.GetArgCount(); ++i) {
+            if (!UnifyAt(left.GetArg(i), right.GetArg(i)))
+                return false;
+        }
+        return true;
+    }
+
     const CBindingTable& lookupTable_;
     const std::size_t lookupLimit_;
     CBindingTable& targetTable_;
@@ -277,6 +367,11 @@ bool Unify(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const 
 bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table)
 {
     return CUnification(table, table.GetSize(), table).UnifyAt(left, right);
+}
+
+bool UnifyHeadAsIfApart(const CCompoundTerm& head, const CCompoundTerm& goal, CBindingTable& table)
+{
+    return CUnification(table, table.GetSize(), table).UnifyArguments(head, goal);
 }
 
 } // namespace CarLogic::LogicEngine

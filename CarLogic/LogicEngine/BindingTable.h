@@ -8,13 +8,18 @@
 namespace CarLogic::LogicEngine {
 
 struct CBinding {
+    CBinding(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t linkEnd)
+        : variable(variable), value(value), linkEnd(linkEnd)
+    {
+    }
+
     CSharedPtr<ITerm> variable;
     CSharedPtr<ITerm> value;
 
     // The last record reached from this one through variable values when it was made: a
     // shortcut over long chains of aliased variables. The records on the way are older, so
     // they last as long as this one; only the end's variable may have been bound since.
-    std::size_t linkEnd = 0;
+    std::size_t linkEnd;
 };
 
 class CBindingTable {
@@ -23,7 +28,8 @@ public:
     // short-lived scratch table searches, so that it leaves the keys' hints to the query's.
     enum class ELookup { Hinted, Search };
 
-    explicit CBindingTable(ELookup lookup = ELookup::Hinted) : lookup_(lookup) { records_.reserve(16); }
+    explicit CBindingTable(ELookup lookup = ELookup::Hinted);
+    ~CBindingTable();
     CBindingTable(const CBindingTable& other);
     CBindingTable(CBindingTable&& other) noexcept;
     CBindingTable& operator=(const CBindingTable& other);
@@ -35,9 +41,48 @@ public:
     // Binds the end of term's chain to value. Callers pass an unbound variable. When value is
     // a variable whose chain already ends at that same object nothing is recorded: the record
     // would close a loop.
-    void Bind(const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value);
+    void Bind(const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value)
+    {
+        BindFrom(LastOfChain(term.Get()), term, value);
+    }
+
+    // FollowSlot and, for an unbound variable, what Bind needs of it, in one walk: false when
+    // the walk meets a record at or past limit, where the two views differ. Otherwise value is
+    // FollowSlot(variable, limit) and, when that is null, bindEnd is for BindVariable.
+    bool FollowBelow(const ITerm* variable, std::size_t limit, const CSharedPtr<ITerm>*& value,
+                     std::size_t& bindEnd) const
+    {
+        std::size_t last = FindIndex(variable);
+        if (last != NoRecord && last >= limit)
+            return false;
+        while (last != NoRecord) {
+            last = records_[last].linkEnd; // older, so below the limit too
+            const ITerm* next = records_[last].value.Get();
+            if (!IsVariable(next)) {
+                value = &records_[last].value;
+                return true;
+            }
+            const std::size_t further = FindIndex(next);
+            if (further == NoRecord)
+                break;
+            if (further >= limit)
+                return false;
+            last = further;
+        }
+        value = nullptr;
+        bindEnd = last;
+        return true;
+    }
+    // Bind(variable, value) for a variable that FollowBelow found unbound, giving bindEnd.
+    void BindVariable(std::size_t bindEnd, const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
+    {
+        BindFrom(bindEnd, variable, value);
+    }
     // Bind for each record of other, in order.
     void BindAll(const CBindingTable& other);
+    // A number term for a result: the table keeps the ones it made and hands a term out again
+    // once nothing else holds it, so arithmetic on a table in steady use takes no heap.
+    CSharedPtr<ITerm> MakeNumber(float value);
 
     static constexpr std::size_t AllRecords = static_cast<std::size_t>(-1);
 
@@ -92,9 +137,18 @@ private:
     // NoRecord when term has none.
     std::size_t LastOfChain(const ITerm* term) const { return ContinueChain(LastVariableLink(term)); }
     // LastOfChain from a record that LastVariableLink reached.
-    std::size_t ContinueChain(std::size_t link) const;
+    std::size_t ContinueChain(std::size_t link) const
+    {
+        return link == NoRecord || IsVariable(records_[link].value.Get()) ? link : ContinueFromValue(link);
+    }
+    std::size_t ContinueFromValue(std::size_t link) const;
+    // Bind, last being LastOfChain(term).
+    void BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value);
     // Appends {variable, value}; valueLink is LastVariableLink of the value.
     void Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t valueLink);
+    // Append when the records are full: seldom, so kept out of Append's way.
+    [[gnu::noinline]] void AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
+                                         std::size_t linkEnd);
     // Drops the records from index size on.
     void Remove(std::size_t size);
     // Points the keys' hints at this table after its records were replaced.
@@ -102,6 +156,9 @@ private:
 
     std::vector<CBinding> records_;
     ELookup lookup_;
+    // The number terms of MakeNumber; a copy of the table starts a pool of its own.
+    std::vector<CSharedPtr<ITerm>> numbers_;
+    std::size_t nextNumber_ = 0;
 };
 
 // The non-variable term at the end of variable's chain, or null when the chain ends at a
@@ -123,6 +180,9 @@ bool Unify(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const 
 // unifying into a table of its own and then BindAll, without the second table. On failure
 // the caller truncates the table to its size before.
 bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table);
+
+// UnifyAsIfApart of a clause head with a goal of the same name and arity.
+bool UnifyHeadAsIfApart(const CCompoundTerm& head, const CCompoundTerm& goal, CBindingTable& table);
 
 // Raw forms for the engine's inner loops: the same rules without handle copies.
 inline const CSharedPtr<ITerm>* FollowBindingSlot(const ITerm* variable, const CBindingTable& bindings)

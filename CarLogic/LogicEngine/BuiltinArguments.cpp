@@ -47,7 +47,7 @@ bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bi
         y = NumberOf(*constant);
         return true;
     }
-    CSharedPtr<IAmbientObject> object = CastArgument<IAmbientObject>(argument, bindings);
+    IAmbientObject* object = ObjectArgument<IAmbientObject>(argument, bindings);
     if (!object)
         return false;
     y = PositionY(*object);
@@ -56,10 +56,10 @@ bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bi
 
 bool BindNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
 {
-    CSharedPtr<ITerm> variable = OutputVariable(argument, bindings);
-    if (!variable)
+    // OutputVariable without its copy of the handle.
+    if (!IsVariable(argument.Get()) || FollowBindingRaw(argument.Get(), bindings))
         return false;
-    bindings.Bind(variable, NumberTerm(value));
+    bindings.Bind(argument, NumberTerm(value, bindings));
     return true;
 }
 

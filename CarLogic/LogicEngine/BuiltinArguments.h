@@ -37,6 +37,16 @@ CSharedPtr<Interface> CastArgument(const CSharedPtr<ITerm>& argument, const CBin
     return object ? CSharedPtr<Interface>(binder->GetObject(), object) : CSharedPtr<Interface>();
 }
 
+// Object input for a built-in that only asks the object: as CastArgument, without a counted
+// handle (the binder holds the object while the goal runs) and, once a binder has been asked
+// for Interface, without a cast.
+template <class Interface>
+Interface* ObjectArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
+{
+    const CObjectBinder* binder = BinderArgument(argument, bindings);
+    return binder ? binder->As<Interface>() : nullptr;
+}
+
 // Position input: a constant's number, or the y of an ambient object; false for neither.
 bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings, float& y);
 
@@ -59,8 +69,8 @@ inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITer
 // 0.1 of it; anything else fails.
 bool CheckedOutput(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings);
 
-// New result terms.
-inline CSharedPtr<ITerm> NumberTerm(float value) { return CSharedPtr<ITerm>(new CConstant(value)); }
+// New result terms. A number is held in memory that bindings keep.
+inline CSharedPtr<ITerm> NumberTerm(float value, CBindingTable& bindings) { return bindings.MakeNumber(value); }
 // An atom of the built-ins' fixed words: text is a literal or a row of an atom table, and its
 // term is made once and shared, terms never changing.
 const CSharedPtr<ITerm>& AtomTerm(const char* text);

@@ -96,7 +96,7 @@ bool CBuiltinRuleAbsoluteValue::Execute(const CSharedPtr<ITerm>& goal, const CSh
                                         CBindingTable& bindings) const
 {
     const CConstant* a = ConstantArgument(ArgumentOf(goal, 0), bindings);
-    return a && UnifyOutput(ArgumentOf(goal, 1), NumberTerm(std::fabs(NumberOf(*a))), bindings);
+    return a && UnifyOutput(ArgumentOf(goal, 1), NumberTerm(std::fabs(NumberOf(*a)), bindings), bindings);
 }
 
 bool CBuiltinRuleLimitedSignedValue::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
@@ -132,7 +132,7 @@ bool CBuiltinRuleRand::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<C
     int n = 0;
     if (!RandomCount(*count, n) || n == 0)
         return false;
-    bindings.Bind(result, NumberTerm(static_cast<float>(NextDraw() % n)));
+    bindings.Bind(result, NumberTerm(static_cast<float>(NextDraw() % n), bindings));
     return true;
 }
 
@@ -140,7 +140,7 @@ bool CBuiltinRuleTickCount::Execute(const CSharedPtr<ITerm>& goal, const CShared
                                     CBindingTable& bindings) const
 {
     auto ticks = static_cast<std::int32_t>(Win32::GetTickCount());
-    return UnifyOutput(ArgumentOf(goal, 0), NumberTerm(static_cast<float>(ticks)), bindings);
+    return UnifyOutput(ArgumentOf(goal, 0), NumberTerm(static_cast<float>(ticks), bindings), bindings);
 }
 
 } // namespace CarLogic::LogicEngine

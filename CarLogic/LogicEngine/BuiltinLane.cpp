@@ -9,7 +9,7 @@ namespace CarLogic::LogicEngine {
 bool CBuiltinRuleLane::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                CBindingTable& bindings) const
 {
-    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     const CConstant* side = ConstantArgument(ArgumentOf(goal, 1), bindings);
@@ -25,7 +25,7 @@ bool CBuiltinRuleLane::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<C
 bool CBuiltinRuleSidewalk::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                    CBindingTable& bindings) const
 {
-    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     const CConstant* side = ConstantArgument(ArgumentOf(goal, 1), bindings);
@@ -43,7 +43,7 @@ bool CBuiltinRuleSidewalk::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
 bool CBuiltinRuleNearestSidewalk::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                           CBindingTable& bindings) const
 {
-    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     CSharedPtr<ISidewalk> left = context->world->GetSidewalk(0);
@@ -61,7 +61,7 @@ bool CBuiltinRuleNearestSidewalk::Execute(const CSharedPtr<ITerm>& goal, const C
 bool CBuiltinRuleLocateOn::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                    CBindingTable& bindings) const
 {
-    CSharedPtr<IRoad> road = CastArgument<IRoad>(ArgumentOf(goal, 0), bindings);
+    IRoad* road = ObjectArgument<IRoad>(ArgumentOf(goal, 0), bindings);
     if (!road)
         return false;
     double offset = road->GetOffset() - PositionX(*context->self);
@@ -73,7 +73,7 @@ bool CBuiltinRuleLocateOn::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
 bool CBuiltinRuleLocateOnY::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                     CBindingTable& bindings) const
 {
-    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     float target = 0;
@@ -86,31 +86,31 @@ bool CBuiltinRuleLocateOnY::Execute(const CSharedPtr<ITerm>& goal, const CShared
 bool CBuiltinRuleDistance::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                    CBindingTable& bindings) const
 {
-    CSharedPtr<IRoad> road = CastArgument<IRoad>(ArgumentOf(goal, 0), bindings);
+    IRoad* road = ObjectArgument<IRoad>(ArgumentOf(goal, 0), bindings);
     if (!road)
         return false;
     CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 1), bindings);
     if (!variable)
         return false;
     double distance = std::fabs(road->GetOffset() - PositionX(*context->self));
-    bindings.Bind(variable, NumberTerm(static_cast<float>(distance)));
+    bindings.Bind(variable, NumberTerm(static_cast<float>(distance), bindings));
     return true;
 }
 
 bool CBuiltinRuleSameDirection::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                         CBindingTable& bindings) const
 {
-    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
-    CSharedPtr<ILane> lane = CastArgument<ILane>(ArgumentOf(goal, 1), bindings);
+    ILane* lane = ObjectArgument<ILane>(ArgumentOf(goal, 1), bindings);
     return lane && lane->IsUpLane() == object->IsRunningInUpLane();
 }
 
 bool CBuiltinRuleAmbientObject::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                         CBindingTable& bindings) const
 {
-    CSharedPtr<ILane> lane = CastArgument<ILane>(ArgumentOf(goal, 0), bindings);
+    ILane* lane = ObjectArgument<ILane>(ArgumentOf(goal, 0), bindings);
     if (!lane)
         return false;
     const CConstant* ahead = ConstantArgument(ArgumentOf(goal, 1), bindings);
@@ -138,7 +138,7 @@ bool CBuiltinRuleAmbientObject::Execute(const CSharedPtr<ITerm>& goal, const CSh
 bool CBuiltinRuleObstacle::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                    CBindingTable& bindings) const
 {
-    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     const CConstant* side = ConstantArgument(ArgumentOf(goal, 1), bindings);

@@ -34,7 +34,7 @@ bool LimitByPerformance(const CSharedPtr<ITerm>& goal, CBindingTable& bindings, 
         value = value >= limit ? limit : value;
     else
         value = value <= -limit ? -limit : value;
-    return UnifyOutput(ArgumentOf(goal, 2), NumberTerm(value), bindings);
+    return UnifyOutput(ArgumentOf(goal, 2), NumberTerm(value, bindings), bindings);
 }
 
 } // namespace
@@ -46,7 +46,7 @@ bool CBuiltinRuleMaxAccelerationPerformance::Execute(const CSharedPtr<ITerm>& go
     CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 0), bindings);
     if (!variable)
         return false;
-    bindings.Bind(variable, NumberTerm(context->self->GetMaxAccelerationPerformance()));
+    bindings.Bind(variable, NumberTerm(context->self->GetMaxAccelerationPerformance(), bindings));
     return true;
 }
 
@@ -56,7 +56,7 @@ bool CBuiltinRuleMaxMovePerformance::Execute(const CSharedPtr<ITerm>& goal, cons
     CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 0), bindings);
     if (!variable)
         return false;
-    bindings.Bind(variable, NumberTerm(context->self->GetMaxMovePerformance()));
+    bindings.Bind(variable, NumberTerm(context->self->GetMaxMovePerformance(), bindings));
     return true;
 }
 
@@ -77,7 +77,7 @@ bool CBuiltinRuleLimitedAccelByPerformance::Execute(const CSharedPtr<ITerm>& goa
 bool CBuiltinRuleAccelerationToStop::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                              CBindingTable& bindings) const
 {
-    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     float target = 0;
@@ -96,24 +96,24 @@ bool CBuiltinRuleAccelerationToStop::Execute(const CSharedPtr<ITerm>& goal, cons
         if (!(0.05f * object->GetMaxAccelerationPerformance() > std::fabs(needed)))
             acceleration = -needed;
     }
-    bindings.Bind(variable, NumberTerm(acceleration));
+    bindings.Bind(variable, NumberTerm(acceleration, bindings));
     return true;
 }
 
 bool CBuiltinRuleAbsoluteSpeedY::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                          CBindingTable& bindings) const
 {
-    CSharedPtr<IAmbientObject> object = CastArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
+    IAmbientObject* object = ObjectArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
     return object && CheckedOutput(ArgumentOf(goal, 1), std::fabs(VelocityY(*object)), bindings);
 }
 
 bool CBuiltinRuleRelativeSpeedY::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                          CBindingTable& bindings) const
 {
-    CSharedPtr<IAmbientObject> a = CastArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
+    IAmbientObject* a = ObjectArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
     if (!a)
         return false;
-    CSharedPtr<IAmbientObject> b = CastArgument<IAmbientObject>(ArgumentOf(goal, 1), bindings);
+    IAmbientObject* b = ObjectArgument<IAmbientObject>(ArgumentOf(goal, 1), bindings);
     if (!b)
         return false;
     float speedA = VelocityY(*a);
@@ -127,7 +127,7 @@ bool CBuiltinRuleRelativeSpeedY::Execute(const CSharedPtr<ITerm>& goal, const CS
 bool CBuiltinRuleForward::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                   CBindingTable& bindings) const
 {
-    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     const CConstant* y = ConstantArgument(ArgumentOf(goal, 1), bindings);
@@ -139,14 +139,15 @@ bool CBuiltinRuleForward::Execute(const CSharedPtr<ITerm>& goal, const CSharedPt
     CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 3), bindings);
     if (!variable)
         return false;
-    bindings.Bind(variable, NumberTerm(NumberOf(*y) + static_cast<float>(TravelSign(*object)) * NumberOf(*length)));
+    const float ahead = NumberOf(*y) + static_cast<float>(TravelSign(*object)) * NumberOf(*length);
+    bindings.Bind(variable, NumberTerm(ahead, bindings));
     return true;
 }
 
 bool CBuiltinRuleGoalPosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                        CBindingTable& bindings) const
 {
-    return UnifyOutput(ArgumentOf(goal, 0), NumberTerm(context->world->GetGoalPosition()), bindings);
+    return UnifyOutput(ArgumentOf(goal, 0), NumberTerm(context->world->GetGoalPosition(), bindings), bindings);
 }
 
 bool CBuiltinRuleSpeedLimit::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
@@ -156,14 +157,14 @@ bool CBuiltinRuleSpeedLimit::Execute(const CSharedPtr<ITerm>& goal, const CShare
     if (!variable)
         return false;
     int limit = context->world->GetSpeedLimit(PositionY(*context->self));
-    bindings.Bind(variable, NumberTerm(static_cast<float>(limit)));
+    bindings.Bind(variable, NumberTerm(static_cast<float>(limit), bindings));
     return true;
 }
 
 bool CBuiltinRulePosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                    CBindingTable& bindings) const
 {
-    CSharedPtr<IAmbientObject> object = CastArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
+    IAmbientObject* object = ObjectArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     CSharedPtr<ITerm> xVariable = OutputVariable(ArgumentOf(goal, 1), bindings);
@@ -174,21 +175,21 @@ bool CBuiltinRulePosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
         return false;
     float x = 0, y = 0;
     object->GetPosition(x, y);
-    bindings.Bind(xVariable, NumberTerm(x));
-    bindings.Bind(yVariable, NumberTerm(y));
+    bindings.Bind(xVariable, NumberTerm(x, bindings));
+    bindings.Bind(yVariable, NumberTerm(y, bindings));
     return true;
 }
 
 bool CBuiltinRuleObjectSize::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                      CBindingTable& bindings) const
 {
-    CSharedPtr<IAmbientObject> object = CastArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
+    IAmbientObject* object = ObjectArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     float width = 0, length = 0;
     object->GetSize(width, length);
-    return UnifyOutput(ArgumentOf(goal, 1), NumberTerm(width), bindings) &&
-           UnifyOutput(ArgumentOf(goal, 2), NumberTerm(length), bindings);
+    return UnifyOutput(ArgumentOf(goal, 1), NumberTerm(width, bindings), bindings) &&
+           UnifyOutput(ArgumentOf(goal, 2), NumberTerm(length, bindings), bindings);
 }
 
 bool CBuiltinRuleDistanceY::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,

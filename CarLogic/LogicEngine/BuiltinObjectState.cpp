@@ -10,7 +10,7 @@ namespace {
 template <class Interface, class Question>
 bool Ask(const CSharedPtr<ITerm>& goal, const CBindingTable& bindings, Question question)
 {
-    CSharedPtr<Interface> object = CastArgument<Interface>(ArgumentOf(goal, 0), bindings);
+    Interface* object = ObjectArgument<Interface>(ArgumentOf(goal, 0), bindings);
     return object && question(*object);
 }
 
@@ -56,7 +56,7 @@ bool CBuiltinRulePassengerWhoGetOnExist::Execute(const CSharedPtr<ITerm>& goal, 
 bool CBuiltinRulePassengerWhoGetOffExist::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                                   CBindingTable& bindings) const
 {
-    CSharedPtr<IBus> bus = CastArgument<IBus>(ArgumentOf(goal, 0), bindings);
+    IBus* bus = ObjectArgument<IBus>(ArgumentOf(goal, 0), bindings);
     if (!bus)
         return false;
     // The bus may keep the stop: it gets a counted handle.
@@ -67,7 +67,7 @@ bool CBuiltinRulePassengerWhoGetOffExist::Execute(const CSharedPtr<ITerm>& goal,
 bool CBuiltinRuleWinker::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                  CBindingTable& bindings) const
 {
-    CSharedPtr<IAmbientCar> car = CastArgument<IAmbientCar>(ArgumentOf(goal, 0), bindings);
+    IAmbientCar* car = ObjectArgument<IAmbientCar>(ArgumentOf(goal, 0), bindings);
     if (!car)
         return false;
     const CConstant* side = ConstantArgument(ArgumentOf(goal, 1), bindings);
@@ -80,14 +80,14 @@ bool CBuiltinRuleWinker::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr
     int sideIndex = AtomValue(SideAtoms, *side);
     if (sideIndex < 0)
         return false;
-    bindings.Bind(variable, NumberTerm(static_cast<float>(car->GetWinkerTime(sideIndex))));
+    bindings.Bind(variable, NumberTerm(static_cast<float>(car->GetWinkerTime(sideIndex)), bindings));
     return true;
 }
 
 bool CBuiltinRuleDoorState::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                     CBindingTable& bindings) const
 {
-    CSharedPtr<IAmbientCarWithDoor> car = CastArgument<IAmbientCarWithDoor>(ArgumentOf(goal, 0), bindings);
+    IAmbientCarWithDoor* car = ObjectArgument<IAmbientCarWithDoor>(ArgumentOf(goal, 0), bindings);
     return car && UnifyOutput(ArgumentOf(goal, 1), AtomTerm(AtomText(DoorStateAtoms, car->GetDoorState())), bindings);
 }
 

@@ -8,7 +8,7 @@
 
 namespace CarLogic::LogicEngine {
 
-class CBuiltinRuleTable : public IBuiltinLookup {
+class CBuiltinRuleTable final : public IBuiltinLookup {
 public:
     // An empty table; the game's is Instance().
     CBuiltinRuleTable() = default;

@@ -30,7 +30,7 @@ struct CSearch {
 template <class Interface>
 bool PrepareSearch(const CSharedPtr<ITerm>& goal, const CBindingTable& bindings, bool boundOutput, CSearch& search)
 {
-    CSharedPtr<Interface> object = CastArgument<Interface>(ArgumentOf(goal, 0), bindings);
+    Interface* object = ObjectArgument<Interface>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     const CConstant* length = ConstantArgument(ArgumentOf(goal, 1), bindings);
@@ -68,7 +68,7 @@ bool CBuiltinRuleSignal::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr
 bool CBuiltinRuleNearestSignal::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                         CBindingTable& bindings) const
 {
-    CSharedPtr<IDrivableObject> object = CastArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
     const CConstant* length = ConstantArgument(ArgumentOf(goal, 1), bindings);
@@ -125,7 +125,7 @@ bool CBuiltinRuleSignalState3::Execute(const CSharedPtr<ITerm>& goal, const CSha
     int phase = signal->GetState();
     int time = signal->GetStateTime();
     return UnifyOutput(ArgumentOf(goal, 1), AtomTerm(ColourOfPhase(phase, false)), bindings) &&
-           UnifyOutput(ArgumentOf(goal, 2), NumberTerm(static_cast<float>(time)), bindings);
+           UnifyOutput(ArgumentOf(goal, 2), NumberTerm(static_cast<float>(time), bindings), bindings);
 }
 
 bool CBuiltinRuleSignalStateH::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
@@ -139,7 +139,7 @@ bool CBuiltinRuleSignalCrosswalkPosition::Execute(const CSharedPtr<ITerm>& goal,
                                                   CBindingTable& bindings) const
 {
     CSharedPtr<ISignal> signal = SignalArgument(goal, bindings);
-    return signal && UnifyOutput(ArgumentOf(goal, 1), NumberTerm(signal->GetCrosswalkPosition()), bindings);
+    return signal && UnifyOutput(ArgumentOf(goal, 1), NumberTerm(signal->GetCrosswalkPosition(), bindings), bindings);
 }
 
 bool CBuiltinRuleSignalStopLinePosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
@@ -151,7 +151,7 @@ bool CBuiltinRuleSignalStopLinePosition::Execute(const CSharedPtr<ITerm>& goal, 
     CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 1), bindings);
     if (!variable)
         return false;
-    bindings.Bind(variable, NumberTerm(signal->GetStopLinePosition()));
+    bindings.Bind(variable, NumberTerm(signal->GetStopLinePosition(), bindings));
     return true;
 }
 

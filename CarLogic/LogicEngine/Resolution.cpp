@@ -17,6 +17,7 @@ namespace {
 struct CGoalKeys {
     static constexpr std::size_t Count = CClause::KeyedArguments;
     const char* atoms[Count];
+    bool beyondFirst; // whether an atom stands past the first argument
 };
 
 // A goal reached by a proof, and the candidate clauses still to try for it.
@@ -89,6 +90,12 @@ thread_local std::vector<std::unique_ptr<CProofScratch>> CScratchLease::pool_;
 thread_local std::size_t CScratchLease::inUse_ = 0;
 
 } // namespace
+
+CResolver::CResolver(const IBuiltinLookup& builtins, ILogicTracer& tracer, int maxDepth)
+    : builtins_(builtins), registry_(dynamic_cast<const CBuiltinRuleTable*>(&builtins)), tracer_(tracer),
+      maxDepth_(maxDepth)
+{
+}
 
 class CResolver::CProof {
 public:
@@ -201,6 +208,16 @@ private:
         return true;
     }
 
+    IBuiltinLookup::EOutcome RunBuiltin(const CSharedPtr<ITerm>& goal) const
+    {
+        if (!resolver_.registry_)
+            return resolver_.builtins_.Run(goal, context_, bindings_, silentTracer_);
+        const IBuiltinRule* rule = resolver_.registry_->Find(goal);
+        if (!rule)
+            return IBuiltinLookup::NoBuiltin;
+        return rule->Execute(goal, context_, bindings_) ? IBuiltinLookup::Succeeded : IBuiltinLookup::Failed;
+    }
+
     const CGoalNode* PushBody(const CClause& clause, const CGoalNode* rest)
     {
         for (auto body = clause.body.rbegin(); body != clause.body.rend(); ++body)
@@ -216,7 +233,7 @@ private:
         if (DepthLimitReached(*next.stack, next.depth))
             return false;
         const CSharedPtr<ITerm>& goal = *next.stack->goal;
-        switch (resolver_.builtins_.Run(goal, context_, bindings_, silentTracer_)) {
+        switch (RunBuiltin(goal)) {
         case IBuiltinLookup::Succeeded:
             next.stack = next.stack->next;
             ++next.depth;
@@ -227,7 +244,7 @@ private:
             break;
         }
         const auto& compound = static_cast<const CCompoundTerm&>(*goal);
-        FindKeys(compound, next.keys);
+        FindKeys(compound, ruleSet_.GetKeyedArguments(compound.GetSignatureId()), next.keys);
         const CClauseList* clauses = ruleSet_.FindCandidates(compound.GetSignatureId(), next.keys.atoms[0]);
         if (!clauses)
             return false;
@@ -247,7 +264,8 @@ private:
         const CSharedPtr<CClause>* candidate = NextCandidate(next.clause, next);
         while (candidate != next.end) {
             const CSharedPtr<CClause>* following = NextCandidate(candidate + 1, next);
-            if (UnifyAsIfApart((*candidate)->head, *next.stack->goal, bindings_)) {
+            if (UnifyHeadAsIfApart(static_cast<const CCompoundTerm&>(*(*candidate)->head),
+                                   static_cast<const CCompoundTerm&>(**next.stack->goal), bindings_)) {
                 if (following != next.end) {
                     choices_.push_back(next);
                     choices_.back().clause = following;
@@ -268,6 +286,8 @@ private:
     // there, whatever its other arguments do. The first argument was looked up in the index.
     static const CSharedPtr<CClause>* NextCandidate(const CSharedPtr<CClause>* clause, const CChoice& choice)
     {
+        if (!choice.keys.beyondFirst)
+            return clause;
         for (; clause != choice.end; ++clause) {
             const auto& headKeys = (*clause)->headKeys;
             std::size_t i = 1;
@@ -280,15 +300,18 @@ private:
         return clause;
     }
 
-    void FindKeys(const CCompoundTerm& goal, CGoalKeys& keys) const
+    // The atoms of the goal's arguments where a head may have a constant; null elsewhere.
+    void FindKeys(const CCompoundTerm& goal, unsigned keyed, CGoalKeys& keys) const
     {
         const std::size_t arity = static_cast<std::size_t>(goal.GetArgCount());
         for (std::size_t i = 0; i < CGoalKeys::Count; ++i) {
             // A number would have to be printed to be compared; it is left to unification.
+            const bool asked = (keyed >> i & 1u) && i < arity;
             const CConstant* constant =
-                i < arity ? AsConstant(DereferenceRaw(goal.GetArg(static_cast<int>(i)).Get(), bindings_)) : nullptr;
+                asked ? AsConstant(DereferenceRaw(goal.GetArg(static_cast<int>(i)).Get(), bindings_)) : nullptr;
             keys.atoms[i] = constant && !constant->IsNumber() ? constant->GetText() : nullptr;
         }
+        keys.beyondFirst = keys.atoms[1] || keys.atoms[2] || keys.atoms[3];
     }
 
     static inline NullLogicTracer silentTracer_;

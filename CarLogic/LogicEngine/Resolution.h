@@ -20,15 +20,14 @@ public:
                          CBindingTable& bindings, ILogicTracer& tracer) const = 0;
 };
 
+class CBuiltinRuleTable;
+
 class CResolver {
 public:
     // Nested goals proved before a derivation is given up as endless.
     static constexpr int DefaultMaxDepth = 1000;
 
-    CResolver(const IBuiltinLookup& builtins, ILogicTracer& tracer, int maxDepth = DefaultMaxDepth)
-        : builtins_(builtins), tracer_(tracer), maxDepth_(maxDepth)
-    {
-    }
+    CResolver(const IBuiltinLookup& builtins, ILogicTracer& tracer, int maxDepth = DefaultMaxDepth);
 
     // Proves query against ruleSet for the context's object; the answer is left in bindings.
     // Self and CurrentLane are bound first unless bindings already has them.
@@ -41,6 +40,9 @@ private:
     class CProof;
 
     const IBuiltinLookup& builtins_;
+    // builtins_ when it is a registry: the silent proof then runs a goal's built-in without
+    // asking through the interface.
+    const CBuiltinRuleTable* registry_;
     ILogicTracer& tracer_;
     int maxDepth_;
 };

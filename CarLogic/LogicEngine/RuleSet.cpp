@@ -26,9 +26,12 @@ CRuleSet::CRuleSet()
 void CRuleSet::CPredicate::Add(const CSharedPtr<CClause>& clause)
 {
     all.push_back(clause);
+    for (std::size_t i = 1; i < CClause::KeyedArguments; ++i)
+        keyed |= clause->headKeys[i] ? 1u << i : 0u;
     const auto& head = static_cast<const CCompoundTerm&>(*clause->head);
     if (head.GetArgCount() == 0)
         return;
+    keyed |= IsVariable(head.GetArg(0).Get()) ? 0u : 1u;
     if (IsVariable(head.GetArg(0).Get())) {
         // A variable meets every atom, so it joins every entry, keeping source order there.
         variableFirst.push_back(clause);

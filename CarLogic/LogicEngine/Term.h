@@ -60,6 +60,10 @@ public:
     const char* GetText() const { return value_.text; }
 
 private:
+    // A number term of a binding table's own is handed out again once nothing else holds it.
+    friend class CBindingTable;
+    void SetNumber(float number) { value_.number = number; }
+
     int isNumber_;
     union {
         float number;

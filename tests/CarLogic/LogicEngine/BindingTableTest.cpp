@@ -244,6 +244,29 @@ TEST(BindingTable, CopiesAreSnapshots)
     EXPECT_EQ(FollowBinding(y.Get(), snapshot).Get(), nullptr);
 }
 
+TEST(BindingTable, ANewTableStartsEmptyWhereverItsStorageCameFrom)
+{
+    Term x = Var(), y = Var();
+    for (int round = 0; round < 3; ++round) {
+        CBindingTable bindings;
+        EXPECT_EQ(bindings.GetSize(), 0u) << round;
+        EXPECT_EQ(FollowBinding(x.Get(), bindings).Get(), nullptr) << round;
+        bindings.Bind(x, Num(static_cast<float>(round)));
+        bindings.Bind(y, x);
+        EXPECT_EQ(Text(y, bindings), std::to_string(round) + ".0");
+    }
+}
+
+TEST(BindingTable, ATableInStaticStorageOutlivesTheThreadsOwn)
+{
+    // Destroyed at exit after the thread's storage, which a table gone before has filled: the
+    // sanitizer fails the run if its destructor still reaches that.
+    { CBindingTable gone; }
+    static CBindingTable kept;
+    kept.Bind(Var(), Num(1));
+    EXPECT_EQ(kept.GetSize(), 1u);
+}
+
 TEST(BindingTable, AtomsOfEqualTextUnifyWhereverTheyCameFrom)
 {
     CBindingTable bindings;

@@ -1,5 +1,5 @@
 // Built-ins run on every decision pass of every car, so the ones that make no new term must
-// not touch the heap either.
+// not touch the heap either, and a number result is held in memory the bindings keep.
 #include "BuiltinFixture.h"
 
 #include "CarLogic/LogicEngine/TermTestHelpers.h"
@@ -26,6 +26,15 @@ void IgnoreFree(const volatile void*) {}
 
 class BuiltinAllocations : public BuiltinFixture {
 protected:
+    // Once per process: the runtime keeps a few hooks and would take the same ones again.
+    static void InstallHooks()
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
+                                      __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
+        ASSERT_TRUE(installed)
+            << "the sanitizer runtime's allocation hooks are missing: run the sanitizer build (tools/test)";
+    }
+
     // Heap blocks that running the goals just loaded takes, after a first run has made
     // whatever is made once.
     int AllocationsOfRun()
@@ -46,9 +55,7 @@ protected:
 
 TEST_F(BuiltinAllocations, GoalsThatMakeNoTermTakeNoHeap)
 {
-    ASSERT_TRUE(__sanitizer_install_malloc_and_free_hooks &&
-                __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) == 1)
-        << "the sanitizer runtime's allocation hooks are missing: run the sanitizer build (tools/test)";
+    InstallHooks();
     const char* goals[] = {
         "myHigherJudgement(X)",
         "myHigherJudgement(overtake(Side))",
@@ -63,5 +70,54 @@ TEST_F(BuiltinAllocations, GoalsThatMakeNoTermTakeNoHeap)
         Context().moveJudgement = TermTest::Atom("keep");
         Context().memorized["k"] = TermTest::Num(1);
         EXPECT_EQ(AllocationsOfRun(), 0) << goal;
+    }
+}
+
+TEST_F(BuiltinAllocations, NumberResultsReuseTheBindingsMemory)
+{
+    InstallHooks();
+    struct CCase {
+        const char* goals;
+        int goal; // whose argument holds the result
+        int argument;
+        const char* value;
+    };
+    const CCase cases[] = {
+        {"plus(1, 2, X)", 0, 2, "3.0"},
+        {"minus(1, 2, X)", 0, 2, "-1.0"},
+        {"multiply(2, 3, X), plus(X, X, Y)", 1, 2, "12.0"},
+        {"min(4, 3, X)", 0, 2, "3.0"},
+        {"absoluteValue(-2, X)", 0, 1, "2.0"},
+        {"limitedSignedValue(-5, 2, X)", 0, 2, "-2.0"},
+    };
+    for (const CCase& c : cases) {
+        Load(c.goals);
+        EXPECT_EQ(AllocationsOfRun(), 0) << c.goals;
+        EXPECT_EQ(Value(c.goal, c.argument), c.value) << c.goals;
+    }
+}
+
+TEST_F(BuiltinAllocations, ANumberHeldElsewhereKeepsItsValue)
+{
+    Load("plus(1, 2, X)");
+    ASSERT_TRUE(Run());
+    CSharedPtr<ITerm> kept = FollowBinding(Argument(0, 2).Get(), bindings);
+    bindings.Clear();
+    Load("plus(5, 5, X), plus(X, 1, Y)");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(kept->ToString(bindings).Std(), "3.0");
+    EXPECT_EQ(Value(1, 2), "11.0");
+}
+
+TEST_F(BuiltinAllocations, BacktrackingHandsOutOnlyNumbersNothingHolds)
+{
+    // The first q/1 binds Y and fails after it: its number is free again, X's is not.
+    rules = "p(X, Y) :- plus(1, 1, X), q(Y), plus(X, Y, Z), less(Z, 100).\n"
+            "q(Y) :- plus(2, 2, Y), less(5, Y).\n"
+            "q(Y) :- plus(3, 3, Y).\n";
+    for (int pass = 0; pass < 3; ++pass) {
+        Load("p(X, Y)");
+        ASSERT_TRUE(Solve()) << pass;
+        EXPECT_EQ(Printed(0), "p(2.0, 6.0)") << pass;
     }
 }
