@@ -6,6 +6,7 @@
 #include "Engine/Direction.h"
 #include "Engine/FadeOutDirections.h"
 #include "Engine/HardCrashDirection.h"
+#include "Engine/ObjectFactory.h"
 #include "Engine/Road.h"
 #include "Engine/Taxi.h"
 #include "GameData/CourseData.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -111,6 +113,16 @@ protected:
         car->SetUpLane(up);
         car->SetPosition({x, y});
         car->SetSpeed(speed);
+        engine->GetCarList(up)->Add(car);
+        return car;
+    }
+
+    // A car of the first kind's first model, which draws something, standing in the list of its side.
+    CSharedPtr<Engine::CCar> AddModelledCar(bool up, double x, double y)
+    {
+        CSharedPtr<Engine::CCar> car = engine->GetFactory()->CreateCar(0, 0, 0);
+        car->SetUpLane(up);
+        car->SetPosition({x, y});
         engine->GetCarList(up)->Add(car);
         return car;
     }
@@ -630,6 +642,138 @@ TEST_F(EngineCourse, CameraModesFieldOfViewCullingAndDrawingLayers)
     }
     EXPECT_FLOAT_EQ(transform(D3DTS_PROJECTION)._22, zoomed);
     mouse.Hold(Win32::VK_MBUTTON, false);
+}
+
+TEST_F(EngineCourse, CameraFromAboveWithCullingAndTheDebugCamera)
+{
+    debug = true;
+    StartCourse();
+    auto draw = [this] {
+        device->BeginScene();
+        engine->DrawWorld();
+        d3d->EndScene();
+        return device->GetDrawStatistics().DrawCalls;
+    };
+    auto seenFromEye = [this](const D3DXVECTOR3& point) {
+        D3DMATRIX matrix{};
+        d3d->GetTransform(D3DTS_VIEW, &matrix);
+        D3DXMATRIX view(matrix);
+        D3DXVECTOR3 seen;
+        D3DXVec3TransformCoord(&seen, &point, &view);
+        return seen;
+    };
+    auto next = [this] {
+        engine->OnKeyDown(Win32::VK_ADD, 1, 0);
+        Frames(1);
+    };
+    mouse.Hold(Win32::VK_NUMPAD7, true);
+    Frames(1);
+    mouse.Hold(Win32::VK_NUMPAD7, false);
+
+    // Types 1 and 2 look down from the same place; only type 2 leaves out what lies behind.
+    next();
+    const int fromAbove = draw();
+    next();
+    const int fromAboveCulled = draw();
+    Engine::C2DPoint bike = engine->GetBike()->GetPosition();
+    D3DXVECTOR3 eye = engine->GetRoad()->GetWorldPosition(bike.x, bike.y, true) + D3DXVECTOR3(0.0f, 50.0f, -1.0f);
+    D3DXVECTOR3 seenEye = seenFromEye(eye);
+    EXPECT_NEAR(D3DXVec3Length(&seenEye), 0.0f, 1e-3f);
+    EXPECT_LT(fromAboveCulled, fromAbove);
+    EXPECT_TRUE(engine->SetFlag(true));
+
+    // Type 3: the debug camera, moved 50 m along the road, 25 m up, tilted and turned by a
+    // quarter of its range's worth of steps each.
+    next();
+    for (unsigned key : {unsigned{Win32::VK_UP}, unsigned{Win32::VK_PRIOR}, unsigned{'1'}, unsigned{'4'}})
+        mouse.Hold(key, true);
+    Frames(25);
+    for (unsigned key : {unsigned{Win32::VK_UP}, unsigned{Win32::VK_PRIOR}, unsigned{'1'}, unsigned{'4'}})
+        mouse.Hold(key, false);
+    // The bike far away, out of the debug camera's sight.
+    engine->GetBike()->SetPosition({bike.x, 700.0});
+    Frames(1);
+    draw();
+    const double turn = 25 * 3.14159265358979323846 * Engine::CEngine::StepTime / 3.0;
+    // The tilt is kept below -0.001 from the first step on.
+    const double tilt = -0.001 - turn;
+    const double heading = turn;
+    eye = engine->GetRoad()->GetWorldPosition(0.0, 50.0, false) + D3DXVECTOR3(0.0f, 105.0f, 0.0f);
+    // Tilted down toward the road ahead, then turned to the right.
+    D3DXVECTOR3 look(static_cast<float>(-10.0 * std::sin(tilt) * std::sin(heading)),
+                     static_cast<float>(-10.0 * std::cos(tilt)),
+                     static_cast<float>(-10.0 * std::sin(tilt) * std::cos(heading)));
+    seenEye = seenFromEye(eye);
+    D3DXVECTOR3 seenTarget = seenFromEye(eye + look);
+    EXPECT_NEAR(D3DXVec3Length(&seenEye), 0.0f, 1e-2f);
+    EXPECT_NEAR(seenTarget.x, 0.0f, 1e-2f);
+    EXPECT_NEAR(seenTarget.y, 0.0f, 1e-2f);
+    EXPECT_NEAR(seenTarget.z, 10.0f, 1e-2f);
+    EXPECT_FALSE(engine->SetFlag(true));
+    // What is near the debug camera is drawn, though it is far from the bike.
+    const int withoutCar = draw();
+    AddModelledCar(true, engine->GetRoad()->GetLaneCenter(-2), 60.0);
+    EXPECT_GT(draw(), withoutCar);
+}
+
+TEST_F(EngineCourse, EachLayerToggleLeavesOutItsOwnLayerAlone)
+{
+    debug = true;
+    scenario.SkyObject = scenarios->GetAt(0)->SkyObject;
+    StartCourse();
+    auto draw = [this] {
+        device->BeginScene();
+        engine->DrawWorld();
+        d3d->EndScene();
+        return device->GetDrawStatistics().DrawCalls;
+    };
+    // Draws with the layers of the keys off, then turns them on again.
+    auto drawWithout = [this, &draw](const std::string& keys) {
+        for (char key : keys)
+            engine->OnKeyDown(static_cast<unsigned>(key), 1, 0);
+        int drawn = draw();
+        for (char key : keys)
+            engine->OnKeyDown(static_cast<unsigned>(key), 1, 0);
+        return drawn;
+    };
+    // Each layer's share of the draws, in key order: sky, road, roadside objects, vehicles.
+    const std::string keys = "QWER";
+    auto shares = [&] {
+        const int all = draw();
+        std::vector<int> share;
+        for (char key : keys)
+            share.push_back(all - drawWithout(std::string(1, key)));
+        return share;
+    };
+    const int all = draw();
+    const std::vector<int> before = shares();
+    for (std::size_t layer = 0; layer < keys.size(); ++layer)
+        EXPECT_GT(before[layer], 0) << keys[layer];
+    // The layers share nothing: all of them off leaves out the sum of their shares.
+    const int none = drawWithout(keys);
+    EXPECT_EQ(all - none, before[0] + before[1] + before[2] + before[3]);
+    EXPECT_EQ(draw(), all);
+    // ... and with all of them off nothing of the world is drawn: the same as with the bike far
+    // past the end of the road, where nothing is in sight.
+    Engine::CBike* bike = engine->GetBike();
+    const Engine::C2DPoint at = bike->GetPosition();
+    bike->SetPosition({at.x, engine->GetRoad()->GetLength() + 1000.0});
+    EXPECT_EQ(drawWithout(keys), none);
+    bike->SetPosition(at);
+
+    // The road's share is what the road draws over the stretch around the bike.
+    Engine::CRoad* road = engine->GetRoad();
+    double b = engine->GetBike()->GetPosition().y;
+    device->BeginScene();
+    road->Draw(std::max(b - 300.0, 0.0), std::min(b + 300.0, road->GetLength()));
+    d3d->EndScene();
+    EXPECT_EQ(before[1], device->GetDrawStatistics().DrawCalls);
+
+    // A car ahead of the bike adds to the vehicles' share alone.
+    AddModelledCar(true, road->GetLaneCenter(-2), b + 20.0);
+    const int carDraws = draw() - all;
+    EXPECT_GT(carDraws, 0);
+    EXPECT_EQ(shares(), (std::vector<int>{before[0], before[1], before[2], before[3] + carDraws}));
 }
 
 TEST_F(EngineCourse, NothingRunsOrIsDrawnWhileTheOpeningSoundPlays)
