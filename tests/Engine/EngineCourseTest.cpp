@@ -306,6 +306,94 @@ TEST_F(EngineCourse, LaneSearchSeesTheNearestButNeverTheSearcher)
     EXPECT_TRUE(found.IsNull());
 }
 
+TEST_F(EngineCourse, LaneSearchSeesCarsMovedOrPutInSinceTheLastSearch)
+{
+    StartCourse();
+    const double lane = engine->GetRoad()->GetLaneCenter(-2);
+    const double width = engine->GetRoad()->GetLaneWidth();
+    CSharedPtr<Engine::CCar> searcher = AddCar(true, lane, 100.0, 0.0);
+    CSharedPtr<Engine::CCar> first = AddCar(true, lane, 300.0, 0.0);
+    CSharedPtr<Engine::CCar> second = AddCar(true, lane, 500.0, 0.0);
+    AddCar(true, lane, 900.0, 0.0);
+    CarLogic::IAmbientObject* self = searcher.Get();
+    auto nearest = [&] { return engine->FindAmbientObject(self, true, lane, width, 100.0, 400.0).Get(); };
+    auto logical = [](const CSharedPtr<Engine::CCar>& car) { return static_cast<CarLogic::IAmbientObject*>(car.Get()); };
+    EXPECT_EQ(nearest(), logical(first));
+
+    // The other moved into the window, nearer.
+    second->SetPosition({lane, 200.0});
+    EXPECT_EQ(nearest(), logical(second));
+
+    // A car made nearer still, then put in the list instead of the other: the list is as long
+    // as before, and no car of it has moved.
+    CSharedPtr<Engine::CCar> third(new Engine::CCar(Engine::CCar::KindNormalCar));
+    third->SetSize(1.7, 4.0, 1.4);
+    third->SetUpLane(true);
+    third->SetPosition({lane, 150.0});
+    EXPECT_EQ(nearest(), logical(second));
+    engine->GetCarList(true)->Remove(second.Get());
+    engine->GetCarList(true)->Add(third);
+    EXPECT_EQ(nearest(), logical(third));
+    // Reaching along much of the road: seen wherever the window is.
+    third->SetSize(1.7, 2000.0, 1.4);
+    third->SetPosition({lane, 1000.0});
+    EXPECT_EQ(engine->FindAmbientObject(self, true, lane, width, 100.0, 120.0).Get(), logical(third));
+}
+
+TEST_F(EngineCourse, TheBikeMeetsRoadsideObjectsMovedOrAddedSinceTheLastStep)
+{
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    Engine::CRoad* road = engine->GetRoad();
+    const double lane = road->GetLaneCenter(-2);
+    bike->SetPosition({lane, 600.0});
+    bike->SetHeading(0.0);
+    auto addStop = [this](double x, double y) {
+        GameData::CAmbientObjectPositionData placement;
+        placement.ObjectNumber = 510;
+        placement.X = x;
+        placement.Y = y;
+        CSharedPtr<Engine::CAmbientObject> stop = engine->GetFactory()->CreateObject(placement);
+        engine->AddObject(stop);
+        return stop;
+    };
+    // How far the bike gets in one movement pass at 36 km/h (0.2 m a step).
+    auto advance = [&] {
+        const double from = bike->GetPosition().y;
+        bike->SetSpeed(36.0);
+        engine->MovementPass(1);
+        return bike->GetPosition().y - from;
+    };
+    CSharedPtr<Engine::CAmbientObject> stop = addStop(lane, 700.0);
+    ASSERT_FALSE(stop->IsPassThrough());
+    EXPECT_NEAR(advance(), 0.2, 1e-9);
+
+    // Moved to 0.05 m before the bike's front: the clip stops the bike within a few millimetres
+    // of it.
+    auto before = [&](const Engine::C2DObject& object) {
+        return bike->GetPosition().y + bike->GetHalfLength() + object.GetHalfLength() + 0.05;
+    };
+    stop->SetPosition({lane, before(*stop)});
+    EXPECT_NEAR(advance(), 0.05, 0.002);
+
+    // Taken away, and one put far behind instead.
+    engine->RemoveObject(stop.Get());
+    CSharedPtr<Engine::CAmbientObject> behind = addStop(lane, 100.0);
+    EXPECT_NEAR(advance(), 0.2, 1e-9);
+    // One made where the bike will be 0.05 m short of it after another step ...
+    GameData::CAmbientObjectPositionData placement;
+    placement.ObjectNumber = 510;
+    placement.X = lane;
+    placement.Y = before(*stop) + 0.2;
+    CSharedPtr<Engine::CAmbientObject> ahead = engine->GetFactory()->CreateObject(placement);
+    EXPECT_NEAR(advance(), 0.2, 1e-9);
+    // ... and put in the place of the one behind: the list is as long as before, and nothing
+    // of it has moved.
+    engine->RemoveObject(behind.Get());
+    engine->AddObject(ahead);
+    EXPECT_NEAR(advance(), 0.05, 0.002);
+}
+
 TEST_F(EngineCourse, MovementStopsACarBehindASlowerOne)
 {
     StartCourse();
