@@ -39,6 +39,15 @@ CAmbientObject::CAmbientObject(DX8::CDirect3DDevice* device, const GameData::CAm
 
 CAmbientObject::CAmbientObject(DX8::CFrame* model) : model_(model) {}
 
+void CAmbientObject::SetPosition(const C2DPoint& position)
+{
+    // Only a move along the road counts: a train crossing the road moves across it step after
+    // step, and a search along the road need not know.
+    if (position.y != GetPosition().y)
+        ++moves_;
+    C2DObject::SetPosition(position);
+}
+
 CAmbientObject::~CAmbientObject() = default;
 
 void CAmbientObject::Render(const D3DXMATRIX& parent, bool pass)

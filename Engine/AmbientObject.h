@@ -5,6 +5,7 @@
 #include "Engine/2DObject.h"
 #include "Engine/3DObject.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace DX8 {
@@ -38,6 +39,11 @@ public:
     void ReleaseDeviceObjects() override;
     void RestoreDeviceObjects() override;
 
+    // Counts the moves of every roadside object along the road, so that what was read of
+    // their places can tell it is old.
+    void SetPosition(const C2DPoint& position) override;
+    static std::uint64_t GetMoveCount() { return moves_; }
+
     // Logic engine.
     using C2DObject::GetPosition;
     void GetPosition(float& x, float& y) override;
@@ -58,6 +64,7 @@ private:
     std::unique_ptr<DX8::CFrame> model_;
     double rotation_ = 0.0;
     bool searchable_ = true;
+    static inline std::uint64_t moves_ = 0;
 };
 
 } // namespace Engine

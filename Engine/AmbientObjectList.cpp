@@ -6,6 +6,7 @@ void CAmbientObjectList::Add(const CSharedPtr<CAmbientObject>& object)
 {
     if (!object)
         return;
+    ++revision_;
     if (!object->IsOrderedFirst()) {
         objects_.push_back(object);
         ++trailing_;
@@ -23,6 +24,7 @@ void CAmbientObjectList::Remove(const CAmbientObject* object)
         }
         if (!object->IsOrderedFirst())
             --trailing_;
+        ++revision_;
         objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
@@ -31,6 +33,7 @@ void CAmbientObjectList::RemoveAll()
 {
     objects_.clear();
     trailing_ = 0;
+    ++revision_;
 }
 
 void CAmbientObjectList::UpdateAll()

@@ -4,6 +4,7 @@
 #include "Engine/AmbientObject.h"
 #include "LibTavirno/SharedPtr.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine {
@@ -21,6 +22,8 @@ public:
     CAmbientObject* PeekAt(int index) const { return objects_.at(static_cast<std::size_t>(index)).Get(); }
     // The number of objects at the end that are not ordered first.
     int GetTrailingCount() const { return trailing_; }
+    // Counts the changes of the list's entries, so that what was read from it can tell it is old.
+    std::uint64_t GetRevision() const { return revision_; }
 
     // Each object's step, through a counted copy so that an object may leave the list meanwhile.
     void UpdateAll();
@@ -30,6 +33,7 @@ public:
 private:
     std::vector<CSharedPtr<CAmbientObject>> objects_;
     int trailing_ = 0;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace Engine

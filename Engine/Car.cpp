@@ -113,6 +113,13 @@ void CCar::Setup(const GameData::CDataLoader& loader, DX8::CDirect3DDevice* devi
     }
 }
 
+void CCar::SetPosition(const C2DPoint& position)
+{
+    if (position.y != GetPosition().y)
+        ++moves_;
+    C2DObject::SetPosition(position);
+}
+
 C2DObject* const* CCar::GetParts(int& count) const
 {
     count = partCount_;

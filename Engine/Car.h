@@ -8,6 +8,7 @@
 #include "Engine/2DObject.h"
 #include "Engine/3DObject.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace DX8 {
@@ -57,6 +58,10 @@ public:
     // Footprint.
     using C2DObject::GetPosition;
     C2DObject* const* GetParts(int& count) const override;
+    // Counts the moves of every car along the road, so that what was read of their places can
+    // tell it is old.
+    void SetPosition(const C2DPoint& position) override;
+    static std::uint64_t GetMoveCount() { return moves_; }
 
     // 3D part.
     void Update() override;
@@ -115,6 +120,7 @@ protected:
     void SetMaxSpeed(double speed) { maxSpeed_ = speed; }
 
 private:
+    static inline std::uint64_t moves_ = 0;
     struct SWinker {
         bool on = false;
         double time = 0.0;

@@ -8,6 +8,7 @@ namespace Engine {
 void CCarList::Remove(const CCar* car)
 {
     std::erase_if(cars_, [car](const CSharedPtr<CCar>& held) { return held.Get() == car; });
+    ++revision_;
 }
 
 void CCarList::UpdateAll()
@@ -49,6 +50,7 @@ void CCarList::Sort(bool descending)
         sorted_.push_back(std::move(cars_[key.index]));
     cars_.swap(sorted_);
     sorted_.clear();
+    ++revision_;
 }
 
 } // namespace Engine

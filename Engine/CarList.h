@@ -4,6 +4,7 @@
 #include "LibTavirno/SharedPtr.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Engine {
@@ -15,11 +16,25 @@ public:
     CSharedPtr<CCar> GetAt(int index) const { return cars_.at(static_cast<std::size_t>(index)); }
     // The car without a counted copy, for loops over a list that nothing changes meanwhile.
     CCar* PeekAt(int index) const { return cars_.at(static_cast<std::size_t>(index)).Get(); }
-    void Add(const CSharedPtr<CCar>& car) { cars_.push_back(car); }
-    void RemoveAt(int index) { cars_.erase(cars_.begin() + index); }
+    void Add(const CSharedPtr<CCar>& car)
+    {
+        cars_.push_back(car);
+        ++revision_;
+    }
+    void RemoveAt(int index)
+    {
+        cars_.erase(cars_.begin() + index);
+        ++revision_;
+    }
     // Drops every entry that holds the car.
     void Remove(const CCar* car);
-    void RemoveAll() { cars_.clear(); }
+    void RemoveAll()
+    {
+        cars_.clear();
+        ++revision_;
+    }
+    // Counts the changes of the list's entries, so that what was read from it can tell it is old.
+    std::uint64_t GetRevision() const { return revision_; }
 
     // Each car's step, through a counted copy so that a car may leave the list meanwhile.
     void UpdateAll();
@@ -38,6 +53,7 @@ private:
     // The room of the last sort, kept so that sorting allocates nothing.
     std::vector<SKey> keys_;
     std::vector<CSharedPtr<CCar>> sorted_;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace Engine

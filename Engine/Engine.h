@@ -9,6 +9,7 @@
 #include "Engine/EngineController.h"
 #include "Engine/FixedStepLoop.h"
 #include "Engine/Lane.h"
+#include "Engine/RoadOrder.h"
 #include "Engine/VirtualWorld.h"
 #include "LibTavirno/Event.h"
 #include "Platform/MFC/String.h"
@@ -185,10 +186,7 @@ public:
     // What the movement pass does when the bike's move was cut short by a blocker.
     void OnCollision(C2DObject* blocker, double lostLateral, double lostForward);
     // The stretch of road an object covers, which the movement pass compares before clipping.
-    struct SReach {
-        double low;
-        double high;
-    };
+    using SReach = Engine::SReach;
 
 private:
     void Step(double lag);
@@ -291,7 +289,15 @@ private:
     // Room kept from one movement pass to the next.
     CCarList movers_;
     std::vector<SReach> reaches_;
-    std::vector<SReach> sideReaches_;
+    // The roadside lists by place along the road: the up side, the down side, all of it.
+    CRoadOrder upOrder_;
+    CRoadOrder downOrder_;
+    CRoadOrder allOrder_;
+    // The car lists by place along the road for the lane searches, and the cars a search looks
+    // at, kept for its room.
+    CRoadOrder upCarOrder_;
+    CRoadOrder downCarOrder_;
+    std::vector<int> searchFound_;
     std::vector<int> moverOrder_;
     std::vector<int> moverPlace_;
     std::vector<int> near_;

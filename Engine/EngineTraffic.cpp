@@ -26,24 +26,6 @@ bool Shortened(const C2DPoint& clipped, const C2DPoint& move)
            std::hypot(clipped.x, clipped.y) < std::hypot(move.x, move.y);
 }
 
-// The stretch of road an object covers, its parts (an open door, a hand out of the window)
-// included.
-CEngine::SReach ReachOf(const C2DObject& object)
-{
-    const C2DPoint centre = object.GetPosition();
-    const double half = object.GetHalfLength();
-    CEngine::SReach reach{centre.y - half, centre.y + half};
-    int count = 0;
-    C2DObject* const* parts = object.GetParts(count);
-    for (int i = 0; i < count; ++i) {
-        const C2DPoint at = parts[i]->GetPosition();
-        const double partHalf = parts[i]->GetHalfLength();
-        reach.low = std::min(reach.low, at.y - partHalf);
-        reach.high = std::max(reach.high, at.y + partHalf);
-    }
-    return reach;
-}
-
 // Whether clipping a move of dy along the road against the other object can change it. Objects
 // further apart along the road than the move is long leave every clip as it is, so most pairs
 // need no clip at all; the slack keeps the clip's own rounding on the safe side, and a move
@@ -141,11 +123,9 @@ void CEngine::MovementPass(int side)
     const double step = StepTime;
     CAmbientObjectList& sideObjects = side == 1 ? upObjects_ : downObjects_;
     // The roadside stands still during the pass: the reach of each obstacle is taken once.
-    std::vector<SReach> sideReaches;
-    sideReaches.swap(sideReaches_);
-    sideReaches.clear();
-    for (int j = 0; j < sideObjects.GetSize(); ++j)
-        sideReaches.push_back(ReachOf(*sideObjects.PeekAt(j)));
+    CRoadOrder& sideOrder = side == 1 ? upOrder_ : downOrder_;
+    if (!sideOrder.IsCurrent(sideObjects))
+        sideOrder.Index(sideObjects);
     for (int i = 0; i < movers.GetSize(); ++i) {
         CCar* vehicle = movers.PeekAt(i);
         bool isBike = vehicle == bike_.get();
@@ -189,12 +169,30 @@ void CEngine::MovementPass(int side)
             move = clipped;
         }
         CAmbientObjectList& obstacles = isBike ? allObjects_ : sideObjects;
-        // A sequence begun by the bike's collision may have changed the side's list.
-        const bool taken = !isBike && static_cast<std::size_t>(obstacles.GetSize()) == sideReaches.size();
+        // The bike meets the whole roadside, as it stands then.
+        if (isBike && !allOrder_.IsCurrent(allObjects_))
+            allOrder_.Index(allObjects_);
+        const CRoadOrder& index = isBike ? allOrder_ : sideOrder;
+        // A sequence begun by the bike's collision may have changed the side's list; a mover
+        // whose reach or move is not a number is clipped against every obstacle.
+        const SReach& own = reaches[static_cast<std::size_t>(i)];
+        const bool taken = obstacles.GetSize() == index.GetSize();
+        const double objectBound =
+            taken && std::isfinite(own.low) && std::isfinite(own.high) ? std::fabs(move.y) : -1.0;
+        if (objectBound >= 0.0)
+            index.Near(own.low - objectBound, own.high + objectBound, near);
+        next = 0;
         for (int j = 0; j < obstacles.GetSize(); ++j) {
+            if (std::fabs(move.y) <= objectBound) {
+                while (next < near.size() && near[next] < j)
+                    ++next;
+                if (next == near.size())
+                    break;
+                j = near[next++];
+            }
             CAmbientObject* obstacle = obstacles.PeekAt(j);
-            const SReach reach = taken ? sideReaches[static_cast<std::size_t>(j)] : ReachOf(*obstacle);
-            if (!MayMeet(reaches[static_cast<std::size_t>(i)], move.y, reach))
+            const SReach reach = taken ? index.GetReach(j) : ReachOf(*obstacle);
+            if (!MayMeet(own, move.y, reach))
                 continue;
             C2DPoint clipped = vehicle->ClipMove(move, *obstacle);
             if (Shortened(clipped, move))
@@ -215,7 +213,6 @@ void CEngine::MovementPass(int side)
     std::swap(movers, movers_);
     reaches.swap(reaches_);
     near.swap(near_);
-    sideReaches.swap(sideReaches_);
 }
 
 void CEngine::SpawnAndCullPass(int side)

@@ -6,6 +6,7 @@
 #include "Engine/Taxi.h"
 #include "GameData/CourseData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -201,8 +202,19 @@ CSharedPtr<CarLogic::IAmbientObject> CEngine::FindAmbientObject(CarLogic::IAmbie
             result = CSharedPtr<CarLogic::IAmbientObject>(objects.GetAt(i));
         }
     }
+    // Of the cars only those about the window along the road are looked at, in list order, so
+    // that ties end as in a look at every car.
     CCarList& cars = up ? upCars_ : downCars_;
-    for (int i = 0; i < cars.GetSize(); ++i) {
+    CRoadOrder& order = up ? upCarOrder_ : downCarOrder_;
+    const bool ordered = std::isfinite(y1) && std::isfinite(y2);
+    if (ordered) {
+        if (!order.IsCurrent(cars))
+            order.Index(cars);
+        order.Near(std::min(y1, y2), std::max(y1, y2), searchFound_);
+    }
+    const int count = ordered ? static_cast<int>(searchFound_.size()) : cars.GetSize();
+    for (int k = 0; k < count; ++k) {
+        const int i = ordered ? searchFound_[static_cast<std::size_t>(k)] : k;
         CCar* car = cars.PeekAt(i);
         if (static_cast<CarLogic::IAmbientObject*>(car) == searcher)
             continue;

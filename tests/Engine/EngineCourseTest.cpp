@@ -6,6 +6,7 @@
 #include "Engine/Direction.h"
 #include "Engine/FadeOutDirections.h"
 #include "Engine/HardCrashDirection.h"
+#include "Engine/ObjectFactory.h"
 #include "Engine/Road.h"
 #include "Engine/Taxi.h"
 #include "GameData/CourseData.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -111,6 +113,16 @@ protected:
         car->SetUpLane(up);
         car->SetPosition({x, y});
         car->SetSpeed(speed);
+        engine->GetCarList(up)->Add(car);
+        return car;
+    }
+
+    // A car of the first kind's first model, which draws something, standing in the list of its side.
+    CSharedPtr<Engine::CCar> AddModelledCar(bool up, double x, double y)
+    {
+        CSharedPtr<Engine::CCar> car = engine->GetFactory()->CreateCar(0, 0, 0);
+        car->SetUpLane(up);
+        car->SetPosition({x, y});
         engine->GetCarList(up)->Add(car);
         return car;
     }
@@ -292,6 +304,94 @@ TEST_F(EngineCourse, LaneSearchSeesTheNearestButNeverTheSearcher)
     bike->SetPosition({shoulder, 620.0});
     found = engine->FindAmbientObject(walker.Get(), true, shoulder, 1.0, 600.0, 700.0);
     EXPECT_TRUE(found.IsNull());
+}
+
+TEST_F(EngineCourse, LaneSearchSeesCarsMovedOrPutInSinceTheLastSearch)
+{
+    StartCourse();
+    const double lane = engine->GetRoad()->GetLaneCenter(-2);
+    const double width = engine->GetRoad()->GetLaneWidth();
+    CSharedPtr<Engine::CCar> searcher = AddCar(true, lane, 100.0, 0.0);
+    CSharedPtr<Engine::CCar> first = AddCar(true, lane, 300.0, 0.0);
+    CSharedPtr<Engine::CCar> second = AddCar(true, lane, 500.0, 0.0);
+    AddCar(true, lane, 900.0, 0.0);
+    CarLogic::IAmbientObject* self = searcher.Get();
+    auto nearest = [&] { return engine->FindAmbientObject(self, true, lane, width, 100.0, 400.0).Get(); };
+    auto logical = [](const CSharedPtr<Engine::CCar>& car) { return static_cast<CarLogic::IAmbientObject*>(car.Get()); };
+    EXPECT_EQ(nearest(), logical(first));
+
+    // The other moved into the window, nearer.
+    second->SetPosition({lane, 200.0});
+    EXPECT_EQ(nearest(), logical(second));
+
+    // A car made nearer still, then put in the list instead of the other: the list is as long
+    // as before, and no car of it has moved.
+    CSharedPtr<Engine::CCar> third(new Engine::CCar(Engine::CCar::KindNormalCar));
+    third->SetSize(1.7, 4.0, 1.4);
+    third->SetUpLane(true);
+    third->SetPosition({lane, 150.0});
+    EXPECT_EQ(nearest(), logical(second));
+    engine->GetCarList(true)->Remove(second.Get());
+    engine->GetCarList(true)->Add(third);
+    EXPECT_EQ(nearest(), logical(third));
+    // Reaching along much of the road: seen wherever the window is.
+    third->SetSize(1.7, 2000.0, 1.4);
+    third->SetPosition({lane, 1000.0});
+    EXPECT_EQ(engine->FindAmbientObject(self, true, lane, width, 100.0, 120.0).Get(), logical(third));
+}
+
+TEST_F(EngineCourse, TheBikeMeetsRoadsideObjectsMovedOrAddedSinceTheLastStep)
+{
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    Engine::CRoad* road = engine->GetRoad();
+    const double lane = road->GetLaneCenter(-2);
+    bike->SetPosition({lane, 600.0});
+    bike->SetHeading(0.0);
+    auto addStop = [this](double x, double y) {
+        GameData::CAmbientObjectPositionData placement;
+        placement.ObjectNumber = 510;
+        placement.X = x;
+        placement.Y = y;
+        CSharedPtr<Engine::CAmbientObject> stop = engine->GetFactory()->CreateObject(placement);
+        engine->AddObject(stop);
+        return stop;
+    };
+    // How far the bike gets in one movement pass at 36 km/h (0.2 m a step).
+    auto advance = [&] {
+        const double from = bike->GetPosition().y;
+        bike->SetSpeed(36.0);
+        engine->MovementPass(1);
+        return bike->GetPosition().y - from;
+    };
+    CSharedPtr<Engine::CAmbientObject> stop = addStop(lane, 700.0);
+    ASSERT_FALSE(stop->IsPassThrough());
+    EXPECT_NEAR(advance(), 0.2, 1e-9);
+
+    // Moved to 0.05 m before the bike's front: the clip stops the bike within a few millimetres
+    // of it.
+    auto before = [&](const Engine::C2DObject& object) {
+        return bike->GetPosition().y + bike->GetHalfLength() + object.GetHalfLength() + 0.05;
+    };
+    stop->SetPosition({lane, before(*stop)});
+    EXPECT_NEAR(advance(), 0.05, 0.002);
+
+    // Taken away, and one put far behind instead.
+    engine->RemoveObject(stop.Get());
+    CSharedPtr<Engine::CAmbientObject> behind = addStop(lane, 100.0);
+    EXPECT_NEAR(advance(), 0.2, 1e-9);
+    // One made where the bike will be 0.05 m short of it after another step ...
+    GameData::CAmbientObjectPositionData placement;
+    placement.ObjectNumber = 510;
+    placement.X = lane;
+    placement.Y = before(*stop) + 0.2;
+    CSharedPtr<Engine::CAmbientObject> ahead = engine->GetFactory()->CreateObject(placement);
+    EXPECT_NEAR(advance(), 0.2, 1e-9);
+    // ... and put in the place of the one behind: the list is as long as before, and nothing
+    // of it has moved.
+    engine->RemoveObject(behind.Get());
+    engine->AddObject(ahead);
+    EXPECT_NEAR(advance(), 0.05, 0.002);
 }
 
 TEST_F(EngineCourse, MovementStopsACarBehindASlowerOne)
@@ -630,6 +730,138 @@ TEST_F(EngineCourse, CameraModesFieldOfViewCullingAndDrawingLayers)
     }
     EXPECT_FLOAT_EQ(transform(D3DTS_PROJECTION)._22, zoomed);
     mouse.Hold(Win32::VK_MBUTTON, false);
+}
+
+TEST_F(EngineCourse, CameraFromAboveWithCullingAndTheDebugCamera)
+{
+    debug = true;
+    StartCourse();
+    auto draw = [this] {
+        device->BeginScene();
+        engine->DrawWorld();
+        d3d->EndScene();
+        return device->GetDrawStatistics().DrawCalls;
+    };
+    auto seenFromEye = [this](const D3DXVECTOR3& point) {
+        D3DMATRIX matrix{};
+        d3d->GetTransform(D3DTS_VIEW, &matrix);
+        D3DXMATRIX view(matrix);
+        D3DXVECTOR3 seen;
+        D3DXVec3TransformCoord(&seen, &point, &view);
+        return seen;
+    };
+    auto next = [this] {
+        engine->OnKeyDown(Win32::VK_ADD, 1, 0);
+        Frames(1);
+    };
+    mouse.Hold(Win32::VK_NUMPAD7, true);
+    Frames(1);
+    mouse.Hold(Win32::VK_NUMPAD7, false);
+
+    // Types 1 and 2 look down from the same place; only type 2 leaves out what lies behind.
+    next();
+    const int fromAbove = draw();
+    next();
+    const int fromAboveCulled = draw();
+    Engine::C2DPoint bike = engine->GetBike()->GetPosition();
+    D3DXVECTOR3 eye = engine->GetRoad()->GetWorldPosition(bike.x, bike.y, true) + D3DXVECTOR3(0.0f, 50.0f, -1.0f);
+    D3DXVECTOR3 seenEye = seenFromEye(eye);
+    EXPECT_NEAR(D3DXVec3Length(&seenEye), 0.0f, 1e-3f);
+    EXPECT_LT(fromAboveCulled, fromAbove);
+    EXPECT_TRUE(engine->SetFlag(true));
+
+    // Type 3: the debug camera, moved 50 m along the road, 25 m up, tilted and turned by a
+    // quarter of its range's worth of steps each.
+    next();
+    for (unsigned key : {unsigned{Win32::VK_UP}, unsigned{Win32::VK_PRIOR}, unsigned{'1'}, unsigned{'4'}})
+        mouse.Hold(key, true);
+    Frames(25);
+    for (unsigned key : {unsigned{Win32::VK_UP}, unsigned{Win32::VK_PRIOR}, unsigned{'1'}, unsigned{'4'}})
+        mouse.Hold(key, false);
+    // The bike far away, out of the debug camera's sight.
+    engine->GetBike()->SetPosition({bike.x, 700.0});
+    Frames(1);
+    draw();
+    const double turn = 25 * 3.14159265358979323846 * Engine::CEngine::StepTime / 3.0;
+    // The tilt is kept below -0.001 from the first step on.
+    const double tilt = -0.001 - turn;
+    const double heading = turn;
+    eye = engine->GetRoad()->GetWorldPosition(0.0, 50.0, false) + D3DXVECTOR3(0.0f, 105.0f, 0.0f);
+    // Tilted down toward the road ahead, then turned to the right.
+    D3DXVECTOR3 look(static_cast<float>(-10.0 * std::sin(tilt) * std::sin(heading)),
+                     static_cast<float>(-10.0 * std::cos(tilt)),
+                     static_cast<float>(-10.0 * std::sin(tilt) * std::cos(heading)));
+    seenEye = seenFromEye(eye);
+    D3DXVECTOR3 seenTarget = seenFromEye(eye + look);
+    EXPECT_NEAR(D3DXVec3Length(&seenEye), 0.0f, 1e-2f);
+    EXPECT_NEAR(seenTarget.x, 0.0f, 1e-2f);
+    EXPECT_NEAR(seenTarget.y, 0.0f, 1e-2f);
+    EXPECT_NEAR(seenTarget.z, 10.0f, 1e-2f);
+    EXPECT_FALSE(engine->SetFlag(true));
+    // What is near the debug camera is drawn, though it is far from the bike.
+    const int withoutCar = draw();
+    AddModelledCar(true, engine->GetRoad()->GetLaneCenter(-2), 60.0);
+    EXPECT_GT(draw(), withoutCar);
+}
+
+TEST_F(EngineCourse, EachLayerToggleLeavesOutItsOwnLayerAlone)
+{
+    debug = true;
+    scenario.SkyObject = scenarios->GetAt(0)->SkyObject;
+    StartCourse();
+    auto draw = [this] {
+        device->BeginScene();
+        engine->DrawWorld();
+        d3d->EndScene();
+        return device->GetDrawStatistics().DrawCalls;
+    };
+    // Draws with the layers of the keys off, then turns them on again.
+    auto drawWithout = [this, &draw](const std::string& keys) {
+        for (char key : keys)
+            engine->OnKeyDown(static_cast<unsigned>(key), 1, 0);
+        int drawn = draw();
+        for (char key : keys)
+            engine->OnKeyDown(static_cast<unsigned>(key), 1, 0);
+        return drawn;
+    };
+    // Each layer's share of the draws, in key order: sky, road, roadside objects, vehicles.
+    const std::string keys = "QWER";
+    auto shares = [&] {
+        const int all = draw();
+        std::vector<int> share;
+        for (char key : keys)
+            share.push_back(all - drawWithout(std::string(1, key)));
+        return share;
+    };
+    const int all = draw();
+    const std::vector<int> before = shares();
+    for (std::size_t layer = 0; layer < keys.size(); ++layer)
+        EXPECT_GT(before[layer], 0) << keys[layer];
+    // The layers share nothing: all of them off leaves out the sum of their shares.
+    const int none = drawWithout(keys);
+    EXPECT_EQ(all - none, before[0] + before[1] + before[2] + before[3]);
+    EXPECT_EQ(draw(), all);
+    // ... and with all of them off nothing of the world is drawn: the same as with the bike far
+    // past the end of the road, where nothing is in sight.
+    Engine::CBike* bike = engine->GetBike();
+    const Engine::C2DPoint at = bike->GetPosition();
+    bike->SetPosition({at.x, engine->GetRoad()->GetLength() + 1000.0});
+    EXPECT_EQ(drawWithout(keys), none);
+    bike->SetPosition(at);
+
+    // The road's share is what the road draws over the stretch around the bike.
+    Engine::CRoad* road = engine->GetRoad();
+    double b = engine->GetBike()->GetPosition().y;
+    device->BeginScene();
+    road->Draw(std::max(b - 300.0, 0.0), std::min(b + 300.0, road->GetLength()));
+    d3d->EndScene();
+    EXPECT_EQ(before[1], device->GetDrawStatistics().DrawCalls);
+
+    // A car ahead of the bike adds to the vehicles' share alone.
+    AddModelledCar(true, road->GetLaneCenter(-2), b + 20.0);
+    const int carDraws = draw() - all;
+    EXPECT_GT(carDraws, 0);
+    EXPECT_EQ(shares(), (std::vector<int>{before[0], before[1], before[2], before[3] + carDraws}));
 }
 
 TEST_F(EngineCourse, NothingRunsOrIsDrawnWhileTheOpeningSoundPlays)

@@ -1,0 +1,124 @@
+#include "Engine/RoadOrder.h"
+
+#include "Engine/AmbientObjectList.h"
+#include "Engine/CarList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace Engine {
+
+namespace {
+
+// Objects reaching further along the road than this are taken for every stretch instead of
+// being sorted in.
+constexpr double LongReach = 50.0;
+
+} // namespace
+
+SReach ReachOf(const C2DObject& object)
+{
+    const C2DPoint centre = object.GetPosition();
+    const double half = object.GetHalfLength();
+    SReach reach{centre.y - half, centre.y + half};
+    int count = 0;
+    C2DObject* const* parts = object.GetParts(count);
+    for (int i = 0; i < count; ++i) {
+        const C2DPoint at = parts[i]->GetPosition();
+        const double partHalf = parts[i]->GetHalfLength();
+        reach.low = std::min(reach.low, at.y - partHalf);
+        reach.high = std::max(reach.high, at.y + partHalf);
+    }
+    return reach;
+}
+
+void CRoadOrder::Index(const CAmbientObjectList& objects)
+{
+    Start(&objects, objects.GetRevision(), CAmbientObject::GetMoveCount());
+    for (int j = 0; j < objects.GetSize(); ++j)
+        Add(ReachOf(*objects.PeekAt(j)));
+    Sort();
+}
+
+bool CRoadOrder::IsCurrent(const CAmbientObjectList& objects) const
+{
+    return list_ == &objects && revision_ == objects.GetRevision() && moves_ == CAmbientObject::GetMoveCount();
+}
+
+void CRoadOrder::Index(const CCarList& cars)
+{
+    Start(&cars, cars.GetRevision(), CCar::GetMoveCount());
+    for (int j = 0; j < cars.GetSize(); ++j) {
+        const CCar* car = cars.PeekAt(j);
+        const double y = car->GetPosition().y;
+        const double half = car->GetHalfLength();
+        Add({y - half, y + half});
+    }
+    Sort();
+}
+
+bool CRoadOrder::IsCurrent(const CCarList& cars) const
+{
+    return list_ == &cars && revision_ == cars.GetRevision() && moves_ == CCar::GetMoveCount();
+}
+
+void CRoadOrder::Start(const void* list, std::uint64_t revision, std::uint64_t moves)
+{
+    list_ = list;
+    revision_ = revision;
+    moves_ = moves;
+    reaches_.clear();
+    keys_.clear();
+    always_.clear();
+    longest_ = 0.0;
+}
+
+void CRoadOrder::Add(const SReach& reach)
+{
+    const double length = reach.high - reach.low;
+    if (length <= LongReach && std::isfinite(reach.low)) {
+        keys_.push_back(reach.low);
+        longest_ = std::max(longest_, length);
+    } else {
+        keys_.push_back(-std::numeric_limits<double>::infinity());
+        always_.push_back(static_cast<int>(reaches_.size()));
+    }
+    reaches_.push_back(reach);
+}
+
+void CRoadOrder::Sort()
+{
+    const std::size_t count = reaches_.size();
+    if (order_.size() != count) {
+        order_.resize(count);
+        std::iota(order_.begin(), order_.end(), 0);
+        std::sort(order_.begin(), order_.end(), [this](int a, int b) {
+            return keys_[static_cast<std::size_t>(a)] < keys_[static_cast<std::size_t>(b)];
+        });
+        return;
+    }
+    for (std::size_t k = 1; k < count; ++k) {
+        const int item = order_[k];
+        const double key = keys_[static_cast<std::size_t>(item)];
+        std::size_t m = k;
+        for (; m > 0 && keys_[static_cast<std::size_t>(order_[m - 1])] > key; --m)
+            order_[m] = order_[m - 1];
+        order_[m] = item;
+    }
+}
+
+void CRoadOrder::Near(double low, double high, std::vector<int>& found) const
+{
+    const double from = low - longest_ - 1.0;
+    const double to = high + 1.0;
+    found.assign(always_.begin(), always_.end());
+    auto key = [this](int j) { return keys_[static_cast<std::size_t>(j)]; };
+    auto it = std::partition_point(order_.begin(), order_.end(), [&](int j) { return key(j) < from; });
+    for (; it != order_.end() && key(*it) <= to; ++it)
+        found.push_back(*it);
+    std::sort(found.begin(), found.end());
+}
+
+} // namespace Engine

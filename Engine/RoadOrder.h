@@ -1,0 +1,62 @@
+#pragma once
+// The objects of a roadside list or a car list by where they stand along the road, so that a
+// search or a clip over a short stretch looks at the few objects there instead of the whole
+// list.
+#include <cstdint>
+#include <vector>
+
+namespace Engine {
+
+class C2DObject;
+class CAmbientObjectList;
+class CCarList;
+
+// The stretch of road an object covers, its parts (an open door, a hand out of the window)
+// included.
+struct SReach {
+    double low;
+    double high;
+};
+
+SReach ReachOf(const C2DObject& object);
+
+class CRoadOrder {
+public:
+    // Reads the reach of every object of the list. Things move little from one reading to the
+    // next, so the order of the last reading is mostly kept and one sweep of insertions mends
+    // it. Whether nothing was added, removed or moved along the road since the list was read:
+    // a roadside object has no parts and its size is set when it is made, so its reach changes
+    // only as it moves.
+    void Index(const CAmbientObjectList& objects);
+    bool IsCurrent(const CAmbientObjectList& objects) const;
+    // The same of cars, by their own footprints: their parts (a door, a hand) are left out, as
+    // those move without the car.
+    void Index(const CCarList& cars);
+    bool IsCurrent(const CCarList& cars) const;
+
+    int GetSize() const { return static_cast<int>(reaches_.size()); }
+    const SReach& GetReach(int index) const { return reaches_[static_cast<std::size_t>(index)]; }
+    // In list order, every object whose reach may come within [low, high], and some more: a metre
+    // of slack keeps rounding on the safe side, so each is still to be tested.
+    void Near(double low, double high, std::vector<int>& found) const;
+
+private:
+    void Start(const void* list, std::uint64_t revision, std::uint64_t moves);
+    void Add(const SReach& reach);
+    void Sort();
+
+    const void* list_ = nullptr;
+    std::uint64_t revision_ = 0;
+    std::uint64_t moves_ = 0;
+    std::vector<SReach> reaches_;
+    // The low end of each object's reach, or minus infinity for one that is always taken.
+    std::vector<double> keys_;
+    std::vector<int> order_;
+    // Objects taken for every stretch: those reaching along most of the road (the kerbs run its
+    // whole length), and any whose reach is not a number.
+    std::vector<int> always_;
+    // The longest reach of the others.
+    double longest_ = 0.0;
+};
+
+} // namespace Engine
