@@ -36,6 +36,15 @@ bool MayMeet(const CEngine::SReach& mover, double dy, const CEngine::SReach& oth
     return !(mover.high + reach < other.low || other.high + reach < mover.low);
 }
 
+// The same across the road as well, for movers, whose reaches are read afresh as each one
+// moves: most neighbours along the road drive in another lane. (The roadside's reaches are kept
+// from step to step and a train crosses the road, so across the road they are not compared.)
+bool MayMeet(const CEngine::SReach& mover, const C2DPoint& move, const CEngine::SReach& other)
+{
+    const double across = std::fabs(move.x) + 1e-6;
+    return MayMeet(mover, move.y, other) && !(mover.right + across < other.left || other.right + across < mover.left);
+}
+
 // The movers by the low end of their reach, kept in that order as each one moves, so that the
 // ones a mover may meet are found without a look at every other.
 struct SReachOrder {
@@ -160,7 +169,7 @@ void CEngine::MovementPass(int side)
                     break;
                 j = near[next++];
             }
-            if (j == i || !MayMeet(reaches[static_cast<std::size_t>(i)], move.y, reaches[static_cast<std::size_t>(j)]))
+            if (j == i || !MayMeet(reaches[static_cast<std::size_t>(i)], move, reaches[static_cast<std::size_t>(j)]))
                 continue;
             CCar* other = movers.PeekAt(j);
             C2DPoint clipped = vehicle->ClipMove(move, *other);
@@ -173,12 +182,13 @@ void CEngine::MovementPass(int side)
         if (isBike && !allOrder_.IsCurrent(allObjects_))
             allOrder_.Index(allObjects_);
         const CRoadOrder& index = isBike ? allOrder_ : sideOrder;
-        // A sequence begun by the bike's collision may have changed the side's list; a mover
-        // whose reach or move is not a number is clipped against every obstacle.
+        // A sequence begun by the bike's collision may have changed the side's list. The side's
+        // own few obstacles are all looked at, and so is the whole roadside by a bike whose reach
+        // or move is not a number.
         const SReach& own = reaches[static_cast<std::size_t>(i)];
         const bool taken = obstacles.GetSize() == index.GetSize();
         const double objectBound =
-            taken && std::isfinite(own.low) && std::isfinite(own.high) ? std::fabs(move.y) : -1.0;
+            isBike && taken && std::isfinite(own.low) && std::isfinite(own.high) ? std::fabs(move.y) : -1.0;
         if (objectBound >= 0.0)
             index.Near(own.low - objectBound, own.high + objectBound, near);
         next = 0;
