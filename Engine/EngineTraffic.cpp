@@ -45,6 +45,25 @@ bool MayMeet(const CEngine::SReach& mover, const C2DPoint& move, const CEngine::
     return MayMeet(mover, move.y, other) && !(mover.right + across < other.left || other.right + across < mover.left);
 }
 
+// Whether the vehicle stands further from the bike than the line. The squared distance answers
+// unless the two stand about at the line, where the distance itself is taken.
+bool FartherThan(const C2DObject& bike, const C2DObject& vehicle, double line)
+{
+    const C2DPoint a = bike.GetPosition();
+    const C2DPoint b = vehicle.GetPosition();
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    const double squared = dx * dx + dy * dy;
+    if (line > 0.0 && std::isfinite(line)) {
+        const double lineSquared = line * line;
+        if (squared > lineSquared * (1.0 + 1e-9))
+            return true;
+        if (squared < lineSquared * (1.0 - 1e-9))
+            return false;
+    }
+    return bike.GetDistance(vehicle) > line;
+}
+
 // The movers by the low end of their reach, kept in that order as each one moves, so that the
 // ones a mover may meet are found without a look at every other.
 struct SReachOrder {
@@ -213,7 +232,7 @@ void CEngine::MovementPass(int side)
         vehicle->SetPosition({position.x + move.x, position.y + move.y});
         if (isBike && blocker)
             OnCollision(blocker, wanted.x - move.x, wanted.y - move.y);
-        vehicle->SetFar(bike_->GetDistance(*vehicle) > mipLine_);
+        vehicle->SetFar(FartherThan(*bike_, *vehicle, mipLine_));
         if (!isBike && blocker && std::fabs(move.y) < std::fabs(wanted.y))
             vehicle->SetSpeed(blocker->GetSpeed());
         reaches[static_cast<std::size_t>(i)] = ReachOf(*vehicle);
