@@ -36,6 +36,34 @@ bool MayMeet(const CEngine::SReach& mover, double dy, const CEngine::SReach& oth
     return !(mover.high + reach < other.low || other.high + reach < mover.low);
 }
 
+// The same across the road as well, for movers, whose reaches are read afresh as each one
+// moves: most neighbours along the road drive in another lane. (The roadside's reaches are kept
+// from step to step and a train crosses the road, so across the road they are not compared.)
+bool MayMeet(const CEngine::SReach& mover, const C2DPoint& move, const CEngine::SReach& other)
+{
+    const double across = std::fabs(move.x) + 1e-6;
+    return MayMeet(mover, move.y, other) && !(mover.right + across < other.left || other.right + across < mover.left);
+}
+
+// Whether the vehicle stands further from the bike than the line. The squared distance answers
+// unless the two stand about at the line, where the distance itself is taken.
+bool FartherThan(const C2DObject& bike, const C2DObject& vehicle, double line)
+{
+    const C2DPoint a = bike.GetPosition();
+    const C2DPoint b = vehicle.GetPosition();
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    const double squared = dx * dx + dy * dy;
+    if (line > 0.0 && std::isfinite(line)) {
+        const double lineSquared = line * line;
+        if (squared > lineSquared * (1.0 + 1e-9))
+            return true;
+        if (squared < lineSquared * (1.0 - 1e-9))
+            return false;
+    }
+    return bike.GetDistance(vehicle) > line;
+}
+
 // The movers by the low end of their reach, kept in that order as each one moves, so that the
 // ones a mover may meet are found without a look at every other.
 struct SReachOrder {
@@ -160,7 +188,7 @@ void CEngine::MovementPass(int side)
                     break;
                 j = near[next++];
             }
-            if (j == i || !MayMeet(reaches[static_cast<std::size_t>(i)], move.y, reaches[static_cast<std::size_t>(j)]))
+            if (j == i || !MayMeet(reaches[static_cast<std::size_t>(i)], move, reaches[static_cast<std::size_t>(j)]))
                 continue;
             CCar* other = movers.PeekAt(j);
             C2DPoint clipped = vehicle->ClipMove(move, *other);
@@ -173,12 +201,13 @@ void CEngine::MovementPass(int side)
         if (isBike && !allOrder_.IsCurrent(allObjects_))
             allOrder_.Index(allObjects_);
         const CRoadOrder& index = isBike ? allOrder_ : sideOrder;
-        // A sequence begun by the bike's collision may have changed the side's list; a mover
-        // whose reach or move is not a number is clipped against every obstacle.
+        // A sequence begun by the bike's collision may have changed the side's list. The side's
+        // own few obstacles are all looked at, and so is the whole roadside by a bike whose reach
+        // or move is not a number.
         const SReach& own = reaches[static_cast<std::size_t>(i)];
         const bool taken = obstacles.GetSize() == index.GetSize();
         const double objectBound =
-            taken && std::isfinite(own.low) && std::isfinite(own.high) ? std::fabs(move.y) : -1.0;
+            isBike && taken && std::isfinite(own.low) && std::isfinite(own.high) ? std::fabs(move.y) : -1.0;
         if (objectBound >= 0.0)
             index.Near(own.low - objectBound, own.high + objectBound, near);
         next = 0;
@@ -203,7 +232,7 @@ void CEngine::MovementPass(int side)
         vehicle->SetPosition({position.x + move.x, position.y + move.y});
         if (isBike && blocker)
             OnCollision(blocker, wanted.x - move.x, wanted.y - move.y);
-        vehicle->SetFar(bike_->GetDistance(*vehicle) > mipLine_);
+        vehicle->SetFar(FartherThan(*bike_, *vehicle, mipLine_));
         if (!isBike && blocker && std::fabs(move.y) < std::fabs(wanted.y))
             vehicle->SetSpeed(blocker->GetSpeed());
         reaches[static_cast<std::size_t>(i)] = ReachOf(*vehicle);

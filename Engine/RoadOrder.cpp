@@ -22,14 +22,18 @@ SReach ReachOf(const C2DObject& object)
 {
     const C2DPoint centre = object.GetPosition();
     const double half = object.GetHalfLength();
-    SReach reach{centre.y - half, centre.y + half};
+    const double halfWidth = object.GetHalfWidth();
+    SReach reach{centre.y - half, centre.y + half, centre.x - halfWidth, centre.x + halfWidth};
     int count = 0;
     C2DObject* const* parts = object.GetParts(count);
     for (int i = 0; i < count; ++i) {
         const C2DPoint at = parts[i]->GetPosition();
         const double partHalf = parts[i]->GetHalfLength();
+        const double partHalfWidth = parts[i]->GetHalfWidth();
         reach.low = std::min(reach.low, at.y - partHalf);
         reach.high = std::max(reach.high, at.y + partHalf);
+        reach.left = std::min(reach.left, at.x - partHalfWidth);
+        reach.right = std::max(reach.right, at.x + partHalfWidth);
     }
     return reach;
 }

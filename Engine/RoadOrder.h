@@ -12,10 +12,12 @@ class CAmbientObjectList;
 class CCarList;
 
 // The stretch of road an object covers, its parts (an open door, a hand out of the window)
-// included.
+// included: along the road from low to high, across it from left to right.
 struct SReach {
     double low;
     double high;
+    double left = 0.0;
+    double right = 0.0;
 };
 
 SReach ReachOf(const C2DObject& object);

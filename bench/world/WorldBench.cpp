@@ -4,8 +4,11 @@
 // congestion doubles. The bike rides the course on the autopilot, so the traffic around it
 // changes as a player's would; the cars against the target are also counted around a bike that
 // stands, since oncoming traffic enters only 100 m either side of the bike and thins out ahead
-// of one that rides.
+// of one that rides. A count at the end of the minute may fall at a stop: the riding minute's
+// mean is printed beside it, and how many of the places where a side's new cars enter (each
+// lane, ahead of the bike and behind it) the spawning rule finds room in at the end.
 #include "DX8/Direct3DDevice.h"
+#include "Engine/2DObject.h"
 #include "Engine/AmbientObjectList.h"
 #include "Engine/Bike.h"
 #include "Engine/CarList.h"
@@ -133,6 +136,33 @@ public:
         cars = engine_->GetCarList(up)->GetSize();
     }
 
+    // The places of a side where the spawning rule would take a car of 4.5 m: no car of the
+    // side within 8 m of it along the road in its lane, no roadside object of the side within
+    // 20 m; the car enters 100 m ahead or behind, less its half length, plus 1 to 10 m.
+    void EntriesWithRoom(bool up, int& room, int& places) const
+    {
+        const double b = engine_->GetBike()->GetPosition().y;
+        Engine::CRoad* road = engine_->GetRoad();
+        Engine::CCarList* cars = engine_->GetCarList(up);
+        Engine::CAmbientObjectList* objects = engine_->GetAmbientList(up);
+        room = 0;
+        places = 0;
+        for (int g = 1; g <= road->GetLaneCount(); ++g) {
+            for (double sign : {1.0, -1.0}) {
+                Engine::C2DObject probe;
+                probe.SetSize(1.7, 4.5, 1.4);
+                probe.SetPosition({road->GetLaneCenter(up ? -g : g), b + sign * (100.0 - 2.25 + 5.5)});
+                bool blocked = false;
+                for (int i = 0; i < cars->GetSize() && !blocked; ++i)
+                    blocked = probe.OverlapsAlongRoad(*cars->PeekAt(i), 8.0);
+                for (int i = 0; i < objects->GetSize() && !blocked; ++i)
+                    blocked = probe.OverlapsWithMargin(*objects->PeekAt(i), 20.0);
+                room += blocked ? 0 : 1;
+                ++places;
+            }
+        }
+    }
+
 private:
     QuietErrors errors_;
     IDirect3D8* direct3d_ = nullptr;
@@ -160,6 +190,34 @@ double Run(Engine::CEngine& engine, int steps)
     for (int i = 0; i < steps; ++i)
         engine.Update();
     return Seconds() - start;
+}
+
+// The riding minute again, with the cars on each side against the target once a second.
+void PrintMeanCars(World& world, int course)
+{
+    Engine::CEngine& engine = world.Start(course, 1);
+    double cars[2] = {};
+    double targets[2] = {};
+    for (int second = 0; second < StepsPerMinute / 50; ++second) {
+        Run(engine, 50);
+        for (int side = 0; side < 2; ++side) {
+            int count = 0, target = 0;
+            world.CarsAgainstTarget(side == 0, count, target);
+            cars[side] += count;
+            targets[side] += target;
+        }
+    }
+    const double seconds = StepsPerMinute / 50;
+    for (int side = 0; side < 2; ++side) {
+        std::printf("world: course %d %s cars, bike riding, mean of the minute = %.1f of %.1f\n", course + 1,
+                    side == 0 ? "up" : "down", cars[side] / seconds, targets[side] / seconds);
+    }
+    for (bool up : {true, false}) {
+        int room = 0, places = 0;
+        world.EntriesWithRoom(up, room, places);
+        std::printf("world: course %d %s entries with room, bike riding = %d of %d\n", course + 1, up ? "up" : "down",
+                    room, places);
+    }
 }
 
 void PrintCars(const World& world, int course, const char* bike)
@@ -226,6 +284,7 @@ int main()
             }
         }
         std::printf("world: course %d realtime = %.0f\n", course + 1, Median(realtimes));
+        PrintMeanCars(world, course);
         Run(world.Start(course, 1, false), StepsPerMinute);
         PrintCars(world, course, "standing");
         for (int scale : {1, 2, 4}) {

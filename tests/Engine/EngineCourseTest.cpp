@@ -412,6 +412,24 @@ TEST_F(EngineCourse, MovementStopsACarBehindASlowerOne)
     EXPECT_NEAR(oncoming->GetPosition().y, 400.0 - 0.2, 1e-6);
 }
 
+TEST_F(EngineCourse, MovementStopsACarTurningIntoTheCarBesideIt)
+{
+    StartCourse();
+    const double lane = engine->GetRoad()->GetLaneCenter(-2);
+    CSharedPtr<Engine::CCar> turning = AddCar(true, lane, 300.0, 36.0);
+    turning->SetHeading(0.5);
+    float vx = 0.0f;
+    float vy = 0.0f;
+    turning->GetVelocity(vx, vy);
+    const double across = vx / 3.6 * Engine::CEngine::StepTime;
+    ASSERT_GT(std::fabs(across), 0.05);
+    // Alongside, 0.05 m off on the side it turns to.
+    const double side = across > 0.0 ? 1.0 : -1.0;
+    AddCar(true, lane + side * (turning->GetWidth() + 0.05), 300.0, 36.0);
+    engine->MovementPass(1);
+    EXPECT_NEAR(turning->GetPosition().x - lane, side * 0.049, 1e-9);
+}
+
 TEST_F(EngineCourse, APushOutOfAnOverlapIsStillClippedByTheCarItIsPushedTowards)
 {
     // A car driving into a standing one it overlaps by 1.5 m is pushed back towards a standing
