@@ -2,6 +2,9 @@
 
 #include "CarLogic/LogicEngine/Number.h"
 
+#include <algorithm>
+#include <iterator>
+
 
 namespace CarLogic::LogicEngine {
 
@@ -78,11 +81,13 @@ CBindingTable& CBindingTable::operator=(CBindingTable&& other) noexcept
 
 void CBindingTable::Rehint()
 {
-    if (lookup_ != ELookup::Hinted)
-        return;
+    std::fill(std::begin(marks_), std::end(marks_), 0);
     for (std::size_t i = 0; i < records_.size(); ++i) {
-        records_[i].variable->boundIn_ = this;
-        records_[i].variable->boundAt_ = i;
+        Mark(records_[i].variable.Get());
+        if (lookup_ == ELookup::Hinted) {
+            records_[i].variable->boundIn_ = this;
+            records_[i].variable->boundAt_ = i;
+        }
     }
 }
 
@@ -95,6 +100,7 @@ void CBindingTable::Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<I
         records_.emplace_back(variable, value, linkEnd);
     else
         AppendGrowing(variable, value, linkEnd);
+    Mark(key);
     if (lookup_ == ELookup::Hinted) {
         key->boundIn_ = this;
         key->boundAt_ = at;
@@ -135,6 +141,8 @@ CSharedPtr<ITerm> CBindingTable::Find(const ITerm* term) const
 void CBindingTable::Remove(std::size_t size)
 {
     records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(size), records_.end());
+    if (size == 0)
+        std::fill(std::begin(marks_), std::end(marks_), 0);
 }
 
 std::size_t CBindingTable::LastVariableLink(const ITerm* term, std::size_t limit) const
