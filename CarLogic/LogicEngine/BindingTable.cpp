@@ -91,7 +91,9 @@ void CBindingTable::Rehint()
     }
 }
 
-void CBindingTable::Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t valueLink)
+// Inlined into its one caller: a call costs as much as the rest of it.
+[[gnu::always_inline]] inline void CBindingTable::Append(const CSharedPtr<ITerm>& variable,
+                                                       const CSharedPtr<ITerm>& value, std::size_t valueLink)
 {
     const ITerm* key = variable.Get();
     const std::size_t at = records_.size();

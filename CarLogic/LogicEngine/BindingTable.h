@@ -136,8 +136,8 @@ private:
     static constexpr std::size_t MarkWords = 4;
     static std::size_t MarkOf(const ITerm* term)
     {
-        const auto address = reinterpret_cast<std::uintptr_t>(term);
-        return static_cast<std::size_t>((address >> 4 ^ address >> 12) % (MarkWords * 64));
+        // Terms are apart by at least sixteen bytes.
+        return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(term) >> 4) % (MarkWords * 64);
     }
     bool IsMarked(const ITerm* term) const
     {
