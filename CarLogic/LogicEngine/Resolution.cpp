@@ -260,8 +260,9 @@ private:
     }
 
     // The first candidate of next whose head unifies, leaving a choice when candidates remain;
-    // next then becomes the clause body over the rest of the stack.
-    bool TryClauses(CChoice& next)
+    // next then becomes the clause body over the rest of the stack. Inlined at both callers:
+    // a call of its own costs a tenth of a proved goal.
+    [[gnu::always_inline]] bool TryClauses(CChoice& next)
     {
         const CSharedPtr<CClause>* candidate = NextCandidate(next.clause, next);
         while (candidate != next.end) {
