@@ -2,6 +2,9 @@
 
 #include "CarLogic/LogicEngine/Number.h"
 
+#include <algorithm>
+#include <iterator>
+
 
 namespace CarLogic::LogicEngine {
 
@@ -78,15 +81,19 @@ CBindingTable& CBindingTable::operator=(CBindingTable&& other) noexcept
 
 void CBindingTable::Rehint()
 {
-    if (lookup_ != ELookup::Hinted)
-        return;
+    std::fill(std::begin(marks_), std::end(marks_), 0);
     for (std::size_t i = 0; i < records_.size(); ++i) {
-        records_[i].variable->boundIn_ = this;
-        records_[i].variable->boundAt_ = i;
+        Mark(records_[i].variable.Get());
+        if (lookup_ == ELookup::Hinted) {
+            records_[i].variable->boundIn_ = this;
+            records_[i].variable->boundAt_ = i;
+        }
     }
 }
 
-void CBindingTable::Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t valueLink)
+// Inlined into its one caller: a call costs as much as the rest of it.
+[[gnu::always_inline]] inline void CBindingTable::Append(const CSharedPtr<ITerm>& variable,
+                                                       const CSharedPtr<ITerm>& value, std::size_t valueLink)
 {
     const ITerm* key = variable.Get();
     const std::size_t at = records_.size();
@@ -95,6 +102,7 @@ void CBindingTable::Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<I
         records_.emplace_back(variable, value, linkEnd);
     else
         AppendGrowing(variable, value, linkEnd);
+    Mark(key);
     if (lookup_ == ELookup::Hinted) {
         key->boundIn_ = this;
         key->boundAt_ = at;
@@ -135,6 +143,8 @@ CSharedPtr<ITerm> CBindingTable::Find(const ITerm* term) const
 void CBindingTable::Remove(std::size_t size)
 {
     records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(size), records_.end());
+    if (size == 0)
+        std::fill(std::begin(marks_), std::end(marks_), 0);
 }
 
 std::size_t CBindingTable::LastVariableLink(const ITerm* term, std::size_t limit) const

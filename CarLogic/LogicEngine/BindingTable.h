@@ -3,6 +3,7 @@
 // identity of the variable object, and the operations that read and extend it.
 #include "CarLogic/LogicEngine/Term.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -125,9 +126,28 @@ private:
             const std::size_t at = term->boundAt_;
             return at < records_.size() && at < limit && records_[at].variable.Get() == term ? at : NoRecord;
         }
-        if (!term || (lookup_ == ELookup::Hinted && !term->boundIn_))
+        if (!term || (lookup_ == ELookup::Hinted && !term->boundIn_) || !IsMarked(term))
             return NoRecord;
         return SearchIndex(term, limit);
+    }
+    // A few bits per table that every key sets, by its address: a term whose bit is clear
+    // has no record, without a search. Many tables share one rule set's variables, whose
+    // hints then name another table.
+    static constexpr std::size_t MarkWords = 4;
+    static std::size_t MarkOf(const ITerm* term)
+    {
+        // Terms are apart by at least sixteen bytes.
+        return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(term) >> 4) % (MarkWords * 64);
+    }
+    bool IsMarked(const ITerm* term) const
+    {
+        const std::size_t mark = MarkOf(term);
+        return (marks_[mark / 64] >> (mark % 64) & 1u) != 0;
+    }
+    void Mark(const ITerm* term)
+    {
+        const std::size_t mark = MarkOf(term);
+        marks_[mark / 64] |= std::uint64_t{1} << (mark % 64);
     }
     std::size_t SearchIndex(const ITerm* term, std::size_t limit) const;
     // The last record reached from term's record through values that are variables with a
@@ -151,11 +171,14 @@ private:
                                          std::size_t linkEnd);
     // Drops the records from index size on.
     void Remove(std::size_t size);
-    // Points the keys' hints at this table after its records were replaced.
+    // Points the keys' hints at this table, and marks them, after its records were replaced.
     void Rehint();
 
     std::vector<CBinding> records_;
     ELookup lookup_;
+    // Mark's bits: those of the keys of the records, and maybe of keys gone since; cleared
+    // with the last record.
+    std::uint64_t marks_[MarkWords] = {};
     // The number terms of MakeNumber; a copy of the table starts a pool of its own.
     std::vector<CSharedPtr<ITerm>> numbers_;
     std::size_t nextNumber_ = 0;

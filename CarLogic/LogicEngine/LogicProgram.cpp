@@ -105,7 +105,11 @@ std::unique_ptr<CLogicProgram> CLogicProgram::Load(IVirtualWorld* world, IDrivab
 
 bool CLogicProgram::Ask(const CQuery& query, const CResolver& resolver)
 {
-    bindings_.Clear();
+    // Every query starts with Self's record, bound to the one binder: the record of the last
+    // query stays instead of being made again.
+    const std::vector<CBinding>& records = bindings_.GetRecords();
+    const ITerm* self = ruleSet_->GetSpecialVariable(CRuleSet::SpecialSelf).Get();
+    bindings_.Truncate(!records.empty() && records.front().variable.Get() == self ? 1 : 0);
     resolver.GetTracer().Begin(*context_);
     return resolver.Solve(query.term, *ruleSet_, context_, bindings_);
 }

@@ -5,6 +5,8 @@
 #include "LibTavirno/Logger.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -258,8 +260,9 @@ private:
     }
 
     // The first candidate of next whose head unifies, leaving a choice when candidates remain;
-    // next then becomes the clause body over the rest of the stack.
-    bool TryClauses(CChoice& next)
+    // next then becomes the clause body over the rest of the stack. Inlined at both callers:
+    // a call of its own costs a tenth of a proved goal.
+    [[gnu::always_inline]] bool TryClauses(CChoice& next)
     {
         const CSharedPtr<CClause>* candidate = NextCandidate(next.clause, next);
         while (candidate != next.end) {
@@ -303,15 +306,19 @@ private:
     // The atoms of the goal's arguments where a head may have a constant; null elsewhere.
     void FindKeys(const CCompoundTerm& goal, unsigned keyed, CGoalKeys& keys) const
     {
-        const std::size_t arity = static_cast<std::size_t>(goal.GetArgCount());
-        for (std::size_t i = 0; i < CGoalKeys::Count; ++i) {
+        std::fill(std::begin(keys.atoms), std::end(keys.atoms), nullptr);
+        keys.beyondFirst = false;
+        if (goal.GetArgCount() < static_cast<int>(CGoalKeys::Count))
+            keyed &= (1u << goal.GetArgCount()) - 1;
+        for (; keyed; keyed &= keyed - 1) {
+            const int i = std::countr_zero(keyed);
             // A number would have to be printed to be compared; it is left to unification.
-            const bool asked = (keyed >> i & 1u) && i < arity;
-            const CConstant* constant =
-                asked ? AsConstant(DereferenceRaw(goal.GetArg(static_cast<int>(i)).Get(), bindings_)) : nullptr;
-            keys.atoms[i] = constant && !constant->IsNumber() ? constant->GetText() : nullptr;
+            const CConstant* constant = AsConstant(DereferenceRaw(goal.GetArg(i).Get(), bindings_));
+            if (constant && !constant->IsNumber()) {
+                keys.atoms[i] = constant->GetText();
+                keys.beyondFirst = keys.beyondFirst || i > 0;
+            }
         }
-        keys.beyondFirst = keys.atoms[1] || keys.atoms[2] || keys.atoms[3];
     }
 
     static inline NullLogicTracer silentTracer_;

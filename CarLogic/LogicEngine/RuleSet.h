@@ -70,7 +70,6 @@ private:
         // can meet.
         CClauseList variableFirst;
         unsigned keyed = 0; // GetKeyedArguments
-
     };
 
     // Indexed by signature number: numbers are dense and few, so a lookup is one index.

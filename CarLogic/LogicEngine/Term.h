@@ -1,5 +1,6 @@
 #pragma once
-// The four kinds of term of the rule language. Terms never change once made and are held
+// The four kinds of term of the rule language. Terms never change while anyone holds them
+// (a binding table sets its own number terms anew only once nothing else does) and are held
 // through CSharedPtr<ITerm>; one term may be shared by any number of clauses, goals and
 // binding records. A null handle means "no term".
 #include "CarLogic/LogicEngine/Bindable.h"
