@@ -20,7 +20,7 @@ public:
 
 class Buffer final : public Counted<ID3DXBuffer> {
 public:
-    explicit Buffer(std::size_t size) : m_bytes(size) {}
+    explicit Buffer(std::size_t size, unsigned char fill = 0) : m_bytes(size, fill) {}
     void* GetBufferPointer() override { return m_bytes.data(); }
     std::uint32_t GetBufferSize() override { return static_cast<std::uint32_t>(m_bytes.size()); }
 
@@ -119,9 +119,8 @@ Com::HRESULT D3DXLoadMeshFromXof(XFile::IDirectXFileData* data, std::uint32_t, I
     if (materialCount) *materialCount = static_cast<std::uint32_t>(built.materials.size());
     if (materials) *materials = MaterialBuffer(built.materials);
     if (adjacency) {
-        auto* neighbours = new Buffer(built.attributes.size() * 3 * sizeof(std::uint32_t));
-        std::memset(neighbours->GetBufferPointer(), 0xFF, neighbours->GetBufferSize());
-        *adjacency = neighbours;
+        // Every byte 0xFF: no face has a known neighbour.
+        *adjacency = new Buffer(built.attributes.size() * 3 * sizeof(std::uint32_t), 0xFF);
     }
     *mesh = new Mesh(std::move(built));
     return D3D_OK;

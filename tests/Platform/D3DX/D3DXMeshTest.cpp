@@ -143,3 +143,19 @@ TEST_F(D3DXMeshTest, AMeshWithoutMaterialsAndABrokenMesh)
     EXPECT_EQ(broken.object, nullptr);
     EXPECT_EQ(materials2.object, nullptr);
 }
+
+// Every face names a material the list does not have, so all are dropped: the mesh is empty
+// and so are its buffers, which must be made without touching memory that is not there.
+TEST_F(D3DXMeshTest, AMeshWhoseEveryFaceHasAStrayMaterialLoadsEmpty)
+{
+    Com::CHeld<ID3DXBuffer> adjacency, materials;
+    Com::CHeld<ID3DXMesh> mesh;
+    std::uint32_t count = 7;
+    ASSERT_EQ(Load("xof 0303txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;"
+                   " MeshMaterialList { 1; 1; 5;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
+                   adjacency, materials, count, mesh),
+              D3D_OK);
+    EXPECT_EQ(mesh.object->GetNumFaces(), 0u);
+    EXPECT_EQ(adjacency.object->GetBufferSize(), 0u);
+    EXPECT_EQ(count, 1u);
+}
