@@ -45,7 +45,9 @@ CMesh::CMesh(CDirect3DDevice* device, XFile::IDirectXFileData& data) : CD3DObjec
     std::uint8_t* locked = nullptr;
     ThrowIfFailed(mesh.object->LockIndexBuffer(D3DLOCK_READONLY, &locked));
     std::vector<std::uint16_t> indices(faceCount * 3);
-    std::memcpy(indices.data(), locked, indices.size() * sizeof(std::uint16_t));
+    // A mesh whose faces were all dropped has no index storage to copy from.
+    if (!indices.empty())
+        std::memcpy(indices.data(), locked, indices.size() * sizeof(std::uint16_t));
     mesh.object->UnlockIndexBuffer();
     ThrowIfFailed(mesh.object->LockVertexBuffer(D3DLOCK_READONLY, &locked));
     std::vector<std::uint8_t> vertices(locked, locked + std::size_t{vertexCount} * stride);

@@ -170,6 +170,21 @@ TEST_F(FrameTest, MeshesHaveOneSubsetPerMaterialAndDrawOnlyThoseWithFaces)
     EXPECT_EQ(wrapper->GetDrawStatistics().Primitives, 12);
 }
 
+// Every face names a material the list lacks, so the mesh keeps no face: it loads and draws
+// nothing, instead of copying from buffers that are not there.
+TEST_F(FrameTest, AMeshLeftWithoutFacesLoadsAndDrawsNothing)
+{
+    files.files["stray.x"] = "xof 0303txt 0032 Frame A { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;"
+                             " MeshMaterialList { 1; 1; 5;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } } }";
+    auto root = Load("stray.x");
+    ASSERT_TRUE(root && root->GetChild());
+    CMesh* mesh = root->GetChild()->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetAttributeRange(0).FaceCount, 0u);
+    EXPECT_TRUE(handler.errors.empty());
+    EXPECT_EQ(DrawCalls(*root), 0);
+}
+
 TEST_F(FrameTest, DamagedFilesAreReportedWithTheirName)
 {
     files.files["broken.x"] = "xof 0303txt 0032 Frame A { Frame B { }";
