@@ -45,6 +45,21 @@ bool MayMeet(const CEngine::SReach& mover, const C2DPoint& move, const CEngine::
     return MayMeet(mover, move.y, other) && !(mover.right + across < other.left || other.right + across < mover.left);
 }
 
+// Where a visit of a list in order goes next while the move stays within the bound the near
+// indices were found for: j itself when the move has grown past it (then every later entry is
+// visited), else the first near index from j on. False when no near index is left.
+bool NextNear(int& j, const std::vector<int>& near, std::size_t& next, double move, double bound)
+{
+    if (!(std::fabs(move) <= bound)) // a move that is not a number visits every entry too
+        return true;
+    while (next < near.size() && near[next] < j)
+        ++next;
+    if (next == near.size())
+        return false;
+    j = near[next++];
+    return true;
+}
+
 // Whether the vehicle stands further from the bike than the line. The squared distance answers
 // unless the two stand about at the line, where the distance itself is taken.
 bool FartherThan(const C2DObject& bike, const C2DObject& vehicle, double line)
@@ -181,13 +196,8 @@ void CEngine::MovementPass(int side)
         order.Near(reaches, reaches[static_cast<std::size_t>(i)], bound, near);
         std::size_t next = 0;
         for (int j = 0; j < movers.GetSize(); ++j) {
-            if (std::fabs(move.y) <= bound) {
-                while (next < near.size() && near[next] < j)
-                    ++next;
-                if (next == near.size())
-                    break;
-                j = near[next++];
-            }
+            if (!NextNear(j, near, next, move.y, bound))
+                break;
             if (j == i || !MayMeet(reaches[static_cast<std::size_t>(i)], move, reaches[static_cast<std::size_t>(j)]))
                 continue;
             CCar* other = movers.PeekAt(j);
@@ -212,13 +222,8 @@ void CEngine::MovementPass(int side)
             index.Near(own.low - objectBound, own.high + objectBound, near);
         next = 0;
         for (int j = 0; j < obstacles.GetSize(); ++j) {
-            if (std::fabs(move.y) <= objectBound) {
-                while (next < near.size() && near[next] < j)
-                    ++next;
-                if (next == near.size())
-                    break;
-                j = near[next++];
-            }
+            if (!NextNear(j, near, next, move.y, objectBound))
+                break;
             CAmbientObject* obstacle = obstacles.PeekAt(j);
             const SReach reach = taken ? index.GetReach(j) : ReachOf(*obstacle);
             if (!MayMeet(own, move.y, reach))

@@ -117,6 +117,15 @@ protected:
         return car;
     }
 
+    // One frame of the world; the draw calls it made.
+    int DrawWorldCalls()
+    {
+        device->BeginScene();
+        engine->DrawWorld();
+        d3d->EndScene();
+        return device->GetDrawStatistics().DrawCalls;
+    }
+
     // A car of the first kind's first model, which draws something, standing in the list of its side.
     CSharedPtr<Engine::CCar> AddModelledCar(bool up, double x, double y)
     {
@@ -690,12 +699,7 @@ TEST_F(EngineCourse, CameraModesFieldOfViewCullingAndDrawingLayers)
     debug = true;
     scenario.SkyObject = scenarios->GetAt(0)->SkyObject;
     StartCourse();
-    auto draw = [this] {
-        device->BeginScene();
-        engine->DrawWorld();
-        d3d->EndScene();
-        return device->GetDrawStatistics().DrawCalls;
-    };
+    auto draw = [this] { return DrawWorldCalls(); };
     auto transform = [this](D3DTRANSFORMSTATETYPE type) {
         D3DMATRIX matrix{};
         d3d->GetTransform(type, &matrix);
@@ -754,12 +758,7 @@ TEST_F(EngineCourse, CameraFromAboveWithCullingAndTheDebugCamera)
 {
     debug = true;
     StartCourse();
-    auto draw = [this] {
-        device->BeginScene();
-        engine->DrawWorld();
-        d3d->EndScene();
-        return device->GetDrawStatistics().DrawCalls;
-    };
+    auto draw = [this] { return DrawWorldCalls(); };
     auto seenFromEye = [this](const D3DXVECTOR3& point) {
         D3DMATRIX matrix{};
         d3d->GetTransform(D3DTS_VIEW, &matrix);
@@ -827,12 +826,7 @@ TEST_F(EngineCourse, EachLayerToggleLeavesOutItsOwnLayerAlone)
     debug = true;
     scenario.SkyObject = scenarios->GetAt(0)->SkyObject;
     StartCourse();
-    auto draw = [this] {
-        device->BeginScene();
-        engine->DrawWorld();
-        d3d->EndScene();
-        return device->GetDrawStatistics().DrawCalls;
-    };
+    auto draw = [this] { return DrawWorldCalls(); };
     // Draws with the layers of the keys off, then turns them on again.
     auto drawWithout = [this, &draw](const std::string& keys) {
         for (char key : keys)

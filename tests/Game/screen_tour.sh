@@ -55,7 +55,8 @@ shows() { grab "$window" && [ "$(count "$2" "$3" "$4" "$5" "$6" "$7" "$8")" -ge 
 # the picture differs from the last screen's; then keeps the picture.
 reached() {
     local name="$1" min="$2" x="$3" y="$4" w="$5" h="$6" r="$7" g="$8" b="$9" action="${10:-}"
-    for _ in $(seq 1 40); do
+    # Up to a minute: on a loaded machine the sanitized game takes that long to ride into a wreck.
+    for _ in $(seq 1 85); do
         kill -0 $pid 2>/dev/null || fail "the game ended before $name"
         [ -n "$action" ] && eval "$action"
         sleep 0.7
