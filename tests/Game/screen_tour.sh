@@ -79,25 +79,31 @@ reached() {
 }
 
 # The run: the bike select's grey has gone from the top left corner and the picture moves
-# between two looks (the loading picture stands still). Clicks the first bike until then.
+# within a second and a half (the loading picture stands still; a slow machine may draw
+# the run only a few times a second). Clicks the first bike while the select shows, then
+# leaves the pointer in the middle: a pointer left up and left rides the bike into
+# whatever stands there, and a run may end before it is seen.
 reached_run() {
     for _ in $(seq 1 60); do
         kill -0 $pid 2>/dev/null || fail "the game ended before the run"
-        press 110 140
+        shows 300 0 0 40 40 59 59 59 && press 110 140
+        at 320 240
         sleep 0.7
         grab "$window" && [ "$(count 0 0 40 40 59 59 59)" -lt 100 ] || continue
         local first
         first=$(md5sum < shot.xwd)
-        sleep 0.3
-        grab "$window" && [ "$(count 0 0 40 40 59 59 59)" -lt 100 ] || continue
-        local now
-        now=$(md5sum < shot.xwd)
-        if [ "$now" != "$first" ]; then
-            last="$now"
-            "$tool" png shot.xwd "$out/$label-run.png"
-            echo "reached run"
-            return 0
-        fi
+        for _ in 1 2 3 4 5; do
+            sleep 0.3
+            grab "$window" && [ "$(count 0 0 40 40 59 59 59)" -lt 100 ] || break
+            local now
+            now=$(md5sum < shot.xwd)
+            if [ "$now" != "$first" ]; then
+                last="$now"
+                "$tool" png shot.xwd "$out/$label-run.png"
+                echo "reached run"
+                return 0
+            fi
+        done
     done
     "$tool" png shot.xwd "$out/$label-run-missed.png"
     fail "did not reach run"
