@@ -115,7 +115,8 @@ void CCar::Setup(const GameData::CDataLoader& loader, DX8::CDirect3DDevice* devi
 
 void CCar::SetPosition(const C2DPoint& position)
 {
-    if (position.y != GetPosition().y)
+    const C2DPoint old = GetPosition();
+    if (position.y != old.y || position.x != old.x)
         ++moves_;
     C2DObject::SetPosition(position);
 }

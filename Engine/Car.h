@@ -58,8 +58,8 @@ public:
     // Footprint.
     using C2DObject::GetPosition;
     C2DObject* const* GetParts(int& count) const override;
-    // Counts the moves of every car along the road, so that what was read of their places can
-    // tell it is old.
+    // Counts the moves of every car, along the road or across it, so that what was read of their
+    // places can tell it is old.
     void SetPosition(const C2DPoint& position) override;
     static std::uint64_t GetMoveCount() { return moves_; }
 

@@ -202,27 +202,33 @@ CSharedPtr<CarLogic::IAmbientObject> CEngine::FindAmbientObject(CarLogic::IAmbie
             result = CSharedPtr<CarLogic::IAmbientObject>(objects.GetAt(i));
         }
     }
-    // Of the cars only those about the window along the road are looked at, in list order, so
-    // that ties end as in a look at every car.
+    // Of the cars only those about the window are looked at, in the order of the index: a car
+    // at the same distance as the nearest so far wins only when it is earlier in the list, so
+    // that ties end as in a look at every car in list order. An object of the roadside keeps a
+    // tie against any car.
     CCarList& cars = up ? upCars_ : downCars_;
     CRoadOrder& order = up ? upCarOrder_ : downCarOrder_;
     const bool ordered = std::isfinite(y1) && std::isfinite(y2);
     if (ordered) {
         if (!order.IsCurrent(cars))
             order.Index(cars);
-        order.Near(std::min(y1, y2), std::max(y1, y2), searchFound_);
+        order.NearAcross(std::min(y1, y2), std::max(y1, y2), left, right, searchFound_);
     }
     const int count = ordered ? static_cast<int>(searchFound_.size()) : cars.GetSize();
+    int nearestCar = -1;
     for (int k = 0; k < count; ++k) {
         const int i = ordered ? searchFound_[static_cast<std::size_t>(k)] : k;
         CCar* car = cars.PeekAt(i);
         if (static_cast<CarLogic::IAmbientObject*>(car) == searcher)
             continue;
-        if (InWindow(*car, left, right, y1, y2, reference, distance) && distance < best) {
+        if (InWindow(*car, left, right, y1, y2, reference, distance) &&
+            (distance < best || (distance == best && nearestCar >= 0 && i < nearestCar))) {
             best = distance;
-            result = CSharedPtr<CarLogic::IAmbientObject>(cars.GetAt(i));
+            nearestCar = i;
         }
     }
+    if (nearestCar >= 0)
+        result = CSharedPtr<CarLogic::IAmbientObject>(cars.GetAt(nearestCar));
     if (bike_ && static_cast<CarLogic::IAmbientObject*>(bike_.get()) != searcher) {
         C2DPoint bike = bike_->GetPosition();
         bool ahead = up ? bike.y > reference : bike.y < reference;

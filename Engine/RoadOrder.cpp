@@ -56,9 +56,10 @@ void CRoadOrder::Index(const CCarList& cars)
     Start(&cars, cars.GetRevision(), CCar::GetMoveCount());
     for (int j = 0; j < cars.GetSize(); ++j) {
         const CCar* car = cars.PeekAt(j);
-        const double y = car->GetPosition().y;
+        const C2DPoint centre = car->GetPosition();
         const double half = car->GetHalfLength();
-        Add({y - half, y + half});
+        const double halfWidth = car->GetHalfWidth();
+        Add({centre.y - half, centre.y + half, centre.x - halfWidth, centre.x + halfWidth});
     }
     Sort();
 }
@@ -123,6 +124,29 @@ void CRoadOrder::Near(double low, double high, std::vector<int>& found) const
     for (; it != order_.end() && key(*it) <= to; ++it)
         found.push_back(*it);
     std::sort(found.begin(), found.end());
+}
+
+void CRoadOrder::NearAcross(double low, double high, double left, double right, std::vector<int>& found) const
+{
+    // A little slack across as well: the widths were read when the list was.
+    constexpr double Slack = 0.1;
+    auto across = [&](int j) {
+        const SReach& reach = reaches_[static_cast<std::size_t>(j)];
+        return !(reach.right + Slack < left || reach.left - Slack > right);
+    };
+    found.clear();
+    for (int j : always_) {
+        if (across(j))
+            found.push_back(j);
+    }
+    const double from = low - longest_ - 1.0;
+    const double to = high + 1.0;
+    auto key = [this](int j) { return keys_[static_cast<std::size_t>(j)]; };
+    auto it = std::partition_point(order_.begin(), order_.end(), [&](int j) { return key(j) < from; });
+    for (; it != order_.end() && key(*it) <= to; ++it) {
+        if (across(*it))
+            found.push_back(*it);
+    }
 }
 
 } // namespace Engine

@@ -32,7 +32,7 @@ public:
     void Index(const CAmbientObjectList& objects);
     bool IsCurrent(const CAmbientObjectList& objects) const;
     // The same of cars, by their own footprints: their parts (a door, a hand) are left out, as
-    // those move without the car.
+    // those move without the car. A car's move across the road counts as a move here too.
     void Index(const CCarList& cars);
     bool IsCurrent(const CCarList& cars) const;
 
@@ -41,6 +41,10 @@ public:
     // In list order, every object whose reach may come within [low, high], and some more: a metre
     // of slack keeps rounding on the safe side, so each is still to be tested.
     void Near(double low, double high, std::vector<int>& found) const;
+    // The same narrowed to the objects whose reach across the road may come within
+    // [left, right], in no particular order: a search that keeps the nearest breaks its ties by
+    // the index itself.
+    void NearAcross(double low, double high, double left, double right, std::vector<int>& found) const;
 
 private:
     void Start(const void* list, std::uint64_t revision, std::uint64_t moves);

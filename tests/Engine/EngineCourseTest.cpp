@@ -349,6 +349,55 @@ TEST_F(EngineCourse, LaneSearchSeesCarsMovedOrPutInSinceTheLastSearch)
     EXPECT_EQ(engine->FindAmbientObject(self, true, lane, width, 100.0, 120.0).Get(), logical(third));
 }
 
+TEST_F(EngineCourse, LaneSearchSeesACarMovedSidewaysIntoTheLane)
+{
+    StartCourse();
+    Engine::CRoad* road = engine->GetRoad();
+    const double lane = road->GetLaneCenter(-2);
+    const double width = road->GetLaneWidth();
+    CSharedPtr<Engine::CCar> searcher = AddCar(true, lane, 100.0, 0.0);
+    CSharedPtr<Engine::CCar> beside = AddCar(true, road->GetLaneCenter(-1), 150.0, 0.0);
+    CarLogic::IAmbientObject* self = searcher.Get();
+    EXPECT_TRUE(engine->FindAmbientObject(self, true, lane, width, 100.0, 200.0).IsNull());
+    // Changing lanes moves a car across the road only.
+    beside->SetPosition({lane, 150.0});
+    EXPECT_EQ(engine->FindAmbientObject(self, true, lane, width, 100.0, 200.0).Get(),
+              static_cast<CarLogic::IAmbientObject*>(beside.Get()));
+    beside->SetPosition({road->GetLaneCenter(-3), 150.0});
+    EXPECT_TRUE(engine->FindAmbientObject(self, true, lane, width, 100.0, 200.0).IsNull());
+}
+
+TEST_F(EngineCourse, LaneSearchTiesGoToTheEarlierInItsListAndToTheRoadsideOverCars)
+{
+    StartCourse();
+    Engine::CRoad* road = engine->GetRoad();
+    const double lane = road->GetLaneCenter(-2);
+    const double width = road->GetLaneWidth();
+    auto logical = [](Engine::C2DObject* object) { return dynamic_cast<CarLogic::IAmbientObject*>(object); };
+    // From a searcher at 300 the edges of a 4 m car at 280 and of one at 320 are both 18 m off:
+    // whichever of the two is earlier in the list is the answer, wherever it stands.
+    for (bool aheadFirst : {false, true}) {
+        engine->GetCarList(true)->RemoveAll();
+        CSharedPtr<Engine::CCar> searcher = AddCar(true, lane, 300.0, 0.0);
+        CSharedPtr<Engine::CCar> first = AddCar(true, lane, aheadFirst ? 320.0 : 280.0, 0.0);
+        CSharedPtr<Engine::CCar> second = AddCar(true, lane, aheadFirst ? 280.0 : 320.0, 0.0);
+        EXPECT_EQ(engine->FindAmbientObject(searcher.Get(), true, lane, width, 250.0, 400.0).Get(),
+                  logical(first.Get()))
+            << aheadFirst;
+    }
+    // A roadside object as far off keeps the tie against both cars.
+    engine->GetCarList(true)->RemoveAll();
+    CSharedPtr<Engine::CCar> searcher = AddCar(true, lane, 300.0, 0.0);
+    AddCar(true, lane, 280.0, 0.0);
+    CSharedPtr<Engine::CAmbientObject> object(new Engine::CAmbientObject(nullptr));
+    object->SetSize(1.0, 4.0, 1.0);
+    object->SetPosition({lane, 320.0});
+    engine->AddObject(object);
+    AddCar(true, lane, 320.0, 0.0);
+    EXPECT_EQ(engine->FindAmbientObject(searcher.Get(), true, lane, width, 250.0, 400.0).Get(),
+              logical(object.Get()));
+}
+
 TEST_F(EngineCourse, TheBikeMeetsRoadsideObjectsMovedOrAddedSinceTheLastStep)
 {
     StartCourse();
