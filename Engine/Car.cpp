@@ -272,8 +272,11 @@ void CCar::GetPosition(float& x, float& y)
 void CCar::GetVelocity(float& x, float& y)
 {
     const double speed = GetSpeed();
-    x = static_cast<float>(-std::sin(heading_) * speed);
-    y = static_cast<float>(std::cos(heading_) * speed);
+    // Most cars run straight along their lane: the sine of a zero heading is that zero itself
+    // (of either sign) and its cosine 1, the same values the functions give.
+    const bool straight = heading_ == 0.0;
+    x = static_cast<float>(-(straight ? heading_ : std::sin(heading_)) * speed);
+    y = static_cast<float>((straight ? 1.0 : std::cos(heading_)) * speed);
 }
 
 void CCar::GetSize(float& width, float& length)

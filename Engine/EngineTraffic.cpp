@@ -91,12 +91,14 @@ struct SReachOrder {
         return reaches[static_cast<std::size_t>(j)].low;
     }
 
-    void Build(const std::vector<CEngine::SReach>& reaches)
+    // The movers come sorted by place along the road, furthest ahead first: in that order, or
+    // its reverse for descending, they are already about in order of their low ends.
+    void Build(const std::vector<CEngine::SReach>& reaches, bool descending)
     {
         order.resize(reaches.size());
         for (std::size_t j = 0; j < order.size(); ++j)
-            order[j] = static_cast<int>(j);
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return Low(reaches, a) < Low(reaches, b); });
+            order[j] = static_cast<int>(descending ? order.size() - 1 - j : j);
+        InsertionSort(order, [&](int a, int b) { return Low(reaches, a) < Low(reaches, b); });
         place.resize(order.size());
         for (std::size_t k = 0; k < order.size(); ++k)
             place[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
@@ -135,7 +137,7 @@ struct SReachOrder {
         auto it = std::partition_point(order.begin(), order.end(), [&](int j) { return Low(reaches, j) < from; });
         for (; it != order.end() && Low(reaches, *it) <= to; ++it)
             found.push_back(*it);
-        std::sort(found.begin(), found.end());
+        SortFound(found);
     }
 };
 
@@ -159,7 +161,7 @@ void CEngine::MovementPass(int side)
     for (int i = 0; i < movers.GetSize(); ++i)
         reaches.push_back(ReachOf(*movers.PeekAt(i)));
     SReachOrder order{moverOrder_, moverPlace_};
-    order.Build(reaches);
+    order.Build(reaches, side == 1);
     std::vector<int> near;
     near.swap(near_);
 
@@ -190,6 +192,9 @@ void CEngine::MovementPass(int side)
         }
         C2DPoint move = wanted;
         C2DObject* blocker = nullptr;
+        int partsBefore = 0;
+        vehicle->GetParts(partsBefore);
+        const bool hadParts = partsBefore != 0;
         // The movers near this one are visited in list order while the move stays within the
         // bound they were found for; a move pushed longer than that visits every later one.
         const double bound = std::fabs(move.y);
@@ -240,7 +245,15 @@ void CEngine::MovementPass(int side)
         vehicle->SetFar(FartherThan(*bike_, *vehicle, mipLine_));
         if (!isBike && blocker && std::fabs(move.y) < std::fabs(wanted.y))
             vehicle->SetSpeed(blocker->GetSpeed());
-        reaches[static_cast<std::size_t>(i)] = ReachOf(*vehicle);
+        // Without parts before and after, the reach moves with the car: it only narrows the
+        // clips, whose own slack is far above the rounding of the sum.
+        SReach& reach = reaches[static_cast<std::size_t>(i)];
+        int parts = 0;
+        vehicle->GetParts(parts);
+        if (parts == 0 && !hadParts)
+            reach = {reach.low + move.y, reach.high + move.y, reach.left + move.x, reach.right + move.x};
+        else
+            reach = ReachOf(*vehicle);
         order.Moved(reaches, i);
     }
     movers.RemoveAll();

@@ -104,14 +104,9 @@ void CRoadOrder::Sort()
         });
         return;
     }
-    for (std::size_t k = 1; k < count; ++k) {
-        const int item = order_[k];
-        const double key = keys_[static_cast<std::size_t>(item)];
-        std::size_t m = k;
-        for (; m > 0 && keys_[static_cast<std::size_t>(order_[m - 1])] > key; --m)
-            order_[m] = order_[m - 1];
-        order_[m] = item;
-    }
+    InsertionSort(order_, [this](int a, int b) {
+        return keys_[static_cast<std::size_t>(a)] < keys_[static_cast<std::size_t>(b)];
+    });
 }
 
 void CRoadOrder::Near(double low, double high, std::vector<int>& found) const
@@ -123,7 +118,7 @@ void CRoadOrder::Near(double low, double high, std::vector<int>& found) const
     auto it = std::partition_point(order_.begin(), order_.end(), [&](int j) { return key(j) < from; });
     for (; it != order_.end() && key(*it) <= to; ++it)
         found.push_back(*it);
-    std::sort(found.begin(), found.end());
+    SortFound(found);
 }
 
 void CRoadOrder::NearAcross(double low, double high, double left, double right, std::vector<int>& found) const

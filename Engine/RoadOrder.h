@@ -2,6 +2,7 @@
 // The objects of a roadside list or a car list by where they stand along the road, so that a
 // search or a clip over a short stretch looks at the few objects there instead of the whole
 // list.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,29 @@ struct SReach {
 };
 
 SReach ReachOf(const C2DObject& object);
+
+// Sorts indices by a key: by insertion, which for the handful a search finds, or for a list
+// already about in order, costs less than the library's sort.
+template <class Less>
+void InsertionSort(std::vector<int>& items, Less less)
+{
+    for (std::size_t k = 1; k < items.size(); ++k) {
+        const int item = items[k];
+        std::size_t m = k;
+        for (; m > 0 && less(item, items[m - 1]); --m)
+            items[m] = items[m - 1];
+        items[m] = item;
+    }
+}
+
+// The indices a search found, in list order.
+inline void SortFound(std::vector<int>& found)
+{
+    if (found.size() > 32)
+        std::sort(found.begin(), found.end());
+    else
+        InsertionSort(found, [](int a, int b) { return a < b; });
+}
 
 class CRoadOrder {
 public:
