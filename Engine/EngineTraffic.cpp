@@ -151,12 +151,15 @@ void CEngine::MovementPass(int side)
     std::swap(movers, movers_);
     std::vector<SReach> reaches;
     reaches.swap(reaches_);
-    for (int i = 0; i < list.GetSize(); ++i)
-        movers.Add(list.GetAt(i));
     double bikeX = bike_->GetPosition().x;
-    if ((side == 0 && bikeX > 0.0) || (side == 1 && bikeX <= 0.0))
-        movers.Add(CSharedPtr<CCar>(bike_.get(), false));
-    movers.Sort(side == 1);
+    const bool withBike = (side == 0 && bikeX > 0.0) || (side == 1 && bikeX <= 0.0);
+    if (!SortMovers(side, withBike, movers)) {
+        for (int i = 0; i < list.GetSize(); ++i)
+            movers.Add(list.GetAt(i));
+        if (withBike)
+            movers.Add(CSharedPtr<CCar>(bike_.get(), false));
+        movers.Sort(side == 1);
+    }
     reaches.clear();
     for (int i = 0; i < movers.GetSize(); ++i)
         reaches.push_back(ReachOf(*movers.PeekAt(i)));
@@ -260,6 +263,58 @@ void CEngine::MovementPass(int side)
     std::swap(movers, movers_);
     reaches.swap(reaches_);
     near.swap(near_);
+}
+
+// When no two movers stand at the same place along the road there is one order by place, which
+// any sort gives: the last pass's order, mended by insertion, is then taken while the list
+// keeps its entries. Equal places (or places that are not numbers) are left to the list's own
+// sort, which puts them as it always has.
+bool CEngine::SortMovers(int side, bool withBike, CCarList& movers)
+{
+    CCarList& list = side == 1 ? upCars_ : downCars_;
+    std::vector<int>& sorted = sideSorted_[side];
+    std::vector<double>& keys = sideKeys_;
+    const int count = list.GetSize();
+    const std::size_t total = static_cast<std::size_t>(count) + (withBike ? 1 : 0);
+    keys.resize(total);
+    for (int i = 0; i < count; ++i)
+        keys[static_cast<std::size_t>(i)] = list.PeekAt(i)->GetPosition().y;
+    if (withBike)
+        keys[static_cast<std::size_t>(count)] = bike_->GetPosition().y;
+    for (double key : keys) {
+        if (!std::isfinite(key)) {
+            sorted.clear();
+            return false;
+        }
+    }
+    const bool descending = side == 1;
+    auto before = [&](int a, int b) {
+        const double ka = keys[static_cast<std::size_t>(a)];
+        const double kb = keys[static_cast<std::size_t>(b)];
+        return descending ? ka > kb : ka < kb;
+    };
+    if (sorted.size() == total && sideSortedRevision_[side] == list.GetRevision()) {
+        InsertionSort(sorted, before);
+    } else {
+        sorted.resize(total);
+        for (std::size_t k = 0; k < total; ++k)
+            sorted[k] = static_cast<int>(k);
+        std::sort(sorted.begin(), sorted.end(), before);
+    }
+    sideSortedRevision_[side] = list.GetRevision();
+    for (std::size_t k = 0; k < total; ++k) {
+        if (k > 0 && !before(sorted[k - 1], sorted[k])) {
+            sorted.clear();
+            return false;
+        }
+    }
+    for (int index : sorted) {
+        if (index == count)
+            movers.Add(CSharedPtr<CCar>(bike_.get(), false));
+        else
+            movers.Add(list.GetAt(index));
+    }
+    return true;
 }
 
 void CEngine::SpawnAndCullPass(int side)

@@ -470,6 +470,28 @@ TEST_F(EngineCourse, MovementStopsACarBehindASlowerOne)
     EXPECT_NEAR(oncoming->GetPosition().y, 400.0 - 0.2, 1e-6);
 }
 
+TEST_F(EngineCourse, AfterAnOvertakeTheCarNowAheadMovesFirst)
+{
+    StartCourse();
+    for (bool up : {true, false}) {
+        const double lane = engine->GetRoad()->GetLaneCenter(up ? -2 : 2);
+        const double ahead = up ? 1.0 : -1.0;
+        const double base = up ? 260.0 : 400.0;
+        // 36 km/h: 0.2 m a step.
+        CSharedPtr<Engine::CCar> first = AddCar(up, lane, base, 36.0);
+        CSharedPtr<Engine::CCar> second = AddCar(up, lane, base - ahead * 10.0, 36.0);
+        engine->MovementPass(up ? 1 : 0);
+        // The second is now 0.1 m ahead of the first: it moves away before the first follows.
+        first->SetPosition({lane, base});
+        second->SetPosition({lane, base + ahead * 4.1});
+        engine->MovementPass(up ? 1 : 0);
+        EXPECT_NEAR(second->GetPosition().y, base + ahead * 4.3, 1e-9) << up;
+        EXPECT_NEAR(first->GetPosition().y, base + ahead * 0.2, 1e-9) << up;
+        engine->GetCarList(up)->Remove(first.Get());
+        engine->GetCarList(up)->Remove(second.Get());
+    }
+}
+
 TEST_F(EngineCourse, MovementStopsACarTurningIntoTheCarBesideIt)
 {
     StartCourse();
