@@ -143,6 +143,10 @@ int CCar::AddPart(C2DObject* part)
 
 void CCar::RemovePart(C2DObject* part)
 {
+    // Most cars hold no part: every step asks to take the hand off again.
+    if (partCount_ == 0) {
+        return;
+    }
     auto* end = std::remove(parts_, parts_ + partCount_, part);
     std::fill(end, parts_ + partCount_, nullptr);
     partCount_ = static_cast<int>(end - parts_);
