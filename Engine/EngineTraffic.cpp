@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -45,12 +46,15 @@ bool MayMeet(const CEngine::SReach& mover, const C2DPoint& move, const CEngine::
     return MayMeet(mover, move.y, other) && !(mover.right + across < other.left || other.right + across < mover.left);
 }
 
-// Where a visit of a list in order goes next while the move stays within the bound the near
-// indices were found for: j itself when the move has grown past it (then every later entry is
-// visited), else the first near index from j on. False when no near index is left.
-bool NextNear(int& j, const std::vector<int>& near, std::size_t& next, double move, double bound)
+// Where a visit of a list in order goes next while the move stays within the bounds the near
+// indices were found for (along the road, and across it for movers): j itself when the move
+// has grown past them (then every later entry is visited), else the first near index from j
+// on. False when no near index is left.
+bool NextNear(int& j, const std::vector<int>& near, std::size_t& next, const C2DPoint& move, double bound,
+              double boundAcross = std::numeric_limits<double>::infinity())
 {
-    if (!(std::fabs(move) <= bound)) // a move that is not a number visits every entry too
+    // A move that is not a number visits every entry too.
+    if (!(std::fabs(move.y) <= bound) || !(std::fabs(move.x) <= boundAcross))
         return true;
     while (next < near.size() && near[next] < j)
         ++next;
@@ -126,17 +130,22 @@ struct SReachOrder {
         place[static_cast<std::size_t>(i)] = static_cast<int>(k);
     }
 
-    // In list order, every mover that one with a move of at most bound along the road may meet,
-    // and some more: a metre of slack keeps rounding on the safe side, as each is still tested.
+    // In list order, every mover that one with a move of at most bound along the road and
+    // boundAcross across it may meet, and some more: a metre of slack along the road and half a
+    // metre across keep rounding on the safe side, as each is still tested.
     void Near(const std::vector<CEngine::SReach>& reaches, const CEngine::SReach& mover, double bound,
-              std::vector<int>& found) const
+              double boundAcross, std::vector<int>& found) const
     {
         const double from = mover.low - bound - longest - 1.0;
         const double to = mover.high + bound + 1.0;
+        const double across = boundAcross + 0.5;
         found.clear();
         auto it = std::partition_point(order.begin(), order.end(), [&](int j) { return Low(reaches, j) < from; });
-        for (; it != order.end() && Low(reaches, *it) <= to; ++it)
-            found.push_back(*it);
+        for (; it != order.end() && Low(reaches, *it) <= to; ++it) {
+            const CEngine::SReach& other = reaches[static_cast<std::size_t>(*it)];
+            if (!(other.right + across < mover.left || mover.right + across < other.left))
+                found.push_back(*it);
+        }
         SortFound(found);
     }
 };
@@ -201,10 +210,11 @@ void CEngine::MovementPass(int side)
         // The movers near this one are visited in list order while the move stays within the
         // bound they were found for; a move pushed longer than that visits every later one.
         const double bound = std::fabs(move.y);
-        order.Near(reaches, reaches[static_cast<std::size_t>(i)], bound, near);
+        const double boundAcross = std::fabs(move.x);
+        order.Near(reaches, reaches[static_cast<std::size_t>(i)], bound, boundAcross, near);
         std::size_t next = 0;
         for (int j = 0; j < movers.GetSize(); ++j) {
-            if (!NextNear(j, near, next, move.y, bound))
+            if (!NextNear(j, near, next, move, bound, boundAcross))
                 break;
             if (j == i || !MayMeet(reaches[static_cast<std::size_t>(i)], move, reaches[static_cast<std::size_t>(j)]))
                 continue;
@@ -230,7 +240,7 @@ void CEngine::MovementPass(int side)
             index.Near(own.low - objectBound, own.high + objectBound, near);
         next = 0;
         for (int j = 0; j < obstacles.GetSize(); ++j) {
-            if (!NextNear(j, near, next, move.y, objectBound))
+            if (!NextNear(j, near, next, move, objectBound))
                 break;
             CAmbientObject* obstacle = obstacles.PeekAt(j);
             const SReach reach = taken ? index.GetReach(j) : ReachOf(*obstacle);
