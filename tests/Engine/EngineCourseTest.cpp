@@ -525,6 +525,21 @@ TEST_F(EngineCourse, APushOutOfAnOverlapIsStillClippedByTheCarItIsPushedTowards)
     EXPECT_FALSE(overlapping->Overlaps(*behind));
 }
 
+TEST_F(EngineCourse, ASidewaysPushOutOfAnOverlapIsStillClippedByTheCarBeside)
+{
+    // A car driving straight on, overlapping the one on its left by 0.8 m across the road, is
+    // pushed right towards a car 0.6 m beside it: further than its own move reaches across.
+    StartCourse();
+    double lane = engine->GetRoad()->GetLaneCenter(-2);
+    CSharedPtr<Engine::CCar> left = AddCar(true, lane, 500.0, 0.0);
+    CSharedPtr<Engine::CCar> pushed = AddCar(true, lane + 1.7 - 0.8, 499.9, 36.0);
+    CSharedPtr<Engine::CCar> right = AddCar(true, lane + 1.7 - 0.8 + 1.7 + 0.6, 499.8, 0.0);
+    engine->MovementPass(1);
+    EXPECT_NEAR(pushed->GetPosition().x, right->GetPosition().x - 1.7 - 0.001, 1e-9);
+    EXPECT_FALSE(pushed->Overlaps(*right));
+    EXPECT_DOUBLE_EQ(right->GetPosition().x, lane + 1.7 - 0.8 + 1.7 + 0.6);
+}
+
 TEST_F(EngineCourse, BeingPushedOutOfAnOverlapIsNoCollision)
 {
     StartCourse();
