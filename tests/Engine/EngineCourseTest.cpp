@@ -385,6 +385,23 @@ TEST_F(EngineCourse, LaneSearchTiesGoToTheEarlierInItsListAndToTheRoadsideOverCa
                   logical(first.Get()))
             << aheadFirst;
     }
+    // The same of two roadside objects.
+    for (bool aheadFirst : {false, true}) {
+        std::vector<CSharedPtr<Engine::CAmbientObject>> objects;
+        for (double y : {aheadFirst ? 320.0 : 280.0, aheadFirst ? 280.0 : 320.0}) {
+            objects.emplace_back(new Engine::CAmbientObject(nullptr));
+            objects.back()->SetSize(1.0, 4.0, 1.0);
+            objects.back()->SetPosition({lane, y});
+            engine->AddObject(objects.back());
+        }
+        engine->GetCarList(true)->RemoveAll();
+        CSharedPtr<Engine::CCar> searcher = AddCar(true, lane, 300.0, 0.0);
+        EXPECT_EQ(engine->FindAmbientObject(searcher.Get(), true, lane, width, 250.0, 400.0).Get(),
+                  logical(objects.front().Get()))
+            << aheadFirst;
+        for (const auto& object : objects)
+            engine->RemoveObject(object.Get());
+    }
     // A roadside object as far off keeps the tie against both cars.
     engine->GetCarList(true)->RemoveAll();
     CSharedPtr<Engine::CCar> searcher = AddCar(true, lane, 300.0, 0.0);
