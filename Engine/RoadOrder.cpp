@@ -18,6 +18,19 @@ constexpr double LongReach = 50.0;
 
 } // namespace
 
+inline void CRoadOrder::Add(const SReach& reach)
+{
+    const double length = reach.high - reach.low;
+    if (length <= LongReach && std::isfinite(reach.low)) {
+        keys_.push_back(reach.low);
+        longest_ = std::max(longest_, length);
+    } else {
+        keys_.push_back(-std::numeric_limits<double>::infinity());
+        always_.push_back(static_cast<int>(reaches_.size()));
+    }
+    reaches_.push_back(reach);
+}
+
 SReach ReachOf(const C2DObject& object)
 {
     const C2DPoint centre = object.GetPosition();
@@ -80,18 +93,6 @@ void CRoadOrder::Start(const void* list, std::uint64_t revision, std::uint64_t m
     longest_ = 0.0;
 }
 
-void CRoadOrder::Add(const SReach& reach)
-{
-    const double length = reach.high - reach.low;
-    if (length <= LongReach && std::isfinite(reach.low)) {
-        keys_.push_back(reach.low);
-        longest_ = std::max(longest_, length);
-    } else {
-        keys_.push_back(-std::numeric_limits<double>::infinity());
-        always_.push_back(static_cast<int>(reaches_.size()));
-    }
-    reaches_.push_back(reach);
-}
 
 void CRoadOrder::Sort()
 {
