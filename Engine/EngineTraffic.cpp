@@ -156,22 +156,28 @@ void CEngine::MovementPass(int side)
 {
     CCarList& list = side == 1 ? upCars_ : downCars_;
     // The lists of the last pass, taken over for their room: a pass allocates nothing.
-    CCarList movers;
-    std::swap(movers, movers_);
+    std::vector<CCar*> movers;
+    movers.swap(movers_);
+    CCarList held;
+    std::swap(held, moversHeld_);
     std::vector<SReach> reaches;
     reaches.swap(reaches_);
     double bikeX = bike_->GetPosition().x;
     const bool withBike = (side == 0 && bikeX > 0.0) || (side == 1 && bikeX <= 0.0);
+    movers.clear();
     if (!SortMovers(side, withBike, movers)) {
         for (int i = 0; i < list.GetSize(); ++i)
-            movers.Add(list.GetAt(i));
+            held.Add(list.GetAt(i));
         if (withBike)
-            movers.Add(CSharedPtr<CCar>(bike_.get(), false));
-        movers.Sort(side == 1);
+            held.Add(CSharedPtr<CCar>(bike_.get(), false));
+        held.Sort(side == 1);
+        for (int i = 0; i < held.GetSize(); ++i)
+            movers.push_back(held.PeekAt(i));
     }
+    const int moverCount = static_cast<int>(movers.size());
     reaches.clear();
-    for (int i = 0; i < movers.GetSize(); ++i)
-        reaches.push_back(ReachOf(*movers.PeekAt(i)));
+    for (CCar* mover : movers)
+        reaches.push_back(ReachOf(*mover));
     SReachOrder order{moverOrder_, moverPlace_};
     order.Build(reaches, side == 1);
     std::vector<int> near;
@@ -183,8 +189,8 @@ void CEngine::MovementPass(int side)
     CRoadOrder& sideOrder = side == 1 ? upOrder_ : downOrder_;
     if (!sideOrder.IsCurrent(sideObjects))
         sideOrder.Index(sideObjects);
-    for (int i = 0; i < movers.GetSize(); ++i) {
-        CCar* vehicle = movers.PeekAt(i);
+    for (int i = 0; i < moverCount; ++i) {
+        CCar* vehicle = movers[static_cast<std::size_t>(i)];
         bool isBike = vehicle == bike_.get();
         float vx = 0.0f;
         float vy = 0.0f;
@@ -213,12 +219,12 @@ void CEngine::MovementPass(int side)
         const double boundAcross = std::fabs(move.x);
         order.Near(reaches, reaches[static_cast<std::size_t>(i)], bound, boundAcross, near);
         std::size_t next = 0;
-        for (int j = 0; j < movers.GetSize(); ++j) {
+        for (int j = 0; j < moverCount; ++j) {
             if (!NextNear(j, near, next, move, bound, boundAcross))
                 break;
             if (j == i || !MayMeet(reaches[static_cast<std::size_t>(i)], move, reaches[static_cast<std::size_t>(j)]))
                 continue;
-            CCar* other = movers.PeekAt(j);
+            CCar* other = movers[static_cast<std::size_t>(j)];
             C2DPoint clipped = vehicle->ClipMove(move, *other);
             if (Shortened(clipped, move))
                 blocker = other;
@@ -253,8 +259,15 @@ void CEngine::MovementPass(int side)
         }
         C2DPoint position = vehicle->GetPosition();
         vehicle->SetPosition({position.x + move.x, position.y + move.y});
-        if (isBike && blocker)
+        if (isBike && blocker) {
+            // Nothing but a collision's sequence may take cars out of the list, and with them
+            // the movers of this pass: they are held from here on, as the list holds them now.
+            if (held.GetSize() == 0) {
+                for (int k = 0; k < list.GetSize(); ++k)
+                    held.Add(list.GetAt(k));
+            }
             OnCollision(blocker, wanted.x - move.x, wanted.y - move.y);
+        }
         vehicle->SetFar(FartherThan(*bike_, *vehicle, mipLine_));
         if (!isBike && blocker && std::fabs(move.y) < std::fabs(wanted.y))
             vehicle->SetSpeed(blocker->GetSpeed());
@@ -269,8 +282,10 @@ void CEngine::MovementPass(int side)
             reach = ReachOf(*vehicle);
         order.Moved(reaches, i);
     }
-    movers.RemoveAll();
-    std::swap(movers, movers_);
+    movers.clear();
+    movers.swap(movers_);
+    held.RemoveAll();
+    std::swap(held, moversHeld_);
     reaches.swap(reaches_);
     near.swap(near_);
 }
@@ -279,7 +294,7 @@ void CEngine::MovementPass(int side)
 // any sort gives: the last pass's order, mended by insertion, is then taken while the list
 // keeps its entries. Equal places (or places that are not numbers) are left to the list's own
 // sort, which puts them as it always has.
-bool CEngine::SortMovers(int side, bool withBike, CCarList& movers)
+bool CEngine::SortMovers(int side, bool withBike, std::vector<CCar*>& movers)
 {
     CCarList& list = side == 1 ? upCars_ : downCars_;
     std::vector<int>& sorted = sideSorted_[side];
@@ -318,12 +333,8 @@ bool CEngine::SortMovers(int side, bool withBike, CCarList& movers)
             return false;
         }
     }
-    for (int index : sorted) {
-        if (index == count)
-            movers.Add(CSharedPtr<CCar>(bike_.get(), false));
-        else
-            movers.Add(list.GetAt(index));
-    }
+    for (int index : sorted)
+        movers.push_back(index == count ? bike_.get() : list.PeekAt(index));
     return true;
 }
 
