@@ -31,7 +31,10 @@ inline void CRoadOrder::Add(const SReach& reach)
     reaches_.push_back(reach);
 }
 
-SReach ReachOf(const C2DObject& object)
+namespace {
+
+template <class Object>
+SReach ReachOfObject(const Object& object)
 {
     const C2DPoint centre = object.GetPosition();
     const double half = object.GetHalfLength();
@@ -50,6 +53,12 @@ SReach ReachOf(const C2DObject& object)
     }
     return reach;
 }
+
+} // namespace
+
+SReach ReachOf(const C2DObject& object) { return ReachOfObject(object); }
+
+SReach ReachOf(const CCar& car) { return ReachOfObject(car); }
 
 void CRoadOrder::Index(const CAmbientObjectList& objects)
 {

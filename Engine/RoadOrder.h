@@ -9,6 +9,7 @@
 namespace Engine {
 
 class C2DObject;
+class CCar;
 class CAmbientObjectList;
 class CCarList;
 
@@ -22,6 +23,8 @@ struct SReach {
 };
 
 SReach ReachOf(const C2DObject& object);
+// The same of a car, whose place and length are read without a lookup.
+SReach ReachOf(const CCar& car);
 
 // Sorts indices by a key: by insertion, which for the handful a search finds, or for a list
 // already about in order, costs less than the library's sort.
