@@ -112,11 +112,22 @@ void CRoadOrder::Sort()
         std::sort(order_.begin(), order_.end(), [this](int a, int b) {
             return keys_[static_cast<std::size_t>(a)] < keys_[static_cast<std::size_t>(b)];
         });
-        return;
+    } else {
+        InsertionSort(order_, [this](int a, int b) {
+            return keys_[static_cast<std::size_t>(a)] < keys_[static_cast<std::size_t>(b)];
+        });
     }
-    InsertionSort(order_, [this](int a, int b) {
-        return keys_[static_cast<std::size_t>(a)] < keys_[static_cast<std::size_t>(b)];
-    });
+    // What the searches read, side by side in that order.
+    sorted_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t j = static_cast<std::size_t>(order_[k]);
+        sorted_[k] = {keys_[j], reaches_[j].left, reaches_[j].right, order_[k]};
+    }
+}
+
+std::vector<CRoadOrder::SEntry>::const_iterator CRoadOrder::First(double from) const
+{
+    return std::partition_point(sorted_.begin(), sorted_.end(), [from](const SEntry& entry) { return entry.key < from; });
 }
 
 void CRoadOrder::Near(double low, double high, std::vector<int>& found) const
@@ -124,10 +135,8 @@ void CRoadOrder::Near(double low, double high, std::vector<int>& found) const
     const double from = low - longest_ - 1.0;
     const double to = high + 1.0;
     found.assign(always_.begin(), always_.end());
-    auto key = [this](int j) { return keys_[static_cast<std::size_t>(j)]; };
-    auto it = std::partition_point(order_.begin(), order_.end(), [&](int j) { return key(j) < from; });
-    for (; it != order_.end() && key(*it) <= to; ++it)
-        found.push_back(*it);
+    for (auto it = First(from); it != sorted_.end() && it->key <= to; ++it)
+        found.push_back(it->index);
     SortFound(found);
 }
 
@@ -135,22 +144,17 @@ void CRoadOrder::NearAcross(double low, double high, double left, double right, 
 {
     // A little slack across as well: the widths were read when the list was.
     constexpr double Slack = 0.1;
-    auto across = [&](int j) {
-        const SReach& reach = reaches_[static_cast<std::size_t>(j)];
-        return !(reach.right + Slack < left || reach.left - Slack > right);
-    };
     found.clear();
     for (int j : always_) {
-        if (across(j))
+        const SReach& reach = reaches_[static_cast<std::size_t>(j)];
+        if (!(reach.right + Slack < left || reach.left - Slack > right))
             found.push_back(j);
     }
     const double from = low - longest_ - 1.0;
     const double to = high + 1.0;
-    auto key = [this](int j) { return keys_[static_cast<std::size_t>(j)]; };
-    auto it = std::partition_point(order_.begin(), order_.end(), [&](int j) { return key(j) < from; });
-    for (; it != order_.end() && key(*it) <= to; ++it) {
-        if (across(*it))
-            found.push_back(*it);
+    for (auto it = First(from); it != sorted_.end() && it->key <= to; ++it) {
+        if (!(it->right + Slack < left || it->left - Slack > right))
+            found.push_back(it->index);
     }
 }
 

@@ -85,6 +85,15 @@ private:
     // The low end of each object's reach, or minus infinity for one that is always taken.
     std::vector<double> keys_;
     std::vector<int> order_;
+    // By the order: each object's key, its reach across the road and its index.
+    struct SEntry {
+        double key;
+        double left;
+        double right;
+        int index;
+    };
+    std::vector<SEntry> sorted_;
+    std::vector<SEntry>::const_iterator First(double from) const;
     // Objects taken for every stretch: those reaching along most of the road (the kerbs run its
     // whole length), and any whose reach is not a number.
     std::vector<int> always_;
