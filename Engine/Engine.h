@@ -306,6 +306,7 @@ private:
     std::vector<int> searchFound_;
     std::vector<int> moverOrder_;
     std::vector<int> moverPlace_;
+    std::vector<double> moverLows_;
     std::vector<int> near_;
     // The order the movers of each side (0 down, 1 up) were sorted in by the last pass, as
     // indices into the side's list (its size for the bike), and the list's revision then.

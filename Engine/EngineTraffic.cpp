@@ -84,10 +84,12 @@ bool FartherThan(const C2DObject& bike, const C2DObject& vehicle, double line)
 }
 
 // The movers by the low end of their reach, kept in that order as each one moves, so that the
-// ones a mover may meet are found without a look at every other.
+// ones a mover may meet are found without a look at every other. The low ends are kept beside
+// the order, so that a search reads them side by side.
 struct SReachOrder {
     std::vector<int>& order;
     std::vector<int>& place;
+    std::vector<double>& lows;
     double longest = 0.0;
 
     double Low(const std::vector<CEngine::SReach>& reaches, int j) const
@@ -104,8 +106,11 @@ struct SReachOrder {
             order[j] = static_cast<int>(descending ? order.size() - 1 - j : j);
         InsertionSort(order, [&](int a, int b) { return Low(reaches, a) < Low(reaches, b); });
         place.resize(order.size());
-        for (std::size_t k = 0; k < order.size(); ++k)
+        lows.resize(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
             place[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
+            lows[k] = Low(reaches, order[k]);
+        }
         for (const CEngine::SReach& reach : reaches)
             longest = std::max(longest, reach.high - reach.low);
     }
@@ -116,17 +121,20 @@ struct SReachOrder {
         const CEngine::SReach& reach = reaches[static_cast<std::size_t>(i)];
         longest = std::max(longest, reach.high - reach.low);
         std::size_t k = static_cast<std::size_t>(place[static_cast<std::size_t>(i)]);
-        while (k > 0 && Low(reaches, order[k - 1]) > reach.low) {
+        while (k > 0 && lows[k - 1] > reach.low) {
             order[k] = order[k - 1];
+            lows[k] = lows[k - 1];
             place[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
             --k;
         }
-        while (k + 1 < order.size() && Low(reaches, order[k + 1]) < reach.low) {
+        while (k + 1 < order.size() && lows[k + 1] < reach.low) {
             order[k] = order[k + 1];
+            lows[k] = lows[k + 1];
             place[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
             ++k;
         }
         order[k] = i;
+        lows[k] = reach.low;
         place[static_cast<std::size_t>(i)] = static_cast<int>(k);
     }
 
@@ -140,11 +148,13 @@ struct SReachOrder {
         const double to = mover.high + bound + 1.0;
         const double across = boundAcross + 0.5;
         found.clear();
-        auto it = std::partition_point(order.begin(), order.end(), [&](int j) { return Low(reaches, j) < from; });
-        for (; it != order.end() && Low(reaches, *it) <= to; ++it) {
-            const CEngine::SReach& other = reaches[static_cast<std::size_t>(*it)];
+        std::size_t k = static_cast<std::size_t>(std::partition_point(lows.begin(), lows.end(), [from](double low) {
+                                                     return low < from;
+                                                 }) - lows.begin());
+        for (; k < lows.size() && lows[k] <= to; ++k) {
+            const CEngine::SReach& other = reaches[static_cast<std::size_t>(order[k])];
             if (!(other.right + across < mover.left || mover.right + across < other.left))
-                found.push_back(*it);
+                found.push_back(order[k]);
         }
         SortFound(found);
     }
@@ -178,7 +188,7 @@ void CEngine::MovementPass(int side)
     reaches.clear();
     for (CCar* mover : movers)
         reaches.push_back(ReachOf(*mover));
-    SReachOrder order{moverOrder_, moverPlace_};
+    SReachOrder order{moverOrder_, moverPlace_, moverLows_};
     order.Build(reaches, side == 1);
     std::vector<int> near;
     near.swap(near_);
