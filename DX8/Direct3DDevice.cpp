@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace DX8 {
 
@@ -49,15 +50,16 @@ CVertexBufferUP<D3DTLVERTEX>* CDirect3DDevice::CreateVertexBufferUP(D3DPRIMITIVE
 
 CD3DObject* CDirect3DDevice::FindShared(SharedList list, const char* fileName) const
 {
+    const std::size_t length = std::strlen(fileName);
     for (const SharedEntry& entry : m_lists[static_cast<int>(list)])
-        if (strcasecmp(entry.fileName.c_str(), fileName) == 0)
+        if (entry.length == length && strcasecmp(entry.fileName.c_str(), fileName) == 0)
             return entry.object;
     return nullptr;
 }
 
 void CDirect3DDevice::AddShared(SharedList list, const char* fileName, CD3DObject* object)
 {
-    List(list).push_back({fileName, object});
+    List(list).push_back({fileName, object, std::strlen(fileName)});
 }
 
 void CDirect3DDevice::ReleaseObject(CD3DObject* object)

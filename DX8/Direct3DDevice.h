@@ -130,6 +130,9 @@ private:
     struct SharedEntry {
         std::string fileName;
         CD3DObject* object;
+        // Names of other lengths are not the same name in any case: they are passed over
+        // without a comparison.
+        std::size_t length;
     };
 
     std::vector<SharedEntry>& List(SharedList list) { return m_lists[static_cast<int>(list)]; }

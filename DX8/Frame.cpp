@@ -51,8 +51,10 @@ CFrame::CFrame(const CFrame& other, std::nullptr_t)
       m_visible(other.m_visible)
 {
     if (m_fileName) ++m_fileName->count;
-    // The copy starts from the file's transform, without the animation played on the original.
-    if (other.m_pose) SetTransformMatrix(other.m_pose->transform);
+    // The copy starts from the file's transform, without the animation played on the original;
+    // an identity (to the bit) is the shared one, as for a frame of no transform.
+    if (other.m_pose && std::memcmp(&other.m_pose->transform, &Identity(), sizeof(D3DXMATRIX)) != 0)
+        SetTransformMatrix(other.m_pose->transform);
     if (other.m_mesh) m_mesh = std::make_unique<CMesh>(*other.m_mesh);
     if (other.m_child) m_child = std::make_unique<CFrame>(*other.m_child);
 }

@@ -8,7 +8,7 @@ void C3DObject::Render(const D3DXMATRIX&, bool) {}
 
 void C3DObject::AdvanceTime()
 {
-    clock_ += stepTime_;
+    AdvanceClock();
     Update();
 }
 

@@ -10,7 +10,8 @@ public:
     C3DObject();
     virtual ~C3DObject() = default;
 
-    virtual void Update() {}
+    // Nothing, which marks the object still: its owner may then only move its clock on.
+    virtual void Update() { still_ = true; }
     // pass: true for the opaque pass, false for the blended one.
     virtual void Render(const D3DXMATRIX& parent, bool pass);
     virtual void ReleaseDeviceObjects() {}
@@ -21,6 +22,9 @@ public:
     void RenderObject(const D3DXMATRIX& parent, bool pass) { Render(parent, pass); }
 
     double GetClock() const { return clock_; }
+    // Whether the step's update is known to do nothing, and the step of such an object.
+    bool IsStill() const { return still_; }
+    void AdvanceClock() { clock_ += stepTime_; }
     const D3DXMATRIX& GetModelMatrix() const { return modelMatrix_; }
     void SetModelMatrix(const D3DXMATRIX& matrix) { modelMatrix_ = matrix; }
 
@@ -33,6 +37,7 @@ protected:
 
 private:
     double clock_ = 0.0;
+    bool still_ = false;
     static inline double stepTime_ = 0.02;
 };
 

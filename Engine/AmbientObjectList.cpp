@@ -38,7 +38,13 @@ void CAmbientObjectList::RemoveAll()
 
 void CAmbientObjectList::UpdateAll()
 {
+    // Most of the roadside stands still: its clock moves on without a counted copy or a call.
     for (std::size_t i = 0; i < objects_.size(); ++i) {
+        CAmbientObject* still = objects_[i].Get();
+        if (still->IsStill()) {
+            still->AdvanceClock();
+            continue;
+        }
         CSharedPtr<CAmbientObject> object = objects_[i];
         object->AdvanceTime();
     }

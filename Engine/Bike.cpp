@@ -79,7 +79,12 @@ CBike::~CBike() = default;
 
 double CBike::GetWidth() const
 {
-    return CCar::GetWidth() + std::fabs(std::tan(handle_ * LeanPerHandle) * GetHeight());
+    // Asked by every clip and search that meets the bike, while the handle moves once a step.
+    if (!(leanHandle_ == handle_)) {
+        leanHandle_ = handle_;
+        leanTangent_ = std::tan(handle_ * LeanPerHandle);
+    }
+    return CCar::GetWidth() + std::fabs(leanTangent_ * GetHeight());
 }
 
 double CBike::GetAccelerationFor(double seconds) const

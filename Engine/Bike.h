@@ -81,6 +81,9 @@ private:
     double acceleration_performance_;
     double brake_performance_;
     double handle_ = 0.0;
+    // The lean's tangent for the handle it was taken at.
+    mutable double leanHandle_ = 0.0;
+    mutable double leanTangent_ = 0.0;
     double handleTarget_ = 0.0;
     double handleSpeed_;
     double durability_;

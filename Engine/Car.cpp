@@ -115,7 +115,8 @@ void CCar::Setup(const GameData::CDataLoader& loader, DX8::CDirect3DDevice* devi
 
 void CCar::SetPosition(const C2DPoint& position)
 {
-    if (position.y != GetPosition().y)
+    const C2DPoint old = GetPosition();
+    if (position.y != old.y || position.x != old.x)
         ++moves_;
     C2DObject::SetPosition(position);
 }
@@ -142,6 +143,10 @@ int CCar::AddPart(C2DObject* part)
 
 void CCar::RemovePart(C2DObject* part)
 {
+    // Most cars hold no part: every step asks to take the hand off again.
+    if (partCount_ == 0) {
+        return;
+    }
     auto* end = std::remove(parts_, parts_ + partCount_, part);
     std::fill(end, parts_ + partCount_, nullptr);
     partCount_ = static_cast<int>(end - parts_);
@@ -271,8 +276,11 @@ void CCar::GetPosition(float& x, float& y)
 void CCar::GetVelocity(float& x, float& y)
 {
     const double speed = GetSpeed();
-    x = static_cast<float>(-std::sin(heading_) * speed);
-    y = static_cast<float>(std::cos(heading_) * speed);
+    // Most cars run straight along their lane: the sine of a zero heading is that zero itself
+    // (of either sign) and its cosine 1, the same values the functions give.
+    const bool straight = heading_ == 0.0;
+    x = static_cast<float>(-(straight ? heading_ : std::sin(heading_)) * speed);
+    y = static_cast<float>((straight ? 1.0 : std::cos(heading_)) * speed);
 }
 
 void CCar::GetSize(float& width, float& length)

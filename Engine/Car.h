@@ -56,10 +56,14 @@ public:
     virtual double GetDecelerationFor(double seconds) const { return seconds * maxDeceleration_; }
 
     // Footprint.
-    using C2DObject::GetPosition;
-    C2DObject* const* GetParts(int& count) const override;
-    // Counts the moves of every car along the road, so that what was read of their places can
-    // tell it is old.
+    // No kind of car places or lengthens its footprint otherwise: a call through a car needs no
+    // lookup.
+    C2DPoint GetPosition() const final { return C2DObject::GetPosition(); }
+    double GetLength() const final { return C2DObject::GetLength(); }
+    double GetHalfLength() const final { return C2DObject::GetHalfLength(); }
+    C2DObject* const* GetParts(int& count) const final;
+    // Counts the moves of every car, along the road or across it, so that what was read of their
+    // places can tell it is old.
     void SetPosition(const C2DPoint& position) override;
     static std::uint64_t GetMoveCount() { return moves_; }
 

@@ -183,6 +183,9 @@ public:
     // The traffic passes of one side (1 up, 0 down).
     void MovementPass(int side);
     void SpawnAndCullPass(int side);
+    // The side's cars and the bike, when it is on that side, into movers in the order of the
+    // movement pass; false, with movers left empty, when the list's own sort must give it.
+    bool SortMovers(int side, bool withBike, std::vector<CCar*>& movers);
     // What the movement pass does when the bike's move was cut short by a blocker.
     void OnCollision(C2DObject* blocker, double lostLateral, double lostForward);
     // The stretch of road an object covers, which the movement pass compares before clipping.
@@ -287,7 +290,10 @@ private:
     CAmbientObjectList edgeObjects_;
     CCarList spareCars_;
     // Room kept from one movement pass to the next.
-    CCarList movers_;
+    // The movers of the pass by plain pointers; their handles are held only where a pass may
+    // lose cars from its list.
+    std::vector<CCar*> movers_;
+    CCarList moversHeld_;
     std::vector<SReach> reaches_;
     // The roadside lists by place along the road: the up side, the down side, all of it.
     CRoadOrder upOrder_;
@@ -300,7 +306,13 @@ private:
     std::vector<int> searchFound_;
     std::vector<int> moverOrder_;
     std::vector<int> moverPlace_;
+    std::vector<double> moverLows_;
     std::vector<int> near_;
+    // The order the movers of each side (0 down, 1 up) were sorted in by the last pass, as
+    // indices into the side's list (its size for the bike), and the list's revision then.
+    std::vector<int> sideSorted_[2];
+    std::uint64_t sideSortedRevision_[2] = {};
+    std::vector<double> sideKeys_;
     CAmbientObjectList spareObjects_;
     CAmbientObjectVector taxiPassengers_;
     CAmbientObjectVector signals_;

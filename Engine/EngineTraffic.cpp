@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -45,12 +46,15 @@ bool MayMeet(const CEngine::SReach& mover, const C2DPoint& move, const CEngine::
     return MayMeet(mover, move.y, other) && !(mover.right + across < other.left || other.right + across < mover.left);
 }
 
-// Where a visit of a list in order goes next while the move stays within the bound the near
-// indices were found for: j itself when the move has grown past it (then every later entry is
-// visited), else the first near index from j on. False when no near index is left.
-bool NextNear(int& j, const std::vector<int>& near, std::size_t& next, double move, double bound)
+// Where a visit of a list in order goes next while the move stays within the bounds the near
+// indices were found for (along the road, and across it for movers): j itself when the move
+// has grown past them (then every later entry is visited), else the first near index from j
+// on. False when no near index is left.
+bool NextNear(int& j, const std::vector<int>& near, std::size_t& next, const C2DPoint& move, double bound,
+              double boundAcross = std::numeric_limits<double>::infinity())
 {
-    if (!(std::fabs(move) <= bound)) // a move that is not a number visits every entry too
+    // A move that is not a number visits every entry too.
+    if (!(std::fabs(move.y) <= bound) || !(std::fabs(move.x) <= boundAcross))
         return true;
     while (next < near.size() && near[next] < j)
         ++next;
@@ -80,10 +84,12 @@ bool FartherThan(const C2DObject& bike, const C2DObject& vehicle, double line)
 }
 
 // The movers by the low end of their reach, kept in that order as each one moves, so that the
-// ones a mover may meet are found without a look at every other.
+// ones a mover may meet are found without a look at every other. The low ends are kept beside
+// the order, so that a search reads them side by side.
 struct SReachOrder {
     std::vector<int>& order;
     std::vector<int>& place;
+    std::vector<double>& lows;
     double longest = 0.0;
 
     double Low(const std::vector<CEngine::SReach>& reaches, int j) const
@@ -91,15 +97,20 @@ struct SReachOrder {
         return reaches[static_cast<std::size_t>(j)].low;
     }
 
-    void Build(const std::vector<CEngine::SReach>& reaches)
+    // The movers come sorted by place along the road, furthest ahead first: in that order, or
+    // its reverse for descending, they are already about in order of their low ends.
+    void Build(const std::vector<CEngine::SReach>& reaches, bool descending)
     {
         order.resize(reaches.size());
         for (std::size_t j = 0; j < order.size(); ++j)
-            order[j] = static_cast<int>(j);
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return Low(reaches, a) < Low(reaches, b); });
+            order[j] = static_cast<int>(descending ? order.size() - 1 - j : j);
+        InsertionSort(order, [&](int a, int b) { return Low(reaches, a) < Low(reaches, b); });
         place.resize(order.size());
-        for (std::size_t k = 0; k < order.size(); ++k)
+        lows.resize(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
             place[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
+            lows[k] = Low(reaches, order[k]);
+        }
         for (const CEngine::SReach& reach : reaches)
             longest = std::max(longest, reach.high - reach.low);
     }
@@ -110,32 +121,42 @@ struct SReachOrder {
         const CEngine::SReach& reach = reaches[static_cast<std::size_t>(i)];
         longest = std::max(longest, reach.high - reach.low);
         std::size_t k = static_cast<std::size_t>(place[static_cast<std::size_t>(i)]);
-        while (k > 0 && Low(reaches, order[k - 1]) > reach.low) {
+        while (k > 0 && lows[k - 1] > reach.low) {
             order[k] = order[k - 1];
+            lows[k] = lows[k - 1];
             place[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
             --k;
         }
-        while (k + 1 < order.size() && Low(reaches, order[k + 1]) < reach.low) {
+        while (k + 1 < order.size() && lows[k + 1] < reach.low) {
             order[k] = order[k + 1];
+            lows[k] = lows[k + 1];
             place[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
             ++k;
         }
         order[k] = i;
+        lows[k] = reach.low;
         place[static_cast<std::size_t>(i)] = static_cast<int>(k);
     }
 
-    // In list order, every mover that one with a move of at most bound along the road may meet,
-    // and some more: a metre of slack keeps rounding on the safe side, as each is still tested.
+    // In list order, every mover that one with a move of at most bound along the road and
+    // boundAcross across it may meet, and some more: a metre of slack along the road and half a
+    // metre across keep rounding on the safe side, as each is still tested.
     void Near(const std::vector<CEngine::SReach>& reaches, const CEngine::SReach& mover, double bound,
-              std::vector<int>& found) const
+              double boundAcross, std::vector<int>& found) const
     {
         const double from = mover.low - bound - longest - 1.0;
         const double to = mover.high + bound + 1.0;
+        const double across = boundAcross + 0.5;
         found.clear();
-        auto it = std::partition_point(order.begin(), order.end(), [&](int j) { return Low(reaches, j) < from; });
-        for (; it != order.end() && Low(reaches, *it) <= to; ++it)
-            found.push_back(*it);
-        std::sort(found.begin(), found.end());
+        std::size_t k = static_cast<std::size_t>(std::partition_point(lows.begin(), lows.end(), [from](double low) {
+                                                     return low < from;
+                                                 }) - lows.begin());
+        for (; k < lows.size() && lows[k] <= to; ++k) {
+            const CEngine::SReach& other = reaches[static_cast<std::size_t>(order[k])];
+            if (!(other.right + across < mover.left || mover.right + across < other.left))
+                found.push_back(order[k]);
+        }
+        SortFound(found);
     }
 };
 
@@ -145,21 +166,30 @@ void CEngine::MovementPass(int side)
 {
     CCarList& list = side == 1 ? upCars_ : downCars_;
     // The lists of the last pass, taken over for their room: a pass allocates nothing.
-    CCarList movers;
-    std::swap(movers, movers_);
+    std::vector<CCar*> movers;
+    movers.swap(movers_);
+    CCarList held;
+    std::swap(held, moversHeld_);
     std::vector<SReach> reaches;
     reaches.swap(reaches_);
-    for (int i = 0; i < list.GetSize(); ++i)
-        movers.Add(list.GetAt(i));
     double bikeX = bike_->GetPosition().x;
-    if ((side == 0 && bikeX > 0.0) || (side == 1 && bikeX <= 0.0))
-        movers.Add(CSharedPtr<CCar>(bike_.get(), false));
-    movers.Sort(side == 1);
+    const bool withBike = (side == 0 && bikeX > 0.0) || (side == 1 && bikeX <= 0.0);
+    movers.clear();
+    if (!SortMovers(side, withBike, movers)) {
+        for (int i = 0; i < list.GetSize(); ++i)
+            held.Add(list.GetAt(i));
+        if (withBike)
+            held.Add(CSharedPtr<CCar>(bike_.get(), false));
+        held.Sort(side == 1);
+        for (int i = 0; i < held.GetSize(); ++i)
+            movers.push_back(held.PeekAt(i));
+    }
+    const int moverCount = static_cast<int>(movers.size());
     reaches.clear();
-    for (int i = 0; i < movers.GetSize(); ++i)
-        reaches.push_back(ReachOf(*movers.PeekAt(i)));
-    SReachOrder order{moverOrder_, moverPlace_};
-    order.Build(reaches);
+    for (CCar* mover : movers)
+        reaches.push_back(ReachOf(*mover));
+    SReachOrder order{moverOrder_, moverPlace_, moverLows_};
+    order.Build(reaches, side == 1);
     std::vector<int> near;
     near.swap(near_);
 
@@ -169,8 +199,8 @@ void CEngine::MovementPass(int side)
     CRoadOrder& sideOrder = side == 1 ? upOrder_ : downOrder_;
     if (!sideOrder.IsCurrent(sideObjects))
         sideOrder.Index(sideObjects);
-    for (int i = 0; i < movers.GetSize(); ++i) {
-        CCar* vehicle = movers.PeekAt(i);
+    for (int i = 0; i < moverCount; ++i) {
+        CCar* vehicle = movers[static_cast<std::size_t>(i)];
         bool isBike = vehicle == bike_.get();
         float vx = 0.0f;
         float vy = 0.0f;
@@ -190,17 +220,21 @@ void CEngine::MovementPass(int side)
         }
         C2DPoint move = wanted;
         C2DObject* blocker = nullptr;
+        int partsBefore = 0;
+        vehicle->GetParts(partsBefore);
+        const bool hadParts = partsBefore != 0;
         // The movers near this one are visited in list order while the move stays within the
         // bound they were found for; a move pushed longer than that visits every later one.
         const double bound = std::fabs(move.y);
-        order.Near(reaches, reaches[static_cast<std::size_t>(i)], bound, near);
+        const double boundAcross = std::fabs(move.x);
+        order.Near(reaches, reaches[static_cast<std::size_t>(i)], bound, boundAcross, near);
         std::size_t next = 0;
-        for (int j = 0; j < movers.GetSize(); ++j) {
-            if (!NextNear(j, near, next, move.y, bound))
+        for (int j = 0; j < moverCount; ++j) {
+            if (!NextNear(j, near, next, move, bound, boundAcross))
                 break;
             if (j == i || !MayMeet(reaches[static_cast<std::size_t>(i)], move, reaches[static_cast<std::size_t>(j)]))
                 continue;
-            CCar* other = movers.PeekAt(j);
+            CCar* other = movers[static_cast<std::size_t>(j)];
             C2DPoint clipped = vehicle->ClipMove(move, *other);
             if (Shortened(clipped, move))
                 blocker = other;
@@ -222,7 +256,7 @@ void CEngine::MovementPass(int side)
             index.Near(own.low - objectBound, own.high + objectBound, near);
         next = 0;
         for (int j = 0; j < obstacles.GetSize(); ++j) {
-            if (!NextNear(j, near, next, move.y, objectBound))
+            if (!NextNear(j, near, next, move, objectBound))
                 break;
             CAmbientObject* obstacle = obstacles.PeekAt(j);
             const SReach reach = taken ? index.GetReach(j) : ReachOf(*obstacle);
@@ -235,18 +269,83 @@ void CEngine::MovementPass(int side)
         }
         C2DPoint position = vehicle->GetPosition();
         vehicle->SetPosition({position.x + move.x, position.y + move.y});
-        if (isBike && blocker)
+        if (isBike && blocker) {
+            // Nothing but a collision's sequence may take cars out of the list, and with them
+            // the movers of this pass: they are held from here on, as the list holds them now.
+            if (held.GetSize() == 0) {
+                for (int k = 0; k < list.GetSize(); ++k)
+                    held.Add(list.GetAt(k));
+            }
             OnCollision(blocker, wanted.x - move.x, wanted.y - move.y);
+        }
         vehicle->SetFar(FartherThan(*bike_, *vehicle, mipLine_));
         if (!isBike && blocker && std::fabs(move.y) < std::fabs(wanted.y))
             vehicle->SetSpeed(blocker->GetSpeed());
-        reaches[static_cast<std::size_t>(i)] = ReachOf(*vehicle);
+        // Without parts before and after, the reach moves with the car: it only narrows the
+        // clips, whose own slack is far above the rounding of the sum.
+        SReach& reach = reaches[static_cast<std::size_t>(i)];
+        int parts = 0;
+        vehicle->GetParts(parts);
+        if (parts == 0 && !hadParts)
+            reach = {reach.low + move.y, reach.high + move.y, reach.left + move.x, reach.right + move.x};
+        else
+            reach = ReachOf(*vehicle);
         order.Moved(reaches, i);
     }
-    movers.RemoveAll();
-    std::swap(movers, movers_);
+    movers.clear();
+    movers.swap(movers_);
+    held.RemoveAll();
+    std::swap(held, moversHeld_);
     reaches.swap(reaches_);
     near.swap(near_);
+}
+
+// When no two movers stand at the same place along the road there is one order by place, which
+// any sort gives: the last pass's order, mended by insertion, is then taken while the list
+// keeps its entries. Equal places (or places that are not numbers) are left to the list's own
+// sort, which puts them as it always has.
+bool CEngine::SortMovers(int side, bool withBike, std::vector<CCar*>& movers)
+{
+    CCarList& list = side == 1 ? upCars_ : downCars_;
+    std::vector<int>& sorted = sideSorted_[side];
+    std::vector<double>& keys = sideKeys_;
+    const int count = list.GetSize();
+    const std::size_t total = static_cast<std::size_t>(count) + (withBike ? 1 : 0);
+    keys.resize(total);
+    for (int i = 0; i < count; ++i)
+        keys[static_cast<std::size_t>(i)] = list.PeekAt(i)->GetPosition().y;
+    if (withBike)
+        keys[static_cast<std::size_t>(count)] = bike_->GetPosition().y;
+    for (double key : keys) {
+        if (!std::isfinite(key)) {
+            sorted.clear();
+            return false;
+        }
+    }
+    const bool descending = side == 1;
+    auto before = [&](int a, int b) {
+        const double ka = keys[static_cast<std::size_t>(a)];
+        const double kb = keys[static_cast<std::size_t>(b)];
+        return descending ? ka > kb : ka < kb;
+    };
+    if (sorted.size() == total && sideSortedRevision_[side] == list.GetRevision()) {
+        InsertionSort(sorted, before);
+    } else {
+        sorted.resize(total);
+        for (std::size_t k = 0; k < total; ++k)
+            sorted[k] = static_cast<int>(k);
+        std::sort(sorted.begin(), sorted.end(), before);
+    }
+    sideSortedRevision_[side] = list.GetRevision();
+    for (std::size_t k = 0; k < total; ++k) {
+        if (k > 0 && !before(sorted[k - 1], sorted[k])) {
+            sorted.clear();
+            return false;
+        }
+    }
+    for (int index : sorted)
+        movers.push_back(index == count ? bike_.get() : list.PeekAt(index));
+    return true;
 }
 
 void CEngine::SpawnAndCullPass(int side)

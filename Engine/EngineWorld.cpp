@@ -191,38 +191,57 @@ CSharedPtr<CarLogic::IAmbientObject> CEngine::FindAmbientObject(CarLogic::IAmbie
     double distance = 0.0;
 
     // A search runs in every decision pass: the lists are read without counted copies, and only
-    // the nearest so far is taken as a handle.
+    // the nearest is taken as a handle. Of each list only the entries about the window are
+    // looked at, in the order of its index: one at the same distance as the nearest so far wins
+    // only when it is earlier in the list, so that ties end as in a look at every entry in list
+    // order. The roadside is searched first and keeps a tie against any car. (A roadside object
+    // may cross the road without its index knowing: across the road all of them are looked at.)
+    const bool ordered = std::isfinite(y1) && std::isfinite(y2);
+    constexpr double Everywhere = std::numeric_limits<double>::infinity();
     CAmbientObjectList& objects = up ? upObjects_ : downObjects_;
-    for (int i = 0; i < objects.GetSize(); ++i) {
+    CRoadOrder& objectOrder = up ? upOrder_ : downOrder_;
+    if (ordered) {
+        if (!objectOrder.IsCurrent(objects))
+            objectOrder.Index(objects);
+        objectOrder.NearAcross(std::min(y1, y2), std::max(y1, y2), -Everywhere, Everywhere, searchFound_);
+    }
+    const int objectCount = ordered ? static_cast<int>(searchFound_.size()) : objects.GetSize();
+    int nearestObject = -1;
+    for (int k = 0; k < objectCount; ++k) {
+        const int i = ordered ? searchFound_[static_cast<std::size_t>(k)] : k;
         CAmbientObject* object = objects.PeekAt(i);
         if (static_cast<CarLogic::IAmbientObject*>(object) == searcher || !object->IsSearchable())
             continue;
-        if (InWindow(*object, left, right, y1, y2, reference, distance) && distance < best) {
+        if (InWindow(*object, left, right, y1, y2, reference, distance) &&
+            (distance < best || (distance == best && nearestObject >= 0 && i < nearestObject))) {
             best = distance;
-            result = CSharedPtr<CarLogic::IAmbientObject>(objects.GetAt(i));
+            nearestObject = i;
         }
     }
-    // Of the cars only those about the window along the road are looked at, in list order, so
-    // that ties end as in a look at every car.
+    if (nearestObject >= 0)
+        result = CSharedPtr<CarLogic::IAmbientObject>(objects.GetAt(nearestObject));
     CCarList& cars = up ? upCars_ : downCars_;
     CRoadOrder& order = up ? upCarOrder_ : downCarOrder_;
-    const bool ordered = std::isfinite(y1) && std::isfinite(y2);
     if (ordered) {
         if (!order.IsCurrent(cars))
             order.Index(cars);
-        order.Near(std::min(y1, y2), std::max(y1, y2), searchFound_);
+        order.NearAcross(std::min(y1, y2), std::max(y1, y2), left, right, searchFound_);
     }
     const int count = ordered ? static_cast<int>(searchFound_.size()) : cars.GetSize();
+    int nearestCar = -1;
     for (int k = 0; k < count; ++k) {
         const int i = ordered ? searchFound_[static_cast<std::size_t>(k)] : k;
         CCar* car = cars.PeekAt(i);
         if (static_cast<CarLogic::IAmbientObject*>(car) == searcher)
             continue;
-        if (InWindow(*car, left, right, y1, y2, reference, distance) && distance < best) {
+        if (InWindow(*car, left, right, y1, y2, reference, distance) &&
+            (distance < best || (distance == best && nearestCar >= 0 && i < nearestCar))) {
             best = distance;
-            result = CSharedPtr<CarLogic::IAmbientObject>(cars.GetAt(i));
+            nearestCar = i;
         }
     }
+    if (nearestCar >= 0)
+        result = CSharedPtr<CarLogic::IAmbientObject>(cars.GetAt(nearestCar));
     if (bike_ && static_cast<CarLogic::IAmbientObject*>(bike_.get()) != searcher) {
         C2DPoint bike = bike_->GetPosition();
         bool ahead = up ? bike.y > reference : bike.y < reference;

@@ -24,14 +24,16 @@ bool CEventActivator::TryActivate()
     CBike* bike = world_->GetBike();
     CCarList* cars = world_->GetCarList(true);
     double best = std::numeric_limits<double>::max();
+    // Asked every step while nothing runs: the cars are looked at without counted copies, and
+    // only the nearest so far is taken as a handle.
     for (int i = 0; i < cars->GetSize(); ++i) {
-        CSharedPtr<CCar> car = cars->GetAt(i);
+        CCar* car = cars->PeekAt(i);
         if (!Accepts(*car, *bike))
             continue;
         double distance = car->GetDistance(*bike);
         if (distance < best) {
             best = distance;
-            car_ = car;
+            car_ = cars->GetAt(i);
         }
     }
     return !car_.IsNull();

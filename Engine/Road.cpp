@@ -50,17 +50,6 @@ double CRoad::GetEdge(bool left) const
     return left ? -edge : edge;
 }
 
-int CRoad::GetLaneIndex(double x) const
-{
-    const int lanes = section_.lanesPerSide;
-    const double c = std::fabs(x) - section_.medianWidth * 0.5;
-    if (c < 0.0 || c > lanes * section_.laneWidth) {
-        return 0;
-    }
-    const int d = std::min(lanes, lanes - static_cast<int>(c / section_.laneWidth));
-    return x > 0.0 ? d : (x < 0.0 ? -d : 0);
-}
-
 double CRoad::GetLaneCenter(int index) const
 {
     if (index == 0) {

@@ -9,6 +9,8 @@
 #include "Platform/D3D8/D3D8Types.h"
 #include "Platform/D3DX/D3DXMath.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +64,7 @@ public:
     double GetLanesEdge(bool left) const;
     double GetEdge(bool left) const;
     // Signed lane index under x, from 1 at the shoulder to L at the median; 0 off the lanes.
+    // Asked by the lane searches of every decision pass.
     int GetLaneIndex(double x) const;
     double GetLaneCenter(int index) const;
 
@@ -127,5 +130,16 @@ private:
     int blockSize_ = 100;
     std::vector<std::unique_ptr<DX8::CIndexedVertexBuffer>> blocks_;
 };
+
+inline int CRoad::GetLaneIndex(double x) const
+{
+    const int lanes = section_.lanesPerSide;
+    const double c = std::fabs(x) - section_.medianWidth * 0.5;
+    if (c < 0.0 || c > lanes * section_.laneWidth) {
+        return 0;
+    }
+    const int d = std::min(lanes, lanes - static_cast<int>(c / section_.laneWidth));
+    return x > 0.0 ? d : (x < 0.0 ? -d : 0);
+}
 
 } // namespace Engine

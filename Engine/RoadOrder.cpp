@@ -18,7 +18,23 @@ constexpr double LongReach = 50.0;
 
 } // namespace
 
-SReach ReachOf(const C2DObject& object)
+inline void CRoadOrder::Add(const SReach& reach)
+{
+    const double length = reach.high - reach.low;
+    if (length <= LongReach && std::isfinite(reach.low)) {
+        keys_.push_back(reach.low);
+        longest_ = std::max(longest_, length);
+    } else {
+        keys_.push_back(-std::numeric_limits<double>::infinity());
+        always_.push_back(static_cast<int>(reaches_.size()));
+    }
+    reaches_.push_back(reach);
+}
+
+namespace {
+
+template <class Object>
+SReach ReachOfObject(const Object& object)
 {
     const C2DPoint centre = object.GetPosition();
     const double half = object.GetHalfLength();
@@ -38,6 +54,12 @@ SReach ReachOf(const C2DObject& object)
     return reach;
 }
 
+} // namespace
+
+SReach ReachOf(const C2DObject& object) { return ReachOfObject(object); }
+
+SReach ReachOf(const CCar& car) { return ReachOfObject(car); }
+
 void CRoadOrder::Index(const CAmbientObjectList& objects)
 {
     Start(&objects, objects.GetRevision(), CAmbientObject::GetMoveCount());
@@ -56,9 +78,10 @@ void CRoadOrder::Index(const CCarList& cars)
     Start(&cars, cars.GetRevision(), CCar::GetMoveCount());
     for (int j = 0; j < cars.GetSize(); ++j) {
         const CCar* car = cars.PeekAt(j);
-        const double y = car->GetPosition().y;
+        const C2DPoint centre = car->GetPosition();
         const double half = car->GetHalfLength();
-        Add({y - half, y + half});
+        const double halfWidth = car->GetHalfWidth();
+        Add({centre.y - half, centre.y + half, centre.x - halfWidth, centre.x + halfWidth});
     }
     Sort();
 }
@@ -79,18 +102,6 @@ void CRoadOrder::Start(const void* list, std::uint64_t revision, std::uint64_t m
     longest_ = 0.0;
 }
 
-void CRoadOrder::Add(const SReach& reach)
-{
-    const double length = reach.high - reach.low;
-    if (length <= LongReach && std::isfinite(reach.low)) {
-        keys_.push_back(reach.low);
-        longest_ = std::max(longest_, length);
-    } else {
-        keys_.push_back(-std::numeric_limits<double>::infinity());
-        always_.push_back(static_cast<int>(reaches_.size()));
-    }
-    reaches_.push_back(reach);
-}
 
 void CRoadOrder::Sort()
 {
@@ -101,16 +112,22 @@ void CRoadOrder::Sort()
         std::sort(order_.begin(), order_.end(), [this](int a, int b) {
             return keys_[static_cast<std::size_t>(a)] < keys_[static_cast<std::size_t>(b)];
         });
-        return;
+    } else {
+        InsertionSort(order_, [this](int a, int b) {
+            return keys_[static_cast<std::size_t>(a)] < keys_[static_cast<std::size_t>(b)];
+        });
     }
-    for (std::size_t k = 1; k < count; ++k) {
-        const int item = order_[k];
-        const double key = keys_[static_cast<std::size_t>(item)];
-        std::size_t m = k;
-        for (; m > 0 && keys_[static_cast<std::size_t>(order_[m - 1])] > key; --m)
-            order_[m] = order_[m - 1];
-        order_[m] = item;
+    // What the searches read, side by side in that order.
+    sorted_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t j = static_cast<std::size_t>(order_[k]);
+        sorted_[k] = {keys_[j], reaches_[j].left, reaches_[j].right, order_[k]};
     }
+}
+
+std::vector<CRoadOrder::SEntry>::const_iterator CRoadOrder::First(double from) const
+{
+    return std::partition_point(sorted_.begin(), sorted_.end(), [from](const SEntry& entry) { return entry.key < from; });
 }
 
 void CRoadOrder::Near(double low, double high, std::vector<int>& found) const
@@ -118,11 +135,27 @@ void CRoadOrder::Near(double low, double high, std::vector<int>& found) const
     const double from = low - longest_ - 1.0;
     const double to = high + 1.0;
     found.assign(always_.begin(), always_.end());
-    auto key = [this](int j) { return keys_[static_cast<std::size_t>(j)]; };
-    auto it = std::partition_point(order_.begin(), order_.end(), [&](int j) { return key(j) < from; });
-    for (; it != order_.end() && key(*it) <= to; ++it)
-        found.push_back(*it);
-    std::sort(found.begin(), found.end());
+    for (auto it = First(from); it != sorted_.end() && it->key <= to; ++it)
+        found.push_back(it->index);
+    SortFound(found);
+}
+
+void CRoadOrder::NearAcross(double low, double high, double left, double right, std::vector<int>& found) const
+{
+    // A little slack across as well: the widths were read when the list was.
+    constexpr double Slack = 0.1;
+    found.clear();
+    for (int j : always_) {
+        const SReach& reach = reaches_[static_cast<std::size_t>(j)];
+        if (!(reach.right + Slack < left || reach.left - Slack > right))
+            found.push_back(j);
+    }
+    const double from = low - longest_ - 1.0;
+    const double to = high + 1.0;
+    for (auto it = First(from); it != sorted_.end() && it->key <= to; ++it) {
+        if (!(it->right + Slack < left || it->left - Slack > right))
+            found.push_back(it->index);
+    }
 }
 
 } // namespace Engine

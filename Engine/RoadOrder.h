@@ -2,12 +2,14 @@
 // The objects of a roadside list or a car list by where they stand along the road, so that a
 // search or a clip over a short stretch looks at the few objects there instead of the whole
 // list.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace Engine {
 
 class C2DObject;
+class CCar;
 class CAmbientObjectList;
 class CCarList;
 
@@ -21,6 +23,31 @@ struct SReach {
 };
 
 SReach ReachOf(const C2DObject& object);
+// The same of a car, whose place and length are read without a lookup.
+SReach ReachOf(const CCar& car);
+
+// Sorts indices by a key: by insertion, which for the handful a search finds, or for a list
+// already about in order, costs less than the library's sort.
+template <class Less>
+void InsertionSort(std::vector<int>& items, Less less)
+{
+    for (std::size_t k = 1; k < items.size(); ++k) {
+        const int item = items[k];
+        std::size_t m = k;
+        for (; m > 0 && less(item, items[m - 1]); --m)
+            items[m] = items[m - 1];
+        items[m] = item;
+    }
+}
+
+// The indices a search found, in list order.
+inline void SortFound(std::vector<int>& found)
+{
+    if (found.size() > 32)
+        std::sort(found.begin(), found.end());
+    else
+        InsertionSort(found, [](int a, int b) { return a < b; });
+}
 
 class CRoadOrder {
 public:
@@ -32,7 +59,7 @@ public:
     void Index(const CAmbientObjectList& objects);
     bool IsCurrent(const CAmbientObjectList& objects) const;
     // The same of cars, by their own footprints: their parts (a door, a hand) are left out, as
-    // those move without the car.
+    // those move without the car. A car's move across the road counts as a move here too.
     void Index(const CCarList& cars);
     bool IsCurrent(const CCarList& cars) const;
 
@@ -41,6 +68,10 @@ public:
     // In list order, every object whose reach may come within [low, high], and some more: a metre
     // of slack keeps rounding on the safe side, so each is still to be tested.
     void Near(double low, double high, std::vector<int>& found) const;
+    // The same narrowed to the objects whose reach across the road may come within
+    // [left, right], in no particular order: a search that keeps the nearest breaks its ties by
+    // the index itself.
+    void NearAcross(double low, double high, double left, double right, std::vector<int>& found) const;
 
 private:
     void Start(const void* list, std::uint64_t revision, std::uint64_t moves);
@@ -54,6 +85,15 @@ private:
     // The low end of each object's reach, or minus infinity for one that is always taken.
     std::vector<double> keys_;
     std::vector<int> order_;
+    // By the order: each object's key, its reach across the road and its index.
+    struct SEntry {
+        double key;
+        double left;
+        double right;
+        int index;
+    };
+    std::vector<SEntry> sorted_;
+    std::vector<SEntry>::const_iterator First(double from) const;
     // Objects taken for every stretch: those reaching along most of the road (the kerbs run its
     // whole length), and any whose reach is not a number.
     std::vector<int> always_;

@@ -1,6 +1,8 @@
 #include "DeviceFixture.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,19 @@ TEST_P(SharedListTest, ANameAskedTwiceInTwoCasesIsLoadedOnceAndFreedWithItsLastC
     delete second;
     EXPECT_EQ(1, freed);
     EXPECT_EQ(nullptr, wrapper->FindShared(GetParam(), "a.bmp"));
+}
+
+TEST_P(SharedListTest, NamesOfOtherLengthsOrLettersAreOtherObjects)
+{
+    std::vector<std::unique_ptr<SharedObject>> held;
+    for (const char* name : {"car.x", "car.xx", "ca.x", "cab.x", "CAR.X", "Cab.X"})
+        held.emplace_back(Create(name, GetParam()));
+    EXPECT_EQ(4, loads);
+    EXPECT_EQ(held[0]->record, held[4]->record);
+    EXPECT_EQ(held[3]->record, held[5]->record);
+    EXPECT_NE(held[0]->record, held[3]->record);
+    EXPECT_NE(held[0]->record, held[1]->record);
+    EXPECT_EQ(nullptr, wrapper->FindShared(GetParam(), "car"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachList, SharedListTest, ::testing::Values(List::Textures, List::Frames, List::AnimationSets));

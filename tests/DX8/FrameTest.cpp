@@ -7,6 +7,9 @@
 #include "DX8/Mesh.h"
 #include "DX8/Texture.h"
 
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace DX8;
@@ -94,6 +97,33 @@ TEST_F(FrameTest, CopiesShareTheFileAndMeshesButNotTheirMatrices)
     second.reset();
     auto third = Load("letters.x");
     EXPECT_EQ(files.loads["letters.x"], 2);
+}
+
+TEST_F(FrameTest, CopiesStartFromTheFilesTransformsToTheBit)
+{
+    // A translation, an identity written in the file, one with a negative zero, and none.
+    std::array<float, 16> negativeZero = Translation(0, 0, 0);
+    negativeZero[12] = -0.0f;
+    XModel model;
+    model.frames = {XFrame{"T", Translation(1, 2, 3), {}, {}}, XFrame{"I", Translation(0, 0, 0), {}, {}},
+                    XFrame{"Z", negativeZero, {}, {}}, XFrame{"N", std::nullopt, {}, {}}};
+    files.Add("transforms.x", model);
+    auto first = Load("transforms.x");
+    ASSERT_TRUE(first);
+    D3DXMATRIX moved;
+    D3DXMatrixTranslation(&moved, 5, 0, 0);
+    first->FindFrame("T")->SetAnimationMatrix(moved);
+    first->FindFrame("I")->SetAnimationMatrix(moved);
+    auto second = Load("transforms.x");
+    ASSERT_TRUE(second);
+    for (const char* name : {"T", "I", "Z", "N"}) {
+        const D3DXMATRIX& a = first->FindFrame(name)->GetTransformMatrix();
+        const D3DXMATRIX& b = second->FindFrame(name)->GetTransformMatrix();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << name;
+        EXPECT_EQ(second->FindFrame(name)->GetAnimationMatrix()._41, 0.0f) << name;
+    }
+    EXPECT_EQ(second->FindFrame("T")->GetTransformMatrix()._42, 2.0f);
+    EXPECT_TRUE(std::signbit(second->FindFrame("Z")->GetTransformMatrix()._41));
 }
 
 TEST_F(FrameTest, AnInvisibleFrameHidesItsMeshAndChildrenButNotItsSiblings)

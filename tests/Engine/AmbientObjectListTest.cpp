@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using Engine::CAmbientObject;
 using Engine::CAmbientObjectList;
 
@@ -14,6 +16,24 @@ class TrailingObject : public CAmbientObject {
 public:
     TrailingObject() : CAmbientObject(nullptr) {}
     bool IsOrderedFirst() const override { return false; }
+};
+
+// Counts its steps; on its second it takes the object after it out of the list.
+class CountingObject : public CAmbientObject {
+public:
+    CountingObject(CAmbientObjectList& list, std::vector<const CAmbientObject*>& log) : CAmbientObject(nullptr), list_(list), log_(log) {}
+    void Update() override
+    {
+        log_.push_back(this);
+        if (++steps_ == 2 && victim_)
+            list_.Remove(victim_);
+    }
+    const CAmbientObject* victim_ = nullptr;
+
+private:
+    CAmbientObjectList& list_;
+    std::vector<const CAmbientObject*>& log_;
+    int steps_ = 0;
 };
 
 CSharedPtr<CAmbientObject> Plain() { return CSharedPtr<CAmbientObject>(new CAmbientObject(nullptr)); }
@@ -51,6 +71,37 @@ TEST(AmbientObjectList, UpdateAdvancesEveryObjectsClockOnce)
     list.UpdateAll();
     EXPECT_DOUBLE_EQ(a->GetClock(), Engine::C3DObject::GetStepTime());
     EXPECT_DOUBLE_EQ(b->GetClock(), Engine::C3DObject::GetStepTime());
+}
+
+TEST(AmbientObjectList, StillObjectsKeepTimeWithTheOthersWhoseUpdatesRunInListOrder)
+{
+    CAmbientObjectList list;
+    std::vector<const CAmbientObject*> log;
+    CSharedPtr<CAmbientObject> still = Plain();
+    auto* firstCounter = new CountingObject(list, log);
+    CSharedPtr<CAmbientObject> first(firstCounter);
+    CSharedPtr<CAmbientObject> second(new CountingObject(list, log));
+    CSharedPtr<CAmbientObject> last(new CountingObject(list, log));
+    firstCounter->victim_ = second.Get();
+    for (const auto& object : {first, still, second, last})
+        list.Add(object);
+    double clock = 0.0;
+    for (int step = 0; step < 5; ++step) {
+        list.UpdateAll();
+        clock += Engine::C3DObject::GetStepTime();
+    }
+    // The same sum, step by step, for the still object and for those that run an update.
+    EXPECT_EQ(still->GetClock(), clock);
+    EXPECT_EQ(first->GetClock(), clock);
+    EXPECT_EQ(last->GetClock(), clock);
+    // Taken out in the second step before its turn came.
+    EXPECT_EQ(second->GetClock(), Engine::C3DObject::GetStepTime());
+    EXPECT_TRUE(still->IsStill());
+    EXPECT_FALSE(first->IsStill());
+    const std::vector<const CAmbientObject*> expected = {first.Get(), second.Get(), last.Get(), first.Get(),
+                                                         last.Get(),  first.Get(),  last.Get(), first.Get(),
+                                                         last.Get(),  first.Get(),  last.Get()};
+    EXPECT_EQ(log, expected);
 }
 
 TEST(AmbientObject, WithoutModelKeepsTheSpecRecordsSizesAndPlacement)

@@ -79,6 +79,29 @@ TEST_F(CarTest, RulesSteerAccelerateAndSetIndicatorsInPassOrder)
     EXPECT_NEAR(vy, std::cos(std::asin(0.25)) * 20.0, 1e-5);
 }
 
+TEST_F(CarTest, VelocityIsTheSpeedAlongTheHeadingToTheBitAndToTheSignOfZero)
+{
+    auto car = MakeCar("CarVelocity.txt", "% none\n");
+    struct Case {
+        double heading;
+        double speed;
+    } cases[] = {
+        {0.0, 30.0}, {-0.0, 30.0}, {0.0, -30.0}, {-0.0, -30.0}, {0.0, 0.0},
+        {-std::asin(0.25), 20.0}, {1e-300, 50.0}, {-std::asin(1.0), 7.0},
+    };
+    for (const Case& c : cases) {
+        car->SetSpeed(c.speed);
+        car->SetHeading(c.heading);
+        float vx = 0, vy = 0;
+        car->GetVelocity(vx, vy);
+        const float x = static_cast<float>(-std::sin(c.heading) * c.speed);
+        const float y = static_cast<float>(std::cos(c.heading) * c.speed);
+        EXPECT_EQ(vx, x) << c.heading << " " << c.speed;
+        EXPECT_EQ(std::signbit(vx), std::signbit(x)) << c.heading << " " << c.speed;
+        EXPECT_EQ(vy, y) << c.heading << " " << c.speed;
+    }
+}
+
 TEST_F(CarTest, SteeringCasesFollowSpeedAndInterval)
 {
     auto car = MakeCar("CarSteer.txt", "% none\n");

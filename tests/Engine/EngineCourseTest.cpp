@@ -349,6 +349,72 @@ TEST_F(EngineCourse, LaneSearchSeesCarsMovedOrPutInSinceTheLastSearch)
     EXPECT_EQ(engine->FindAmbientObject(self, true, lane, width, 100.0, 120.0).Get(), logical(third));
 }
 
+TEST_F(EngineCourse, LaneSearchSeesACarMovedSidewaysIntoTheLane)
+{
+    StartCourse();
+    Engine::CRoad* road = engine->GetRoad();
+    const double lane = road->GetLaneCenter(-2);
+    const double width = road->GetLaneWidth();
+    CSharedPtr<Engine::CCar> searcher = AddCar(true, lane, 100.0, 0.0);
+    CSharedPtr<Engine::CCar> beside = AddCar(true, road->GetLaneCenter(-1), 150.0, 0.0);
+    CarLogic::IAmbientObject* self = searcher.Get();
+    EXPECT_TRUE(engine->FindAmbientObject(self, true, lane, width, 100.0, 200.0).IsNull());
+    // Changing lanes moves a car across the road only.
+    beside->SetPosition({lane, 150.0});
+    EXPECT_EQ(engine->FindAmbientObject(self, true, lane, width, 100.0, 200.0).Get(),
+              static_cast<CarLogic::IAmbientObject*>(beside.Get()));
+    beside->SetPosition({road->GetLaneCenter(-3), 150.0});
+    EXPECT_TRUE(engine->FindAmbientObject(self, true, lane, width, 100.0, 200.0).IsNull());
+}
+
+TEST_F(EngineCourse, LaneSearchTiesGoToTheEarlierInItsListAndToTheRoadsideOverCars)
+{
+    StartCourse();
+    Engine::CRoad* road = engine->GetRoad();
+    const double lane = road->GetLaneCenter(-2);
+    const double width = road->GetLaneWidth();
+    auto logical = [](Engine::C2DObject* object) { return dynamic_cast<CarLogic::IAmbientObject*>(object); };
+    // From a searcher at 300 the edges of a 4 m car at 280 and of one at 320 are both 18 m off:
+    // whichever of the two is earlier in the list is the answer, wherever it stands.
+    for (bool aheadFirst : {false, true}) {
+        engine->GetCarList(true)->RemoveAll();
+        CSharedPtr<Engine::CCar> searcher = AddCar(true, lane, 300.0, 0.0);
+        CSharedPtr<Engine::CCar> first = AddCar(true, lane, aheadFirst ? 320.0 : 280.0, 0.0);
+        CSharedPtr<Engine::CCar> second = AddCar(true, lane, aheadFirst ? 280.0 : 320.0, 0.0);
+        EXPECT_EQ(engine->FindAmbientObject(searcher.Get(), true, lane, width, 250.0, 400.0).Get(),
+                  logical(first.Get()))
+            << aheadFirst;
+    }
+    // The same of two roadside objects.
+    for (bool aheadFirst : {false, true}) {
+        std::vector<CSharedPtr<Engine::CAmbientObject>> objects;
+        for (double y : {aheadFirst ? 320.0 : 280.0, aheadFirst ? 280.0 : 320.0}) {
+            objects.emplace_back(new Engine::CAmbientObject(nullptr));
+            objects.back()->SetSize(1.0, 4.0, 1.0);
+            objects.back()->SetPosition({lane, y});
+            engine->AddObject(objects.back());
+        }
+        engine->GetCarList(true)->RemoveAll();
+        CSharedPtr<Engine::CCar> searcher = AddCar(true, lane, 300.0, 0.0);
+        EXPECT_EQ(engine->FindAmbientObject(searcher.Get(), true, lane, width, 250.0, 400.0).Get(),
+                  logical(objects.front().Get()))
+            << aheadFirst;
+        for (const auto& object : objects)
+            engine->RemoveObject(object.Get());
+    }
+    // A roadside object as far off keeps the tie against both cars.
+    engine->GetCarList(true)->RemoveAll();
+    CSharedPtr<Engine::CCar> searcher = AddCar(true, lane, 300.0, 0.0);
+    AddCar(true, lane, 280.0, 0.0);
+    CSharedPtr<Engine::CAmbientObject> object(new Engine::CAmbientObject(nullptr));
+    object->SetSize(1.0, 4.0, 1.0);
+    object->SetPosition({lane, 320.0});
+    engine->AddObject(object);
+    AddCar(true, lane, 320.0, 0.0);
+    EXPECT_EQ(engine->FindAmbientObject(searcher.Get(), true, lane, width, 250.0, 400.0).Get(),
+              logical(object.Get()));
+}
+
 TEST_F(EngineCourse, TheBikeMeetsRoadsideObjectsMovedOrAddedSinceTheLastStep)
 {
     StartCourse();
@@ -421,6 +487,28 @@ TEST_F(EngineCourse, MovementStopsACarBehindASlowerOne)
     EXPECT_NEAR(oncoming->GetPosition().y, 400.0 - 0.2, 1e-6);
 }
 
+TEST_F(EngineCourse, AfterAnOvertakeTheCarNowAheadMovesFirst)
+{
+    StartCourse();
+    for (bool up : {true, false}) {
+        const double lane = engine->GetRoad()->GetLaneCenter(up ? -2 : 2);
+        const double ahead = up ? 1.0 : -1.0;
+        const double base = up ? 260.0 : 400.0;
+        // 36 km/h: 0.2 m a step.
+        CSharedPtr<Engine::CCar> first = AddCar(up, lane, base, 36.0);
+        CSharedPtr<Engine::CCar> second = AddCar(up, lane, base - ahead * 10.0, 36.0);
+        engine->MovementPass(up ? 1 : 0);
+        // The second is now 0.1 m ahead of the first: it moves away before the first follows.
+        first->SetPosition({lane, base});
+        second->SetPosition({lane, base + ahead * 4.1});
+        engine->MovementPass(up ? 1 : 0);
+        EXPECT_NEAR(second->GetPosition().y, base + ahead * 4.3, 1e-9) << up;
+        EXPECT_NEAR(first->GetPosition().y, base + ahead * 0.2, 1e-9) << up;
+        engine->GetCarList(up)->Remove(first.Get());
+        engine->GetCarList(up)->Remove(second.Get());
+    }
+}
+
 TEST_F(EngineCourse, MovementStopsACarTurningIntoTheCarBesideIt)
 {
     StartCourse();
@@ -452,6 +540,21 @@ TEST_F(EngineCourse, APushOutOfAnOverlapIsStillClippedByTheCarItIsPushedTowards)
     EXPECT_DOUBLE_EQ(ahead->GetPosition().y, 500.0);
     EXPECT_NEAR(overlapping->GetPosition().y, behind->GetPosition().y + 4.0 + 0.001, 1e-9);
     EXPECT_FALSE(overlapping->Overlaps(*behind));
+}
+
+TEST_F(EngineCourse, ASidewaysPushOutOfAnOverlapIsStillClippedByTheCarBeside)
+{
+    // A car driving straight on, overlapping the one on its left by 0.8 m across the road, is
+    // pushed right towards a car 0.6 m beside it: further than its own move reaches across.
+    StartCourse();
+    double lane = engine->GetRoad()->GetLaneCenter(-2);
+    CSharedPtr<Engine::CCar> left = AddCar(true, lane, 500.0, 0.0);
+    CSharedPtr<Engine::CCar> pushed = AddCar(true, lane + 1.7 - 0.8, 499.9, 36.0);
+    CSharedPtr<Engine::CCar> right = AddCar(true, lane + 1.7 - 0.8 + 1.7 + 0.6, 499.8, 0.0);
+    engine->MovementPass(1);
+    EXPECT_NEAR(pushed->GetPosition().x, right->GetPosition().x - 1.7 - 0.001, 1e-9);
+    EXPECT_FALSE(pushed->Overlaps(*right));
+    EXPECT_DOUBLE_EQ(right->GetPosition().x, lane + 1.7 - 0.8 + 1.7 + 0.6);
 }
 
 TEST_F(EngineCourse, BeingPushedOutOfAnOverlapIsNoCollision)
