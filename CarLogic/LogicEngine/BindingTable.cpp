@@ -194,6 +194,23 @@ void CBindingTable::BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, co
     Append(end, value, valueLink);
 }
 
+bool CBindingTable::BindFreshToVariable(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
+{
+    if (FindIndex(variable.Get()) != NoRecord)
+        return false;
+    // BindFrom from the variable itself.
+    const std::size_t link = LastVariableLink(value.Get());
+    const ITerm* valueEnd = value.Get();
+    if (link != NoRecord) {
+        valueEnd = records_[link].value.Get();
+        if (!IsVariable(valueEnd))
+            valueEnd = records_[ContinueFromValue(link)].value.Get();
+    }
+    if (valueEnd != variable.Get()) // else the record would close a loop
+        Append(variable, value, link);
+    return true;
+}
+
 void CBindingTable::BindAll(const CBindingTable& other)
 {
     for (const CBinding& record : other.records_)
@@ -329,6 +346,58 @@ public:
         return --work_ >= 0 && UnifyEach(left, right);
     }
 
+    // UnifyArguments with what each head argument is known: a constant meeting a constant or
+    // a variable, and a variable without a record meeting a variable, go straight to their
+    // outcome; every other meeting goes through UnifyAt. Each argument costs the work UnifyAt
+    // would count.
+    bool UnifyCompiledArguments(const CCompoundTerm& head, const EHeadArgument* arguments,
+                                const CCompoundTerm& goal)
+    {
+        if (--work_ < 0)
+            return false;
+        const int count = head.GetArgCount();
+        for (int i = 0; i < count; ++i) {
+            const CSharedPtr<ITerm>& left = head.GetArg(i);
+            const CSharedPtr<ITerm>& right = goal.GetArg(i);
+            const ITerm* r = right.Get();
+            if (arguments[i] == EHeadArgument::Constant && r) {
+                if (r->kind == TermConstant) {
+                    if (--work_ < 0 ||
+                        !ConstantsEqual(static_cast<const CConstant&>(*left), static_cast<const CConstant&>(*r)))
+                        return false;
+                    continue;
+                }
+                if (r->kind == TermVariable && &lookupTable_ == &targetTable_) {
+                    const CSharedPtr<ITerm>* value = nullptr;
+                    std::size_t bindEnd = 0;
+                    if (targetTable_.FollowBelow(r, lookupLimit_, value, bindEnd)) {
+                        if (--work_ < 0)
+                            return false;
+                        if (!value) {
+                            targetTable_.BindVariable(bindEnd, right, left);
+                            continue;
+                        }
+                        // The value of a chain is never a variable: a constant, or no match.
+                        if (--work_ < 0 || !*value || (*value)->kind != TermConstant ||
+                            !ConstantsEqual(static_cast<const CConstant&>(*left),
+                                            static_cast<const CConstant&>(**value)))
+                            return false;
+                        continue;
+                    }
+                }
+            } else if (arguments[i] == EHeadArgument::Variable && IsVariable(r) && r != left.Get() &&
+                       &lookupTable_ == &targetTable_ && work_ > 0) {
+                if (targetTable_.BindFreshToVariable(left, right)) {
+                    --work_;
+                    continue;
+                }
+            }
+            if (!UnifyAt(left, right))
+                return false;
+        }
+        return true;
+    }
+
 private:
     // Binds variable to other when it is unbound (true); otherwise value is the slot of what it
     // stands for. One walk of the chain serves both when the lookups see the table it binds in.
@@ -382,6 +451,12 @@ bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& righ
 bool UnifyHeadAsIfApart(const CCompoundTerm& head, const CCompoundTerm& goal, CBindingTable& table)
 {
     return CUnification(table, table.GetSize(), table).UnifyArguments(head, goal);
+}
+
+bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* arguments, const CCompoundTerm& goal,
+                        CBindingTable& table)
+{
+    return CUnification(table, table.GetSize(), table).UnifyCompiledArguments(head, arguments, goal);
 }
 
 } // namespace CarLogic::LogicEngine

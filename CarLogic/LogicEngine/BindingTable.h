@@ -79,6 +79,9 @@ public:
     {
         BindFrom(bindEnd, variable, value);
     }
+    // Bind(variable, value) when variable has no record and value is a variable; false,
+    // recording nothing, when variable has a record.
+    bool BindFreshToVariable(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value);
     // Bind for each record of other, in order.
     void BindAll(const CBindingTable& other);
     // A number term for a result: the table keeps the ones it made and hands a term out again
@@ -206,6 +209,18 @@ bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& righ
 
 // UnifyAsIfApart of a clause head with a goal of the same name and arity.
 bool UnifyHeadAsIfApart(const CCompoundTerm& head, const CCompoundTerm& goal, CBindingTable& table);
+
+// What a head argument is, told once when the rules are compiled.
+enum class EHeadArgument : std::uint8_t {
+    Constant, // an atom or a number
+    Variable, // a clause variable, Self, CurrentLane or "_"
+    Other, // a compound or an object
+};
+
+// UnifyHeadAsIfApart, arguments[i] telling what the head's argument i is: the same records,
+// with the commonest meetings of arguments taken without the general dispatch.
+bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* arguments, const CCompoundTerm& goal,
+                        CBindingTable& table);
 
 // Raw forms for the engine's inner loops: the same rules without handle copies.
 inline const CSharedPtr<ITerm>* FollowBindingSlot(const ITerm* variable, const CBindingTable& bindings)
