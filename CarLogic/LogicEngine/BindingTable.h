@@ -77,11 +77,29 @@ public:
     // Bind(variable, value) for a variable that FollowBelow found unbound, giving bindEnd.
     void BindVariable(std::size_t bindEnd, const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
     {
-        BindFrom(bindEnd, variable, value);
+        if (IsVariable(value.Get()))
+            BindFrom(bindEnd, variable, value);
+        else // a value that is no variable closes no loop and has no chain of its own
+            Append(bindEnd == NoRecord ? variable : records_[bindEnd].value, value, NoRecord);
     }
     // Bind(variable, value) when variable has no record and value is a variable; false,
     // recording nothing, when variable has a record.
-    bool BindFreshToVariable(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value);
+    bool BindFreshToVariable(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
+    {
+        if (FindIndex(variable.Get()) != NoRecord)
+            return false;
+        // BindFrom from the variable itself.
+        const std::size_t link = LastVariableLink(value.Get());
+        const ITerm* valueEnd = value.Get();
+        if (link != NoRecord) {
+            valueEnd = records_[link].value.Get();
+            if (!IsVariable(valueEnd))
+                valueEnd = records_[ContinueFromValue(link)].value.Get();
+        }
+        if (valueEnd != variable.Get()) // else the record would close a loop
+            Append(variable, value, link);
+        return true;
+    }
     // Bind for each record of other, in order.
     void BindAll(const CBindingTable& other);
     // A number term for a result: the table keeps the ones it made and hands a term out again
@@ -127,7 +145,11 @@ private:
     {
         if (lookup_ == ELookup::Hinted && term && term->boundIn_ == this) {
             const std::size_t at = term->boundAt_;
-            return at < records_.size() && at < limit && records_[at].variable.Get() == term ? at : NoRecord;
+            // The hint may name a record since dropped, or one past the limit.
+            return records_.data() + at < records_.data() + records_.size() && at < limit &&
+                           records_[at].variable.Get() == term
+                       ? at
+                       : NoRecord;
         }
         if (!term || (lookup_ == ELookup::Hinted && !term->boundIn_) || !IsMarked(term))
             return NoRecord;
@@ -155,7 +177,22 @@ private:
     std::size_t SearchIndex(const ITerm* term, std::size_t limit) const;
     // The last record reached from term's record through values that are variables with a
     // record; NoRecord when term has none. Takes a step per later binding of a chain's end.
-    std::size_t LastVariableLink(const ITerm* term, std::size_t limit = AllRecords) const;
+    std::size_t LastVariableLink(const ITerm* term, std::size_t limit = AllRecords) const
+    {
+        // A shortcut leads to an older record, so it stays below the limit. Its end's variable
+        // was unbound when the record was made, so a record of it is newer: the walk ends.
+        std::size_t last = FindIndex(term, limit);
+        while (last != NoRecord) {
+            last = records_[last].linkEnd;
+            // The end of the shortcut held an unbound variable, or none; it may be bound now.
+            const ITerm* value = records_[last].value.Get();
+            const std::size_t further = IsVariable(value) ? FindIndex(value, limit) : NoRecord;
+            if (further == NoRecord)
+                break;
+            last = further;
+        }
+        return last;
+    }
     // The index of the last record of the chain that starts at term, following every record;
     // NoRecord when term has none.
     std::size_t LastOfChain(const ITerm* term) const { return ContinueChain(LastVariableLink(term)); }
@@ -168,7 +205,23 @@ private:
     // Bind, last being LastOfChain(term).
     void BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value);
     // Appends {variable, value}; valueLink is LastVariableLink of the value.
-    void Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t valueLink);
+    // Inlined: a call costs as much as the rest of it.
+    [[gnu::always_inline]] void Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
+                                       std::size_t valueLink)
+    {
+        const ITerm* key = variable.Get();
+        const std::size_t at = records_.size();
+        const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
+        if (at < records_.capacity()) [[likely]]
+            records_.emplace_back(variable, value, linkEnd);
+        else
+            AppendGrowing(variable, value, linkEnd);
+        Mark(key);
+        if (lookup_ == ELookup::Hinted) {
+            key->boundIn_ = this;
+            key->boundAt_ = at;
+        }
+    }
     // Append when the records are full: seldom, so kept out of Append's way.
     [[gnu::noinline]] void AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
                                          std::size_t linkEnd);
@@ -210,18 +263,6 @@ bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& righ
 // UnifyAsIfApart of a clause head with a goal of the same name and arity.
 bool UnifyHeadAsIfApart(const CCompoundTerm& head, const CCompoundTerm& goal, CBindingTable& table);
 
-// What a head argument is, told once when the rules are compiled.
-enum class EHeadArgument : std::uint8_t {
-    Constant, // an atom or a number
-    Variable, // a clause variable, Self, CurrentLane or "_"
-    Other, // a compound or an object
-};
-
-// UnifyHeadAsIfApart, arguments[i] telling what the head's argument i is: the same records,
-// with the commonest meetings of arguments taken without the general dispatch.
-bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* arguments, const CCompoundTerm& goal,
-                        CBindingTable& table);
-
 // Raw forms for the engine's inner loops: the same rules without handle copies.
 inline const CSharedPtr<ITerm>* FollowBindingSlot(const ITerm* variable, const CBindingTable& bindings)
 {
@@ -245,5 +286,75 @@ constexpr int MaxTermDepth = 512;
 // variable may stand inside itself more than once, as X = g(X, X): a depth cut alone still
 // leaves two paths per level, which no walk would ever finish.
 constexpr int MaxTermWork = 4096;
+
+// ConstantsUnify when either is a number.
+bool NumberConstantsUnify(const CConstant& left, const CConstant& right);
+// Whether two constants unify: their printed forms are equal. Atom texts are kept once, so
+// two atoms compare as pointers.
+inline bool ConstantsUnify(const CConstant& left, const CConstant& right)
+{
+    if (!left.IsNumber() && !right.IsNumber())
+        return left.GetText() == right.GetText();
+    return NumberConstantsUnify(left, right);
+}
+
+// What a head argument is, told once when the rules are compiled.
+enum class EHeadArgument : std::uint8_t {
+    Constant, // an atom or a number
+    Variable, // a clause variable, Self, CurrentLane or "_"
+    Other, // a compound or an object
+};
+
+// One argument pair of UnifyAsIfApart whose lookups see the first limit records, counting
+// the terms it visits off work.
+bool UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,
+                            std::size_t limit, int& work);
+
+// UnifyHeadAsIfApart, arguments[i] telling what the head's argument i is: the same records
+// and the same count of terms visited, with the commonest meetings of arguments (a constant
+// with a constant or a variable, a variable without a record with a variable) taken at once.
+// Inline: it is the inner step of every proof.
+inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* arguments,
+                               const CCompoundTerm& goal, CBindingTable& table)
+{
+    const std::size_t limit = table.GetSize();
+    int work = MaxTermWork - 1; // the compounds themselves
+    const int count = head.GetArgCount();
+    for (int i = 0; i < count; ++i) {
+        const CSharedPtr<ITerm>& left = head.GetArg(i);
+        const CSharedPtr<ITerm>& right = goal.GetArg(i);
+        const ITerm* r = right.Get();
+        if (arguments[i] == EHeadArgument::Constant && r) {
+            const auto& constant = static_cast<const CConstant&>(*left);
+            if (r->kind == TermConstant) {
+                if (--work < 0 || !ConstantsUnify(constant, static_cast<const CConstant&>(*r)))
+                    return false;
+                continue;
+            }
+            const CSharedPtr<ITerm>* value = nullptr;
+            std::size_t bindEnd = 0;
+            if (r->kind == TermVariable && table.FollowBelow(r, limit, value, bindEnd)) {
+                if (--work < 0)
+                    return false;
+                if (!value) {
+                    table.BindVariable(bindEnd, right, left);
+                    continue;
+                }
+                // What a chain ends at is no variable: here a constant, or no match.
+                if (--work < 0 || !*value || (*value)->kind != TermConstant ||
+                    !ConstantsUnify(constant, static_cast<const CConstant&>(**value)))
+                    return false;
+                continue;
+            }
+        } else if (arguments[i] == EHeadArgument::Variable && IsVariable(r) && r != left.Get() && work > 0 &&
+                   table.BindFreshToVariable(left, right)) {
+            --work;
+            continue;
+        }
+        if (!UnifyArgumentAsIfApart(left, right, table, limit, work))
+            return false;
+    }
+    return true;
+}
 
 } // namespace CarLogic::LogicEngine

@@ -19,15 +19,6 @@ EHeadArgument HeadArgumentOf(const ITerm* argument)
 
 } // namespace
 
-const CCompiledClauseList& CCompiledPredicate::Candidates(const char* firstAtom) const
-{
-    if (!firstAtom)
-        return all;
-    auto before = [](const CAtomEntry& entry, const char* text) { return std::less<const char*>()(entry.atom, text); };
-    auto entry = std::lower_bound(byFirstAtom.begin(), byFirstAtom.end(), firstAtom, before);
-    return entry != byFirstAtom.end() && entry->atom == firstAtom ? entry->clauses : variableFirst;
-}
-
 CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable* registry) : registry_(registry)
 {
     // Sized first: clauses and goals point at each other, so neither may move.
@@ -74,7 +65,10 @@ CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable*
         predicate.variableFirst = convert(source.variableFirst);
         for (const CRuleSet::CPredicate::CAtomEntry& entry : source.byFirstAtom)
             predicate.byFirstAtom.push_back({entry.atom, convert(entry.clauses)});
-        predicate.keyed = source.keyed;
+        // Only the arguments that the predicate's goals have.
+        const int arity = predicate.all.empty() ? 0 : predicate.all.front()->head->GetArgCount();
+        predicate.keyed = arity < static_cast<int>(CClause::KeyedArguments) ? source.keyed & ((1u << arity) - 1)
+                                                                           : source.keyed;
     }
 
     // Now every predicate has its place: the goals can point at theirs.

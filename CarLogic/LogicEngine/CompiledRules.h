@@ -38,14 +38,24 @@ using CCompiledClauseList = std::vector<const CCompiledClause*>;
 struct CCompiledPredicate {
     // The clauses of FindCandidates for a goal whose first argument stands for the atom of
     // text firstAtom, or for no atom (null).
-    const CCompiledClauseList& Candidates(const char* firstAtom) const;
+    const CCompiledClauseList& Candidates(const char* firstAtom) const
+    {
+        if (!firstAtom)
+            return all;
+        // A few entries at most for most predicates: a scan beats a search.
+        for (const CAtomEntry& entry : byFirstAtom) {
+            if (entry.atom == firstAtom)
+                return entry.clauses;
+        }
+        return variableFirst;
+    }
 
     CCompiledClauseList all;
     struct CAtomEntry {
         const char* atom;
         CCompiledClauseList clauses;
     };
-    // The rule set's first-argument index, ordered by the atoms' addresses.
+    // The rule set's first-argument index.
     std::vector<CAtomEntry> byFirstAtom;
     CCompiledClauseList variableFirst;
     unsigned keyed = 0; // CRuleSet::GetKeyedArguments

@@ -353,8 +353,6 @@ private:
     {
         std::fill(std::begin(keys.atoms), std::end(keys.atoms), nullptr);
         keys.beyondFirst = false;
-        if (goal.GetArgCount() < static_cast<int>(CGoalKeys::Count))
-            keyed &= (1u << goal.GetArgCount()) - 1;
         for (; keyed; keyed &= keyed - 1) {
             const int i = std::countr_zero(keyed);
             // A number would have to be printed to be compared; it is left to unification.
