@@ -268,3 +268,21 @@ TEST_F(ResolutionTest, LaterQueriesSeeClausesAddedSinceAndTheirResolversBuiltins
         EXPECT_EQ(Answer(x), registry == &none ? "1.0" : "2.0");
     }
 }
+
+// r(X) meets the head r(CurrentLane) with X's chain ending at CurrentLane, which has no
+// record: binding it would close a loop, so nothing is recorded, traced or not.
+TEST_F(ResolutionTest, AHeadVariableMeetingAChainThatEndsAtItRecordsNothing)
+{
+    car.x = 0; // no lane: CurrentLane stays unbound
+    const std::string rules = "p(X) :- q(X, CurrentLane), r(X). q(A, A). r(CurrentLane).";
+    for (bool traced : {false, true}) {
+        NullLogicTracer silent;
+        CRecordingTracer recording;
+        Term v = Var();
+        bindings.Clear();
+        EXPECT_TRUE(Ask(rules, Compound("p", {v}), traced ? static_cast<ILogicTracer&>(recording) : silent));
+        // Self, X = V, A = X, and V = CurrentLane where A = CurrentLane lands.
+        EXPECT_EQ(bindings.GetSize(), 4u) << (traced ? "traced" : "silent");
+        EXPECT_EQ(Answer(v).rfind("Variable@0x", 0), 0u);
+    }
+}
