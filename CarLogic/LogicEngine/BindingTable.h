@@ -113,15 +113,23 @@ public:
     // Only the first limit records are seen.
     const CSharedPtr<ITerm>* FollowSlot(const ITerm* variable, std::size_t limit = AllRecords) const
     {
+        const std::size_t at = FollowRecord(variable, limit);
+        return at == NoRecord ? nullptr : &records_[at].value;
+    }
+    // The index of the record of FollowSlot, or NoRecord. A record never changes, so the
+    // index holds for as long as the table is not truncated below it.
+    std::size_t FollowRecord(const ITerm* variable, std::size_t limit = AllRecords) const
+    {
         // Each step takes a record's shortcut, whose end held an unbound variable or a value;
         // the variable may have been bound since.
         for (std::size_t at = FindIndex(variable, limit); at != NoRecord;) {
-            const CSharedPtr<ITerm>& value = records_[records_[at].linkEnd].value;
-            if (!IsVariable(value.Get()))
-                return &value;
-            at = FindIndex(value.Get(), limit);
+            const std::size_t end = records_[at].linkEnd;
+            const ITerm* value = records_[end].value.Get();
+            if (!IsVariable(value))
+                return end;
+            at = FindIndex(value, limit);
         }
-        return nullptr;
+        return NoRecord;
     }
 
     const std::vector<CBinding>& GetRecords() const { return records_; }
@@ -135,8 +143,9 @@ public:
     }
     void Clear() { Truncate(0); }
 
-private:
     static constexpr std::size_t NoRecord = static_cast<std::size_t>(-1);
+
+private:
 
     // Keys are unique in a table, and every record of a hinted table sets its key's hint. So
     // a term that never was a key has no record in any hinted table, and one whose hint names
@@ -313,9 +322,12 @@ bool UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITer
 // UnifyHeadAsIfApart, arguments[i] telling what the head's argument i is: the same records
 // and the same count of terms visited, with the commonest meetings of arguments (a constant
 // with a constant or a variable, a variable without a record with a variable) taken at once.
-// Inline: it is the inner step of every proof.
+// For the first KnownArguments arguments, known[i] may give FollowRecord of the goal's
+// argument in the table as it is now, when that is a variable whose chain ends at a value
+// (NoRecord where it is not known). Inline: it is the inner step of every proof.
+constexpr int KnownArguments = 4;
 inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* arguments,
-                               const CCompoundTerm& goal, CBindingTable& table)
+                               const CCompoundTerm& goal, CBindingTable& table, const std::uint32_t* known)
 {
     const std::size_t limit = table.GetSize();
     int work = MaxTermWork - 1; // the compounds themselves
@@ -333,6 +345,15 @@ inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* a
             }
             const CSharedPtr<ITerm>* value = nullptr;
             std::size_t bindEnd = 0;
+            if (i < KnownArguments && known[i] != static_cast<std::uint32_t>(CBindingTable::NoRecord)) {
+                // Records below the limit never change, and a chain that ends at a value
+                // meets none above it: FollowBelow would find the same.
+                value = &table.GetRecords()[known[i]].value;
+                if (--work < 0 || --work < 0 || !*value || (*value)->kind != TermConstant ||
+                    !ConstantsUnify(constant, static_cast<const CConstant&>(**value)))
+                    return false;
+                continue;
+            }
             if (r->kind == TermVariable && table.FollowBelow(r, limit, value, bindEnd)) {
                 if (--work < 0)
                     return false;

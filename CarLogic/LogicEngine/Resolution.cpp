@@ -19,7 +19,12 @@ namespace {
 // for any other term.
 struct CGoalKeys {
     static constexpr std::size_t Count = CClause::KeyedArguments;
+    static_assert(static_cast<int>(Count) == KnownArguments);
     const char* atoms[Count];
+    // Per argument that is a variable whose chain ends at a value when the goal is reached,
+    // the record of that value (FollowRecord); NoRecord otherwise. Heads are unified with the
+    // table as it was then, so every candidate's unification can take it as found.
+    std::uint32_t known[Count];
     bool beyondFirst; // whether an atom stands past the first argument
 };
 
@@ -312,7 +317,7 @@ private:
             const CCompiledClause* const* following = NextCandidate(candidate + 1, next);
             const CCompiledClause& clause = **candidate;
             if (UnifyHeadAsIfApart(*clause.head, clause.arguments.data(),
-                                   static_cast<const CCompoundTerm&>(**next.goal->term), bindings_)) {
+                                   static_cast<const CCompoundTerm&>(**next.goal->term), bindings_, next.keys.known)) {
                 if (following != next.clauseEnd) {
                     choices_.push_back(next);
                     choices_.back().clause = following;
@@ -348,15 +353,30 @@ private:
         return clause;
     }
 
-    // The atoms of the goal's arguments where a head may have a constant; null elsewhere.
+    // The atoms of the goal's arguments where a head may have a constant, null elsewhere, and
+    // the values known there.
     void FindKeys(const CCompoundTerm& goal, unsigned keyed, CGoalKeys& keys) const
     {
-        std::fill(std::begin(keys.atoms), std::end(keys.atoms), nullptr);
+        keys.atoms[0] = nullptr;
         keys.beyondFirst = false;
+        // Without a keyed argument no head has a constant among them, and only the first
+        // atom is read.
+        if (!keyed)
+            return;
+        std::fill(std::begin(keys.atoms), std::end(keys.atoms), nullptr);
+        std::fill(std::begin(keys.known), std::end(keys.known), static_cast<std::uint32_t>(CBindingTable::NoRecord));
         for (; keyed; keyed &= keyed - 1) {
             const int i = std::countr_zero(keyed);
+            const ITerm* argument = goal.GetArg(i).Get();
+            const ITerm* value = argument;
+            if (IsVariable(argument)) {
+                const std::size_t at = bindings_.FollowRecord(argument);
+                value = at == CBindingTable::NoRecord ? nullptr : bindings_.GetRecords()[at].value.Get();
+                if (at < static_cast<std::uint32_t>(CBindingTable::NoRecord))
+                    keys.known[i] = static_cast<std::uint32_t>(at);
+            }
             // A number would have to be printed to be compared; it is left to unification.
-            const CConstant* constant = AsConstant(DereferenceRaw(goal.GetArg(i).Get(), bindings_));
+            const CConstant* constant = AsConstant(value);
             if (constant && !constant->IsNumber()) {
                 keys.atoms[i] = constant->GetText();
                 keys.beyondFirst = keys.beyondFirst || i > 0;
