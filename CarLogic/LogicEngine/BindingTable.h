@@ -4,6 +4,7 @@
 #include "CarLogic/LogicEngine/Term.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -155,7 +156,7 @@ private:
         if (lookup_ == ELookup::Hinted && term && term->boundIn_ == this) {
             const std::size_t at = term->boundAt_;
             // The hint may name a record since dropped, or one past the limit.
-            return records_.data() + at < records_.data() + records_.size() && at < limit &&
+            return records_.data() + at < std::to_address(records_.end()) && at < limit &&
                            records_[at].variable.Get() == term
                        ? at
                        : NoRecord;

@@ -69,6 +69,7 @@ CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable*
         const int arity = predicate.all.empty() ? 0 : predicate.all.front()->head->GetArgCount();
         predicate.keyed = arity < static_cast<int>(CClause::KeyedArguments) ? source.keyed & ((1u << arity) - 1)
                                                                            : source.keyed;
+        predicate.only = predicate.all.size() == 1 && predicate.keyed == 0 ? predicate.all.front() : nullptr;
     }
 
     // Now every predicate has its place: the goals can point at theirs.

@@ -59,6 +59,9 @@ struct CCompiledPredicate {
     std::vector<CAtomEntry> byFirstAtom;
     CCompiledClauseList variableFirst;
     unsigned keyed = 0; // CRuleSet::GetKeyedArguments
+    // The one clause of a predicate that has one and no keyed argument: every goal's only
+    // candidate, and no choice is ever left for it.
+    const CCompiledClause* only = nullptr;
 };
 
 class CCompiledRules {

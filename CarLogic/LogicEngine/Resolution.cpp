@@ -296,6 +296,8 @@ private:
         const CCompiledPredicate* predicate = compiled.predicate;
         if (!predicate)
             return false;
+        if (const CCompiledClause* only = predicate->only)
+            return TryOnly(*only, next, failedSize);
         FindKeys(static_cast<const CCompoundTerm&>(*goal), predicate->keyed, next.keys);
         const CCompiledClauseList& clauses = predicate->Candidates(next.keys.atoms[0]);
         next.clause = clauses.data();
@@ -305,6 +307,23 @@ private:
         if (failedSize == CBindingTable::AllRecords)
             failedSize = next.snapshot;
         return TryClauses(next);
+    }
+
+    // TryClauses for a goal whose one candidate is clause: no choice is left, so no keys are
+    // needed.
+    bool TryOnly(const CCompiledClause& clause, CChoice& next, std::size_t& failedSize)
+    {
+        const std::size_t snapshot = bindings_.GetSize();
+        if (failedSize == CBindingTable::AllRecords)
+            failedSize = snapshot;
+        if (!UnifyHeadAsIfApart(*clause.head, clause.arguments.data(),
+                                static_cast<const CCompoundTerm&>(**next.goal->term), bindings_, nullptr)) {
+            bindings_.Truncate(snapshot);
+            return false;
+        }
+        EnterBody(clause, next);
+        ++next.depth;
+        return true;
     }
 
     // The first candidate of next whose head unifies, leaving a choice when candidates remain;
