@@ -111,10 +111,17 @@ private:
 thread_local std::vector<std::unique_ptr<CProofScratch>> CScratchLease::pool_;
 thread_local std::size_t CScratchLease::inUse_ = 0;
 
+const CBuiltinRuleTable* ProcessRegistryOrNull(const CBuiltinRuleTable* registry)
+{
+    return registry && registry == &CBuiltinRuleTable::Instance() ? registry : nullptr;
+}
+
 } // namespace
 
 CResolver::CResolver(const IBuiltinLookup& builtins, ILogicTracer& tracer, int maxDepth)
-    : builtins_(builtins), registry_(dynamic_cast<const CBuiltinRuleTable*>(&builtins)), tracer_(tracer),
+    : builtins_(builtins),
+      registry_(ProcessRegistryOrNull(dynamic_cast<const CBuiltinRuleTable*>(&builtins))),
+      tracer_(tracer),
       maxDepth_(maxDepth)
 {
 }
