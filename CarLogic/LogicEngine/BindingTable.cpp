@@ -91,24 +91,6 @@ void CBindingTable::Rehint()
     }
 }
 
-// Inlined into its one caller: a call costs as much as the rest of it.
-[[gnu::always_inline]] inline void CBindingTable::Append(const CSharedPtr<ITerm>& variable,
-                                                       const CSharedPtr<ITerm>& value, std::size_t valueLink)
-{
-    const ITerm* key = variable.Get();
-    const std::size_t at = records_.size();
-    const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
-    if (at < records_.capacity()) [[likely]]
-        records_.emplace_back(variable, value, linkEnd);
-    else
-        AppendGrowing(variable, value, linkEnd);
-    Mark(key);
-    if (lookup_ == ELookup::Hinted) {
-        key->boundIn_ = this;
-        key->boundAt_ = at;
-    }
-}
-
 void CBindingTable::AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
                                   std::size_t linkEnd)
 {
@@ -145,23 +127,6 @@ void CBindingTable::Remove(std::size_t size)
     records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(size), records_.end());
     if (size == 0)
         std::fill(std::begin(marks_), std::end(marks_), 0);
-}
-
-std::size_t CBindingTable::LastVariableLink(const ITerm* term, std::size_t limit) const
-{
-    // A shortcut leads to an older record, so it stays below the limit. Its end's variable was
-    // unbound when the record was made, so a record of it is newer: the walk ends.
-    std::size_t last = FindIndex(term, limit);
-    while (last != NoRecord) {
-        last = records_[last].linkEnd;
-        // The end of the shortcut held an unbound variable, or none; it may be bound now.
-        const ITerm* value = records_[last].value.Get();
-        const std::size_t further = IsVariable(value) ? FindIndex(value, limit) : NoRecord;
-        if (further == NoRecord)
-            break;
-        last = further;
-    }
-    return last;
 }
 
 std::size_t CBindingTable::ContinueFromValue(std::size_t link) const
@@ -253,12 +218,8 @@ CSharedPtr<ITerm> FindUnboundVariable(const CSharedPtr<ITerm>& term, const CBind
     return CSharedPtr<ITerm>();
 }
 
-namespace {
-
-inline bool ConstantsEqual(const CConstant& left, const CConstant& right)
+bool NumberConstantsUnify(const CConstant& left, const CConstant& right)
 {
-    if (!left.IsNumber() && !right.IsNumber())
-        return left.GetText() == right.GetText(); // one pointer per text
     if (left.IsNumber() && right.IsNumber())
         return NumbersPrintEqual(left.GetNumber(), right.GetNumber());
     const CConstant& number = left.IsNumber() ? left : right;
@@ -266,14 +227,17 @@ inline bool ConstantsEqual(const CConstant& left, const CConstant& right)
     return FormatNumber(number.GetNumber()) == atom.GetText();
 }
 
+namespace {
+
 // One unification. Lookups see the first lookupLimit records of lookupTable. Bindings are
 // only made where a frame returns at once, and the handles that reach a frame through record
 // slots are non-variables, whose frames make no binding themselves; so no handle is read from
 // a slot after the table has grown.
 class CUnification {
 public:
-    CUnification(const CBindingTable& lookupTable, std::size_t lookupLimit, CBindingTable& targetTable)
-        : lookupTable_(lookupTable), lookupLimit_(lookupLimit), targetTable_(targetTable)
+    CUnification(const CBindingTable& lookupTable, std::size_t lookupLimit, CBindingTable& targetTable,
+                 int work = MaxTermWork)
+        : lookupTable_(lookupTable), lookupLimit_(lookupLimit), targetTable_(targetTable), work_(work)
     {
     }
 
@@ -308,7 +272,7 @@ public:
             return false;
         switch (l->kind) {
         case TermConstant:
-            return ConstantsEqual(static_cast<const CConstant&>(*l), static_cast<const CConstant&>(*r));
+            return ConstantsUnify(static_cast<const CConstant&>(*l), static_cast<const CConstant&>(*r));
         case TermCompound: {
             const auto& leftCompound = static_cast<const CCompoundTerm&>(*l);
             const auto& rightCompound = static_cast<const CCompoundTerm&>(*r);
@@ -328,6 +292,8 @@ public:
     {
         return --work_ >= 0 && UnifyEach(left, right);
     }
+
+    int GetWorkLeft() const { return work_; }
 
 private:
     // Binds variable to other when it is unbound (true); otherwise value is the slot of what it
@@ -363,7 +329,7 @@ private:
     CBindingTable& targetTable_;
     // Terms still to visit. Without an occurs check a variable may stand inside itself, even
     // more than once; the budget also bounds the depth of the recursion.
-    int work_ = MaxTermWork;
+    int work_;
 };
 
 } // namespace
@@ -382,6 +348,15 @@ bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& righ
 bool UnifyHeadAsIfApart(const CCompoundTerm& head, const CCompoundTerm& goal, CBindingTable& table)
 {
     return CUnification(table, table.GetSize(), table).UnifyArguments(head, goal);
+}
+
+bool UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,
+                            std::size_t limit, int& work)
+{
+    CUnification unification(table, limit, table, work);
+    const bool unified = unification.UnifyAt(left, right);
+    work = unification.GetWorkLeft();
+    return unified;
 }
 
 } // namespace CarLogic::LogicEngine

@@ -4,6 +4,7 @@
 #include "CarLogic/LogicEngine/Term.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -77,7 +78,28 @@ public:
     // Bind(variable, value) for a variable that FollowBelow found unbound, giving bindEnd.
     void BindVariable(std::size_t bindEnd, const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
     {
-        BindFrom(bindEnd, variable, value);
+        if (IsVariable(value.Get()))
+            BindFrom(bindEnd, variable, value);
+        else // a value that is no variable closes no loop and has no chain of its own
+            Append(bindEnd == NoRecord ? variable : records_[bindEnd].value, value, NoRecord);
+    }
+    // Bind(variable, value) when variable has no record and value is a variable; false,
+    // recording nothing, when variable has a record.
+    bool BindFreshToVariable(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
+    {
+        if (FindIndex(variable.Get()) != NoRecord)
+            return false;
+        // BindFrom from the variable itself.
+        const std::size_t link = LastVariableLink(value.Get());
+        const ITerm* valueEnd = value.Get();
+        if (link != NoRecord) {
+            valueEnd = records_[link].value.Get();
+            if (!IsVariable(valueEnd))
+                valueEnd = records_[ContinueFromValue(link)].value.Get();
+        }
+        if (valueEnd != variable.Get()) // else the record would close a loop
+            Append(variable, value, link);
+        return true;
     }
     // Bind for each record of other, in order.
     void BindAll(const CBindingTable& other);
@@ -92,15 +114,23 @@ public:
     // Only the first limit records are seen.
     const CSharedPtr<ITerm>* FollowSlot(const ITerm* variable, std::size_t limit = AllRecords) const
     {
+        const std::size_t at = FollowRecord(variable, limit);
+        return at == NoRecord ? nullptr : &records_[at].value;
+    }
+    // The index of the record of FollowSlot, or NoRecord. A record never changes, so the
+    // index holds for as long as the table is not truncated below it.
+    std::size_t FollowRecord(const ITerm* variable, std::size_t limit = AllRecords) const
+    {
         // Each step takes a record's shortcut, whose end held an unbound variable or a value;
         // the variable may have been bound since.
         for (std::size_t at = FindIndex(variable, limit); at != NoRecord;) {
-            const CSharedPtr<ITerm>& value = records_[records_[at].linkEnd].value;
-            if (!IsVariable(value.Get()))
-                return &value;
-            at = FindIndex(value.Get(), limit);
+            const std::size_t end = records_[at].linkEnd;
+            const ITerm* value = records_[end].value.Get();
+            if (!IsVariable(value))
+                return end;
+            at = FindIndex(value, limit);
         }
-        return nullptr;
+        return NoRecord;
     }
 
     const std::vector<CBinding>& GetRecords() const { return records_; }
@@ -114,8 +144,9 @@ public:
     }
     void Clear() { Truncate(0); }
 
-private:
     static constexpr std::size_t NoRecord = static_cast<std::size_t>(-1);
+
+private:
 
     // Keys are unique in a table, and every record of a hinted table sets its key's hint. So
     // a term that never was a key has no record in any hinted table, and one whose hint names
@@ -124,7 +155,11 @@ private:
     {
         if (lookup_ == ELookup::Hinted && term && term->boundIn_ == this) {
             const std::size_t at = term->boundAt_;
-            return at < records_.size() && at < limit && records_[at].variable.Get() == term ? at : NoRecord;
+            // The hint may name a record since dropped, or one past the limit.
+            return records_.data() + at < std::to_address(records_.end()) && at < limit &&
+                           records_[at].variable.Get() == term
+                       ? at
+                       : NoRecord;
         }
         if (!term || (lookup_ == ELookup::Hinted && !term->boundIn_) || !IsMarked(term))
             return NoRecord;
@@ -152,7 +187,22 @@ private:
     std::size_t SearchIndex(const ITerm* term, std::size_t limit) const;
     // The last record reached from term's record through values that are variables with a
     // record; NoRecord when term has none. Takes a step per later binding of a chain's end.
-    std::size_t LastVariableLink(const ITerm* term, std::size_t limit = AllRecords) const;
+    std::size_t LastVariableLink(const ITerm* term, std::size_t limit = AllRecords) const
+    {
+        // A shortcut leads to an older record, so it stays below the limit. Its end's variable
+        // was unbound when the record was made, so a record of it is newer: the walk ends.
+        std::size_t last = FindIndex(term, limit);
+        while (last != NoRecord) {
+            last = records_[last].linkEnd;
+            // The end of the shortcut held an unbound variable, or none; it may be bound now.
+            const ITerm* value = records_[last].value.Get();
+            const std::size_t further = IsVariable(value) ? FindIndex(value, limit) : NoRecord;
+            if (further == NoRecord)
+                break;
+            last = further;
+        }
+        return last;
+    }
     // The index of the last record of the chain that starts at term, following every record;
     // NoRecord when term has none.
     std::size_t LastOfChain(const ITerm* term) const { return ContinueChain(LastVariableLink(term)); }
@@ -165,7 +215,23 @@ private:
     // Bind, last being LastOfChain(term).
     void BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value);
     // Appends {variable, value}; valueLink is LastVariableLink of the value.
-    void Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t valueLink);
+    // Inlined: a call costs as much as the rest of it.
+    [[gnu::always_inline]] void Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
+                                       std::size_t valueLink)
+    {
+        const ITerm* key = variable.Get();
+        const std::size_t at = records_.size();
+        const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
+        if (at < records_.capacity()) [[likely]]
+            records_.emplace_back(variable, value, linkEnd);
+        else
+            AppendGrowing(variable, value, linkEnd);
+        Mark(key);
+        if (lookup_ == ELookup::Hinted) {
+            key->boundIn_ = this;
+            key->boundAt_ = at;
+        }
+    }
     // Append when the records are full: seldom, so kept out of Append's way.
     [[gnu::noinline]] void AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
                                          std::size_t linkEnd);
@@ -230,5 +296,87 @@ constexpr int MaxTermDepth = 512;
 // variable may stand inside itself more than once, as X = g(X, X): a depth cut alone still
 // leaves two paths per level, which no walk would ever finish.
 constexpr int MaxTermWork = 4096;
+
+// ConstantsUnify when either is a number.
+bool NumberConstantsUnify(const CConstant& left, const CConstant& right);
+// Whether two constants unify: their printed forms are equal. Atom texts are kept once, so
+// two atoms compare as pointers.
+inline bool ConstantsUnify(const CConstant& left, const CConstant& right)
+{
+    if (!left.IsNumber() && !right.IsNumber())
+        return left.GetText() == right.GetText();
+    return NumberConstantsUnify(left, right);
+}
+
+// What a head argument is, told once when the rules are compiled.
+enum class EHeadArgument : std::uint8_t {
+    Constant, // an atom or a number
+    Variable, // a clause variable, Self, CurrentLane or "_"
+    Other, // a compound or an object
+};
+
+// One argument pair of UnifyAsIfApart whose lookups see the first limit records, counting
+// the terms it visits off work.
+bool UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,
+                            std::size_t limit, int& work);
+
+// UnifyHeadAsIfApart, arguments[i] telling what the head's argument i is: the same records
+// and the same count of terms visited, with the commonest meetings of arguments (a constant
+// with a constant or a variable, a variable without a record with a variable) taken at once.
+// For the first KnownArguments arguments, known[i] may give FollowRecord of the goal's
+// argument in the table as it is now, when that is a variable whose chain ends at a value
+// (NoRecord where it is not known). Inline: it is the inner step of every proof.
+constexpr int KnownArguments = 4;
+inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* arguments,
+                               const CCompoundTerm& goal, CBindingTable& table, const std::uint32_t* known)
+{
+    const std::size_t limit = table.GetSize();
+    int work = MaxTermWork - 1; // the compounds themselves
+    const int count = head.GetArgCount();
+    for (int i = 0; i < count; ++i) {
+        const CSharedPtr<ITerm>& left = head.GetArg(i);
+        const CSharedPtr<ITerm>& right = goal.GetArg(i);
+        const ITerm* r = right.Get();
+        if (arguments[i] == EHeadArgument::Constant && r) {
+            const auto& constant = static_cast<const CConstant&>(*left);
+            if (r->kind == TermConstant) {
+                if (--work < 0 || !ConstantsUnify(constant, static_cast<const CConstant&>(*r)))
+                    return false;
+                continue;
+            }
+            const CSharedPtr<ITerm>* value = nullptr;
+            std::size_t bindEnd = 0;
+            if (i < KnownArguments && known[i] != static_cast<std::uint32_t>(CBindingTable::NoRecord)) {
+                // Records below the limit never change, and a chain that ends at a value
+                // meets none above it: FollowBelow would find the same.
+                value = &table.GetRecords()[known[i]].value;
+                if (--work < 0 || --work < 0 || !*value || (*value)->kind != TermConstant ||
+                    !ConstantsUnify(constant, static_cast<const CConstant&>(**value)))
+                    return false;
+                continue;
+            }
+            if (r->kind == TermVariable && table.FollowBelow(r, limit, value, bindEnd)) {
+                if (--work < 0)
+                    return false;
+                if (!value) {
+                    table.BindVariable(bindEnd, right, left);
+                    continue;
+                }
+                // What a chain ends at is no variable: here a constant, or no match.
+                if (--work < 0 || !*value || (*value)->kind != TermConstant ||
+                    !ConstantsUnify(constant, static_cast<const CConstant&>(**value)))
+                    return false;
+                continue;
+            }
+        } else if (arguments[i] == EHeadArgument::Variable && IsVariable(r) && r != left.Get() && work > 0 &&
+                   table.BindFreshToVariable(left, right)) {
+            --work;
+            continue;
+        }
+        if (!UnifyArgumentAsIfApart(left, right, table, limit, work))
+            return false;
+    }
+    return true;
+}
 
 } // namespace CarLogic::LogicEngine

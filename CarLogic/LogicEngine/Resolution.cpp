@@ -1,6 +1,7 @@
 #include "CarLogic/LogicEngine/Resolution.h"
 
 #include "CarLogic/LogicEngine/BuiltinRuleTable.h"
+#include "CarLogic/LogicEngine/CompiledRules.h"
 
 #include "LibTavirno/Logger.h"
 
@@ -18,32 +19,47 @@ namespace {
 // for any other term.
 struct CGoalKeys {
     static constexpr std::size_t Count = CClause::KeyedArguments;
+    static_assert(static_cast<int>(Count) == KnownArguments);
     const char* atoms[Count];
+    // Per argument that is a variable whose chain ends at a value when the goal is reached,
+    // the record of that value (FollowRecord); NoRecord otherwise. Heads are unified with the
+    // table as it was then, so every candidate's unification can take it as found.
+    std::uint32_t known[Count];
     bool beyondFirst; // whether an atom stands past the first argument
 };
 
-// A goal reached by a proof, and the candidate clauses still to try for it.
+// The goals still to prove after the current run of a clause body: goals [goal, end), then
+// next. Frames never change once made, so one kept by an earlier step is still that step's.
+struct CFrame {
+    const CCompiledGoal* goal;
+    const CCompiledGoal* end;
+    const CFrame* next;
+};
+
+// A goal reached by the untraced proof, where it stands, and the candidate clauses still to
+// try for it. goal is null once nothing is left to prove.
 struct CChoice {
-    const CGoalNode* stack; // the goal on top
+    const CCompiledGoal* goal;
+    const CCompiledGoal* end; // of the run that goal is in
+    const CFrame* frame; // what follows that run
     int depth; // goals proved on the way
-    const CSharedPtr<CClause>* clause; // the next candidate
-    const CSharedPtr<CClause>* end;
+    const CCompiledClause* const* clause; // the next candidate
+    const CCompiledClause* const* clauseEnd;
     std::size_t snapshot; // the table's size when the goal was reached
-    std::size_t nodesBefore; // the goal nodes' count then
+    std::size_t framesBefore; // the frames' count then
     CGoalKeys keys;
 };
 
-// The goal nodes and choices of one proof. Proofs nest (negation asks a new one inside a
-// built-in), so each level keeps its own, reused from query to query.
-// Goal nodes made by one proof, added and trimmed back like a stack. A node keeps its address
+// Nodes made by one proof, added and trimmed back like a stack. A node keeps its address
 // while it is in use, and the storage stays for the next proof.
-class CGoalNodeStack {
+template <class Node>
+class CNodeStack {
 public:
-    const CGoalNode* Push(const CGoalNode& node)
+    const Node* Push(const Node& node)
     {
         if (size_ == chunks_.size() * ChunkSize)
-            chunks_.push_back(std::make_unique<CGoalNode[]>(ChunkSize));
-        CGoalNode& slot = chunks_[size_ / ChunkSize][size_ % ChunkSize];
+            chunks_.push_back(std::make_unique<Node[]>(ChunkSize));
+        Node& slot = chunks_[size_ / ChunkSize][size_ % ChunkSize];
         slot = node;
         ++size_;
         return &slot;
@@ -54,12 +70,15 @@ public:
 private:
     static constexpr std::size_t ChunkSize = 256;
 
-    std::vector<std::unique_ptr<CGoalNode[]>> chunks_;
+    std::vector<std::unique_ptr<Node[]>> chunks_;
     std::size_t size_ = 0;
 };
 
+// The nodes and choices of one proof. Proofs nest (negation asks a new one inside a
+// built-in), so each level keeps its own, reused from query to query.
 struct CProofScratch {
-    CGoalNodeStack nodes;
+    CNodeStack<CGoalNode> nodes; // of the traced proof
+    CNodeStack<CFrame> frames; // of the untraced proof
     std::vector<CChoice> choices; // of the goals with candidates left, latest last
 };
 
@@ -74,6 +93,7 @@ public:
     ~CScratchLease()
     {
         scratch_->nodes.Truncate(0);
+        scratch_->frames.Truncate(0);
         scratch_->choices.clear();
         --inUse_;
     }
@@ -91,10 +111,17 @@ private:
 thread_local std::vector<std::unique_ptr<CProofScratch>> CScratchLease::pool_;
 thread_local std::size_t CScratchLease::inUse_ = 0;
 
+const CBuiltinRuleTable* ProcessRegistryOrNull(const CBuiltinRuleTable* registry)
+{
+    return registry && registry == &CBuiltinRuleTable::Instance() ? registry : nullptr;
+}
+
 } // namespace
 
 CResolver::CResolver(const IBuiltinLookup& builtins, ILogicTracer& tracer, int maxDepth)
-    : builtins_(builtins), registry_(dynamic_cast<const CBuiltinRuleTable*>(&builtins)), tracer_(tracer),
+    : builtins_(builtins),
+      registry_(ProcessRegistryOrNull(dynamic_cast<const CBuiltinRuleTable*>(&builtins))),
+      tracer_(tracer),
       maxDepth_(maxDepth)
 {
 }
@@ -104,7 +131,7 @@ public:
     CProof(const CResolver& resolver, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
            CBindingTable& bindings, CProofScratch& scratch)
         : resolver_(resolver), ruleSet_(ruleSet), context_(context), bindings_(bindings), nodes_(scratch.nodes),
-          choices_(scratch.choices)
+          frames_(scratch.frames), choices_(scratch.choices)
     {
     }
 
@@ -114,7 +141,7 @@ public:
     {
         if (!stack)
             return true;
-        if (DepthLimitReached(*stack, depth))
+        if (DepthLimitReached(*stack->goal, depth))
             return false;
         ILogicTracer& tracer = resolver_.tracer_;
         tracer.DerivedClause(*context_, stack, bindings_);
@@ -164,20 +191,20 @@ public:
         return false;
     }
 
-    // The same proof without the tracer, in a loop: a goal whose clauses are not all tried
-    // leaves a choice to come back to, and a failure resumes the latest choice with the
-    // table and the goal nodes as they were when that goal was reached. That is the nested
-    // proof's order of clauses and its restores; a goal with one candidate costs no choice.
-    // Only the clauses that the atoms of the goal's first arguments leave are tried: the
-    // others would fail their heads unseen.
-    bool ProveSilently(const CGoalNode* stack)
+    // The same proof without the tracer, in a loop, on the compiled clauses: a goal whose
+    // clauses are not all tried leaves a choice to come back to, and a failure resumes the
+    // latest choice with the table and the frames as they were when that goal was reached.
+    // That is the nested proof's order of clauses and its restores; a goal with one candidate
+    // costs no choice. Only the clauses that the atoms of the goal's first arguments leave are
+    // tried: the others would fail their heads unseen.
+    bool ProveSilently(const CCompiledGoal* query)
     {
         // Where the nested proof's outermost clause loop would leave the table on failure.
         std::size_t failedSize = CBindingTable::AllRecords;
-        CChoice next{stack, 0, nullptr, nullptr, 0, 0, {}};
+        CChoice next{query, query + 1, nullptr, 0, nullptr, nullptr, 0, 0, {}};
         bool resumed = false;
         for (;;) {
-            if (!next.stack) {
+            if (!next.goal) {
                 choices_.clear();
                 return true;
             }
@@ -193,31 +220,21 @@ public:
             next = choices_.back();
             choices_.pop_back();
             bindings_.Truncate(next.snapshot);
-            nodes_.Truncate(next.nodesBefore);
+            frames_.Truncate(next.framesBefore);
             resumed = true;
         }
     }
 
 private:
-    bool DepthLimitReached(const CGoalNode& stack, int depth) const
+    bool DepthLimitReached(const CSharedPtr<ITerm>& goal, int depth) const
     {
         if (depth < resolver_.maxDepth_)
             return false;
         if (ruleSet_.FirstDepthLimitReport()) {
             Logger::GetInstance().Debug("導出の深さが上限%dに達したため失敗しました：%s", resolver_.maxDepth_,
-                                        (*stack.goal)->ToString(bindings_).GetString());
+                                        goal->ToString(bindings_).GetString());
         }
         return true;
-    }
-
-    IBuiltinLookup::EOutcome RunBuiltin(const CSharedPtr<ITerm>& goal) const
-    {
-        if (!resolver_.registry_)
-            return resolver_.builtins_.Run(goal, context_, bindings_, silentTracer_);
-        const IBuiltinRule* rule = resolver_.registry_->Find(goal);
-        if (!rule)
-            return IBuiltinLookup::NoBuiltin;
-        return rule->Execute(goal, context_, bindings_) ? IBuiltinLookup::Succeeded : IBuiltinLookup::Failed;
     }
 
     const CGoalNode* PushBody(const CClause& clause, const CGoalNode* rest)
@@ -227,53 +244,111 @@ private:
         return rest;
     }
 
+    // Past the goal on top of at.
+    static void Advance(CChoice& at)
+    {
+        if (++at.goal != at.end)
+            return;
+        if (const CFrame* frame = at.frame) {
+            at.goal = frame->goal;
+            at.end = frame->end;
+            at.frame = frame->next;
+        } else {
+            at.goal = nullptr;
+        }
+    }
+
+    // The goal on top of at replaced by clause's body. A body in last place needs no frame:
+    // what follows it is what followed the goal.
+    void EnterBody(const CCompiledClause& clause, CChoice& at)
+    {
+        if (clause.body == clause.bodyEnd) {
+            Advance(at);
+            return;
+        }
+        if (at.goal + 1 != at.end)
+            at.frame = frames_.Push(CFrame{at.goal + 1, at.end, at.frame});
+        at.goal = clause.body;
+        at.end = clause.bodyEnd;
+    }
+
     // Reaching the goal on top of next: a built-in runs at once (true when it succeeded,
-    // next then being the rest of the stack); otherwise next gets the goal's candidates. Only
-    // its goal and depth are read: the rest is set here.
+    // next then being past it); otherwise next gets the goal's candidates. Only its place
+    // and depth are read: the rest is set here.
     bool Enter(CChoice& next, std::size_t& failedSize)
     {
-        if (DepthLimitReached(*next.stack, next.depth))
+        const CCompiledGoal& compiled = *next.goal;
+        const CSharedPtr<ITerm>& goal = *compiled.term;
+        if (DepthLimitReached(goal, next.depth))
             return false;
-        const CSharedPtr<ITerm>& goal = *next.stack->goal;
-        switch (RunBuiltin(goal)) {
-        case IBuiltinLookup::Succeeded:
-            next.stack = next.stack->next;
+        if (const IBuiltinRule* rule = compiled.builtin) {
+            if (!rule->Execute(goal, context_, bindings_))
+                return false;
+            Advance(next);
             ++next.depth;
             return true;
-        case IBuiltinLookup::Failed:
-            return false;
-        case IBuiltinLookup::NoBuiltin:
-            break;
         }
-        const auto& compound = static_cast<const CCompoundTerm&>(*goal);
-        FindKeys(compound, ruleSet_.GetKeyedArguments(compound.GetSignatureId()), next.keys);
-        const CClauseList* clauses = ruleSet_.FindCandidates(compound.GetSignatureId(), next.keys.atoms[0]);
-        if (!clauses)
+        if (!resolver_.registry_) {
+            switch (resolver_.builtins_.Run(goal, context_, bindings_, silentTracer_)) {
+            case IBuiltinLookup::Succeeded:
+                Advance(next);
+                ++next.depth;
+                return true;
+            case IBuiltinLookup::Failed:
+                return false;
+            case IBuiltinLookup::NoBuiltin:
+                break;
+            }
+        }
+        const CCompiledPredicate* predicate = compiled.predicate;
+        if (!predicate)
             return false;
-        next.clause = clauses->data();
-        next.end = clauses->data() + clauses->size();
+        if (const CCompiledClause* only = predicate->only)
+            return TryOnly(*only, next, failedSize);
+        FindKeys(static_cast<const CCompoundTerm&>(*goal), predicate->keyed, next.keys);
+        const CCompiledClauseList& clauses = predicate->Candidates(next.keys.atoms[0]);
+        next.clause = clauses.data();
+        next.clauseEnd = clauses.data() + clauses.size();
         next.snapshot = bindings_.GetSize();
-        next.nodesBefore = nodes_.GetSize();
+        next.framesBefore = frames_.GetSize();
         if (failedSize == CBindingTable::AllRecords)
             failedSize = next.snapshot;
         return TryClauses(next);
     }
 
+    // TryClauses for a goal whose one candidate is clause: no choice is left, so no keys are
+    // needed.
+    bool TryOnly(const CCompiledClause& clause, CChoice& next, std::size_t& failedSize)
+    {
+        const std::size_t snapshot = bindings_.GetSize();
+        if (failedSize == CBindingTable::AllRecords)
+            failedSize = snapshot;
+        if (!UnifyHeadAsIfApart(*clause.head, clause.arguments.data(),
+                                static_cast<const CCompoundTerm&>(**next.goal->term), bindings_, nullptr)) {
+            bindings_.Truncate(snapshot);
+            return false;
+        }
+        EnterBody(clause, next);
+        ++next.depth;
+        return true;
+    }
+
     // The first candidate of next whose head unifies, leaving a choice when candidates remain;
-    // next then becomes the clause body over the rest of the stack. Inlined at both callers:
-    // a call of its own costs a tenth of a proved goal.
+    // next then stands at the clause body. Inlined at both callers: a call of its own costs a
+    // tenth of a proved goal.
     [[gnu::always_inline]] bool TryClauses(CChoice& next)
     {
-        const CSharedPtr<CClause>* candidate = NextCandidate(next.clause, next);
-        while (candidate != next.end) {
-            const CSharedPtr<CClause>* following = NextCandidate(candidate + 1, next);
-            if (UnifyHeadAsIfApart(static_cast<const CCompoundTerm&>(*(*candidate)->head),
-                                   static_cast<const CCompoundTerm&>(**next.stack->goal), bindings_)) {
-                if (following != next.end) {
+        const CCompiledClause* const* candidate = NextCandidate(next.clause, next);
+        while (candidate != next.clauseEnd) {
+            const CCompiledClause* const* following = NextCandidate(candidate + 1, next);
+            const CCompiledClause& clause = **candidate;
+            if (UnifyHeadAsIfApart(*clause.head, clause.arguments.data(),
+                                   static_cast<const CCompoundTerm&>(**next.goal->term), bindings_, next.keys.known)) {
+                if (following != next.clauseEnd) {
                     choices_.push_back(next);
                     choices_.back().clause = following;
                 }
-                next.stack = PushBody(**candidate, next.stack->next);
+                EnterBody(clause, next);
                 ++next.depth;
                 return true;
             }
@@ -287,11 +362,12 @@ private:
     // out. Head unification looks bindings up only in the table as it was when the goal was
     // reached, so a head whose constant prints otherwise than the atom in its place fails
     // there, whatever its other arguments do. The first argument was looked up in the index.
-    static const CSharedPtr<CClause>* NextCandidate(const CSharedPtr<CClause>* clause, const CChoice& choice)
+    static const CCompiledClause* const* NextCandidate(const CCompiledClause* const* clause,
+                                                       const CChoice& choice)
     {
         if (!choice.keys.beyondFirst)
             return clause;
-        for (; clause != choice.end; ++clause) {
+        for (; clause != choice.clauseEnd; ++clause) {
             const auto& headKeys = (*clause)->headKeys;
             std::size_t i = 1;
             while (i < CGoalKeys::Count &&
@@ -303,17 +379,30 @@ private:
         return clause;
     }
 
-    // The atoms of the goal's arguments where a head may have a constant; null elsewhere.
+    // The atoms of the goal's arguments where a head may have a constant, null elsewhere, and
+    // the values known there.
     void FindKeys(const CCompoundTerm& goal, unsigned keyed, CGoalKeys& keys) const
     {
-        std::fill(std::begin(keys.atoms), std::end(keys.atoms), nullptr);
+        keys.atoms[0] = nullptr;
         keys.beyondFirst = false;
-        if (goal.GetArgCount() < static_cast<int>(CGoalKeys::Count))
-            keyed &= (1u << goal.GetArgCount()) - 1;
+        // Without a keyed argument no head has a constant among them, and only the first
+        // atom is read.
+        if (!keyed)
+            return;
+        std::fill(std::begin(keys.atoms), std::end(keys.atoms), nullptr);
+        std::fill(std::begin(keys.known), std::end(keys.known), static_cast<std::uint32_t>(CBindingTable::NoRecord));
         for (; keyed; keyed &= keyed - 1) {
             const int i = std::countr_zero(keyed);
+            const ITerm* argument = goal.GetArg(i).Get();
+            const ITerm* value = argument;
+            if (IsVariable(argument)) {
+                const std::size_t at = bindings_.FollowRecord(argument);
+                value = at == CBindingTable::NoRecord ? nullptr : bindings_.GetRecords()[at].value.Get();
+                if (at < static_cast<std::uint32_t>(CBindingTable::NoRecord))
+                    keys.known[i] = static_cast<std::uint32_t>(at);
+            }
             // A number would have to be printed to be compared; it is left to unification.
-            const CConstant* constant = AsConstant(DereferenceRaw(goal.GetArg(i).Get(), bindings_));
+            const CConstant* constant = AsConstant(value);
             if (constant && !constant->IsNumber()) {
                 keys.atoms[i] = constant->GetText();
                 keys.beyondFirst = keys.beyondFirst || i > 0;
@@ -327,7 +416,8 @@ private:
     const CRuleSet& ruleSet_;
     const CSharedPtr<CLogicContext>& context_;
     CBindingTable& bindings_;
-    CGoalNodeStack& nodes_;
+    CNodeStack<CGoalNode>& nodes_;
+    CNodeStack<CFrame>& frames_;
     std::vector<CChoice>& choices_;
 };
 
@@ -345,10 +435,14 @@ bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,
         if (lane)
             bindings.Bind(currentLane, context->LaneBinder(lane));
     }
-    CGoalNode top{&query, nullptr};
     CScratchLease scratch;
     CProof proof(*this, ruleSet, context, bindings, *scratch);
-    return tracer_.Traces(*context) ? proof.ProveTraced(&top, 0) : proof.ProveSilently(&top);
+    if (tracer_.Traces(*context)) {
+        CGoalNode top{&query, nullptr};
+        return proof.ProveTraced(&top, 0);
+    }
+    const CCompiledGoal top = ruleSet.GetCompiled(registry_).CompileGoal(query);
+    return proof.ProveSilently(&top);
 }
 
 } // namespace CarLogic::LogicEngine

@@ -40,8 +40,9 @@ private:
     class CProof;
 
     const IBuiltinLookup& builtins_;
-    // builtins_ when it is a registry: the silent proof then runs a goal's built-in without
-    // asking through the interface.
+    // builtins_ when it is the process-wide registry, which lasts as long as the rule sets:
+    // the silent proof then runs the built-ins that the compiled clauses point at. Any other
+    // lookup is asked per goal, so no rule set keeps a pointer into it.
     const CBuiltinRuleTable* registry_;
     ILogicTracer& tracer_;
     int maxDepth_;

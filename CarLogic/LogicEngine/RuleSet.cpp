@@ -1,5 +1,7 @@
 #include "CarLogic/LogicEngine/RuleSet.h"
 
+#include "CarLogic/LogicEngine/CompiledRules.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -21,6 +23,18 @@ auto EntryAtOrAfter(Entries& entries, const char* atom)
 CRuleSet::CRuleSet()
     : specialVariables_{CSharedPtr<ITerm>(new CVariable), CSharedPtr<ITerm>(new CVariable)}
 {
+}
+
+CRuleSet::~CRuleSet() = default;
+
+const CCompiledRules& CRuleSet::GetCompiled(const CBuiltinRuleTable* registry) const
+{
+    for (const auto& compiled : compiled_) {
+        if (compiled->GetRegistry() == registry)
+            return *compiled;
+    }
+    compiled_.push_back(std::make_unique<CCompiledRules>(*this, registry));
+    return *compiled_.back();
 }
 
 void CRuleSet::CPredicate::Add(const CSharedPtr<CClause>& clause)
@@ -48,6 +62,7 @@ void CRuleSet::CPredicate::Add(const CSharedPtr<CClause>& clause)
 
 void CRuleSet::AddClause(CSharedPtr<CClause> clause)
 {
+    compiled_.clear();
     const auto& head = static_cast<const CCompoundTerm&>(*clause->head);
     for (int i = 0; i < static_cast<int>(CClause::KeyedArguments); ++i) {
         const CConstant* constant = i < head.GetArgCount() ? AsConstant(head.GetArg(i).Get()) : nullptr;

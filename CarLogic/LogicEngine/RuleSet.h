@@ -4,9 +4,13 @@
 #include "CarLogic/LogicEngine/Term.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
+
+class CBuiltinRuleTable;
+class CCompiledRules;
 
 struct CClause {
     CSharedPtr<ITerm> head; // a compound
@@ -26,6 +30,9 @@ public:
     enum ESpecialVariable { SpecialSelf = 0, SpecialCurrentLane = 1 };
 
     CRuleSet();
+    ~CRuleSet();
+    CRuleSet(const CRuleSet&) = delete;
+    CRuleSet& operator=(const CRuleSet&) = delete;
 
     void AddClause(CSharedPtr<CClause> clause);
     // The clauses whose head has this signature number, in source order; null when none.
@@ -46,8 +53,14 @@ public:
     // True the first time only: an endless derivation is logged once per rule set, not once
     // per decision pass.
     bool FirstDepthLimitReport() const { return !depthLimitReported_ && (depthLimitReported_ = true); }
+    // The clauses compiled for the built-ins of registry (null: built-ins asked per goal),
+    // made on the first call for that registry and again only after a clause was added. A
+    // proof may nest one for another registry, so each stays while the clauses do.
+    const CCompiledRules& GetCompiled(const CBuiltinRuleTable* registry) const;
 
 private:
+    friend class CCompiledRules;
+
     // The clauses of one name and arity, with an index on the first argument of the head:
     // most predicates are tables of facts told apart there.
     struct CPredicate {
@@ -76,6 +89,7 @@ private:
     std::vector<CPredicate> predicates_;
     CSharedPtr<ITerm> specialVariables_[2];
     mutable bool depthLimitReported_ = false;
+    mutable std::vector<std::unique_ptr<CCompiledRules>> compiled_;
 };
 
 } // namespace CarLogic::LogicEngine

@@ -13,12 +13,18 @@ using namespace TermTest;
 
 namespace {
 
+// What the generated rule files may hold beyond the plain ones.
+struct CRuleShape {
+    int maxArity = 2;
+    bool specialVariables = false; // Self and CurrentLane among the arguments
+};
+
 // Rule files over predicates p0 to p3, where pN calls only higher pM, so that every proof
 // ends; atoms, numbers, compounds, repeated and anonymous variables, and the arithmetic,
 // comparison and negation built-ins.
 class CRandomRules {
 public:
-    explicit CRandomRules(unsigned seed) : random_(seed) {}
+    explicit CRandomRules(unsigned seed, CRuleShape shape = {}) : random_(seed), shape_(shape) {}
 
     static constexpr int Predicates = 4;
 
@@ -27,7 +33,7 @@ public:
     std::string Make()
     {
         for (int& arity : arities_)
-            arity = Pick(1, 2);
+            arity = Pick(1, shape_.maxArity);
         std::string text;
         for (int predicate = 0; predicate < Predicates; ++predicate) {
             for (int clauses = Pick(0, 3); clauses > 0; --clauses) {
@@ -60,6 +66,8 @@ private:
 
     std::string Argument(int depth)
     {
+        if (shape_.specialVariables && Pick(0, 7) == 0)
+            return Pick(0, 1) ? "Self" : "CurrentLane";
         switch (Pick(0, depth < 2 ? 6 : 5)) {
         case 0:
             return Pick(0, 1) ? "a" : "b";
@@ -100,6 +108,7 @@ private:
     }
 
     std::mt19937 random_;
+    CRuleShape shape_;
     int arities_[Predicates] = {};
     int variables_ = 1;
 };
@@ -122,11 +131,11 @@ std::ostream& operator<<(std::ostream& out, const COutcome& outcome)
 }
 
 COutcome Prove(const Term& query, const CSharedPtr<CRuleSet>& rules, const CSharedPtr<CLogicContext>& context,
-               ILogicTracer& tracer)
+               const IBuiltinLookup& builtins, ILogicTracer& tracer)
 {
     CBindingTable bindings;
     COutcome outcome;
-    outcome.proved = CResolver(CBuiltinRuleTable::Instance(), tracer).Solve(query, *rules, context, bindings);
+    outcome.proved = CResolver(builtins, tracer).Solve(query, *rules, context, bindings);
     outcome.query = Text(query, bindings);
     // Keys by their own printed form, which names the variable object.
     const CBindingTable none;
@@ -135,17 +144,18 @@ COutcome Prove(const Term& query, const CSharedPtr<CRuleSet>& rules, const CShar
     return outcome;
 }
 
-} // namespace
-
-TEST(ResolutionDifferential, SilentAndTracedProofsAgree)
+// Proves a query of every predicate of rule files from seeds 1 to seeds, quietly and traced,
+// requiring the same outcome; returns how many were proved. Each rule set answers all its
+// queries, so a form kept between queries is used again.
+int CompareProofs(unsigned seeds, CRuleShape shape, const IBuiltinLookup& builtins, float carX = -2)
 {
     Fakes::FakeWorld world;
     world.BuildTwoLaneRoad();
     Fakes::FakeCar car;
-    car.x = -2;
+    car.x = carX;
     int proved = 0;
-    for (unsigned seed = 1; seed <= 1500; ++seed) {
-        CRandomRules random(seed);
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        CRandomRules random(seed, shape);
         std::string text = random.Make();
         CSharedPtr<CRuleSet> rules = ParseRules(text);
         CSharedPtr<CLogicContext> context(new CLogicContext(&world, &car, rules));
@@ -156,14 +166,50 @@ TEST(ResolutionDifferential, SilentAndTracedProofsAgree)
             Term query(new CCompoundTerm("p" + std::to_string(predicate), arguments));
             NullLogicTracer silent;
             CRecordingTracer traced;
-            COutcome quietly = Prove(query, rules, context, silent);
-            ASSERT_EQ(quietly, Prove(query, rules, context, traced)) << "seed " << seed << "\n" << text;
+            COutcome quietly = Prove(query, rules, context, builtins, silent);
+            COutcome loudly = Prove(query, rules, context, builtins, traced);
+            EXPECT_EQ(quietly, loudly) << "seed " << seed << "\n" << text;
+            if (quietly != loudly)
+                return proved;
             proved += quietly.proved;
         }
         world.calls.clear();
         car.calls.clear();
     }
+    return proved;
+}
+
+} // namespace
+
+TEST(ResolutionDifferential, SilentAndTracedProofsAgree)
+{
+    const int proved = CompareProofs(1500, {}, CBuiltinRuleTable::Instance());
     // The generator must reach both answers often for the comparison to mean anything.
     EXPECT_GT(proved, 1000);
     EXPECT_LT(proved, 5000);
+}
+
+// Heads wider than the arguments the index keys on, the special variables in heads and
+// goals (CurrentLane unbound where the car stands between the carriageways), and built-ins
+// that are not the game's registry.
+TEST(ResolutionDifferential, SilentAndTracedProofsAgreeOnOtherShapesAndBuiltins)
+{
+    CTestBuiltins testBuiltins;
+    struct Case {
+        const char* name;
+        CRuleShape shape;
+        const IBuiltinLookup& builtins;
+        float carX;
+    } cases[] = {
+        {"wide heads, special variables", {6, true}, CBuiltinRuleTable::Instance(), -2},
+        {"wide heads, special variables, no lane", {6, true}, CBuiltinRuleTable::Instance(), 0},
+        {"test built-ins", {}, testBuiltins, -2},
+        {"wide heads, test built-ins, no lane", {6, true}, testBuiltins, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int proved = CompareProofs(1000, c.shape, c.builtins, c.carX);
+        EXPECT_GT(proved, 400);
+        EXPECT_LT(proved, 3600);
+    }
 }

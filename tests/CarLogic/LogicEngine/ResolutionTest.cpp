@@ -1,3 +1,4 @@
+#include "CarLogic/LogicEngine/BuiltinRuleTable.h"
 #include "LogicTestKit.h"
 
 #include <gtest/gtest.h>
@@ -238,4 +239,50 @@ TEST_F(ResolutionTest, LongDeterministicChainsAreProved)
     Term x = Var();
     EXPECT_TRUE(Ask(chain, Compound("c0", {x})));
     EXPECT_EQ(Answer(x), "end");
+}
+
+// A rule set keeps a compiled form of its clauses between queries: a clause added since, and
+// the built-ins of each resolver, must still be seen.
+TEST_F(ResolutionTest, LaterQueriesSeeClausesAddedSinceAndTheirResolversBuiltins)
+{
+    Term x = Var();
+    EXPECT_FALSE(Ask("a(1). q(X) :- a(X), less(1.5, X).", Compound("q", {x})));
+
+    auto clause = CSharedPtr<CClause>(new CClause);
+    clause->head = Compound("a", {Num(2)});
+    ruleSet->AddClause(clause);
+    NullLogicTracer tracer;
+    bindings.Clear();
+    EXPECT_TRUE(CResolver(builtins, tracer).Solve(Compound("q", {x}), *ruleSet, context, bindings));
+    EXPECT_EQ(Answer(x), "2.0");
+
+    // Where no built-in is named less/2, the clause of that name answers instead.
+    clause = CSharedPtr<CClause>(new CClause);
+    clause->head = Compound("less", {Var(), Var()});
+    ruleSet->AddClause(clause);
+    const CBuiltinRuleTable none;
+    const CBuiltinRuleTable* game = &CBuiltinRuleTable::Instance();
+    for (const CBuiltinRuleTable* registry : {&none, game, &none}) {
+        bindings.Clear();
+        EXPECT_TRUE(CResolver(*registry, tracer).Solve(Compound("q", {x}), *ruleSet, context, bindings));
+        EXPECT_EQ(Answer(x), registry == &none ? "1.0" : "2.0");
+    }
+}
+
+// r(X) meets the head r(CurrentLane) with X's chain ending at CurrentLane, which has no
+// record: binding it would close a loop, so nothing is recorded, traced or not.
+TEST_F(ResolutionTest, AHeadVariableMeetingAChainThatEndsAtItRecordsNothing)
+{
+    car.x = 0; // no lane: CurrentLane stays unbound
+    const std::string rules = "p(X) :- q(X, CurrentLane), r(X). q(A, A). r(CurrentLane).";
+    for (bool traced : {false, true}) {
+        NullLogicTracer silent;
+        CRecordingTracer recording;
+        Term v = Var();
+        bindings.Clear();
+        EXPECT_TRUE(Ask(rules, Compound("p", {v}), traced ? static_cast<ILogicTracer&>(recording) : silent));
+        // Self, X = V, A = X, and V = CurrentLane where A = CurrentLane lands.
+        EXPECT_EQ(bindings.GetSize(), 4u) << (traced ? "traced" : "silent");
+        EXPECT_EQ(Answer(v).rfind("Variable@0x", 0), 0u);
+    }
 }
