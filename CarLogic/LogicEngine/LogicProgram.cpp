@@ -103,13 +103,22 @@ std::unique_ptr<CLogicProgram> CLogicProgram::Load(IVirtualWorld* world, IDrivab
     return std::make_unique<CLogicProgram>(world, self, factory, ruleFile);
 }
 
+void CLogicProgram::BindPassObjects()
+{
+    // What Solve would bind first in every query, bound once for the pass: nothing moves while
+    // a pass runs, so Self and the lane under it stay the same from query to query.
+    bindings_.Clear();
+    bindings_.Bind(ruleSet_->GetSpecialVariable(CRuleSet::SpecialSelf), context_->SelfBinder());
+    float x = 0, y = 0;
+    context_->self->GetPosition(x, y);
+    if (CSharedPtr<ILane> lane = context_->world->GetLane(x, 0))
+        bindings_.Bind(ruleSet_->GetSpecialVariable(CRuleSet::SpecialCurrentLane), context_->LaneBinder(lane));
+    passRecords_ = bindings_.GetSize();
+}
+
 bool CLogicProgram::Ask(const CQuery& query, const CResolver& resolver)
 {
-    // Every query starts with Self's record, bound to the one binder: the record of the last
-    // query stays instead of being made again.
-    const std::vector<CBinding>& records = bindings_.GetRecords();
-    const ITerm* self = ruleSet_->GetSpecialVariable(CRuleSet::SpecialSelf).Get();
-    bindings_.Truncate(!records.empty() && records.front().variable.Get() == self ? 1 : 0);
+    bindings_.Truncate(passRecords_);
     resolver.GetTracer().Begin(*context_);
     return resolver.Solve(query.term, *ruleSet_, context_, bindings_);
 }
@@ -124,9 +133,12 @@ void CLogicProgram::AskJudgement(const CQuery& query, CSharedPtr<ITerm> CLogicCo
 {
     if (!Ask(query, resolver))
         return;
-    const CSharedPtr<ITerm>& answer = query.Argument(0);
-    if (!FindUnboundVariable(answer, bindings_))
-        (*context_).*judgement = answer->Instantiate(bindings_);
+    const CSharedPtr<ITerm>* answer = FollowBindingSlot(query.Argument(0).Get(), bindings_);
+    if (!answer)
+        return; // unbound: the judgement stays null
+    // A constant or a binder is kept as it is, terms never changing: a copy would be the same.
+    // A compound may hold variables, whose values only this query's bindings know.
+    (*context_).*judgement = (*answer)->kind == TermCompound ? (*answer)->Instantiate(bindings_) : *answer;
 }
 
 void CLogicProgram::Think()
@@ -139,6 +151,7 @@ void CLogicProgram::Think(const CResolver& resolver)
     const CQueries& queries = Queries();
     IDrivableObject* self = context_->self;
 
+    BindPassObjects();
     AskJudgement(queries.higherJudgement, &CLogicContext::higherJudgement, resolver);
     AskJudgement(queries.moveJudgement, &CLogicContext::moveJudgement, resolver);
     AskJudgement(queries.speedJudgement, &CLogicContext::speedJudgement, resolver);
