@@ -30,25 +30,30 @@ inline float NumberOf(const CConstant& constant)
 // An atom's text; a number printed with one decimal ("1.0").
 std::string TextOf(const CConstant& constant);
 
-// Object input: the object of a binder, directly or at the end of a variable's chain, cast to
-// Interface and sharing the binder's count; null for anything else or a failed cast.
+// Object input: the object of a binder, directly or at the end of a variable's chain, as
+// Interface and sharing the binder's count; null for anything else or an object that does
+// not implement Interface.
 const CObjectBinder* BinderArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings);
+template <class Interface>
+Interface* BinderObject(const CObjectBinder* binder)
+{
+    IBindable* object = binder ? binder->GetObject().Get() : nullptr;
+    return object ? InterfaceOf<Interface>(*object) : nullptr;
+}
 template <class Interface>
 CSharedPtr<Interface> CastArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
 {
     const CObjectBinder* binder = BinderArgument(argument, bindings);
-    Interface* object = binder ? binder->As<Interface>() : nullptr;
+    Interface* object = BinderObject<Interface>(binder);
     return object ? CSharedPtr<Interface>(binder->GetObject(), object) : CSharedPtr<Interface>();
 }
 
 // Object input for a built-in that only asks the object: as CastArgument, without a counted
-// handle (the binder holds the object while the goal runs) and, once a binder has been asked
-// for Interface, without a cast.
+// handle (the binder holds the object while the goal runs).
 template <class Interface>
 Interface* ObjectArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
 {
-    const CObjectBinder* binder = BinderArgument(argument, bindings);
-    return binder ? binder->As<Interface>() : nullptr;
+    return BinderObject<Interface>(BinderArgument(argument, bindings));
 }
 
 // Position input: a constant's number, or the y of an ambient object; false for neither.

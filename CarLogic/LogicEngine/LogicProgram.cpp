@@ -91,8 +91,8 @@ bool PrintsAs(const CConstant& constant, const char* text)
 CLogicProgram::CLogicProgram(IVirtualWorld* world, IDrivableObject* self, IDataSourceFactory& factory,
                              const CString& ruleFile)
     : ruleSet_(CRuleFileCache::Instance().Get(factory, ruleFile)),
-      context_(new CLogicContext(world, self, ruleSet_)), car_(dynamic_cast<IAmbientCar*>(self)),
-      doorCar_(dynamic_cast<IAmbientCarWithDoor*>(self))
+      context_(new CLogicContext(world, self, ruleSet_)), car_(self ? self->AsAmbientCar() : nullptr),
+      doorCar_(self ? self->AsAmbientCarWithDoor() : nullptr)
 {
 }
 
