@@ -35,14 +35,6 @@ std::string TextOf(const CConstant& constant)
     return constant.IsNumber() ? FormatNumber(constant.GetNumber()) : std::string(constant.GetText());
 }
 
-const CObjectBinder* BinderArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
-{
-    const ITerm* term = argument.Get();
-    if (IsVariable(term))
-        term = FollowBindingRaw(term, bindings);
-    return AsObjectBinder(term);
-}
-
 bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings, float& y)
 {
     if (const CConstant* constant = ConstantArgument(argument, bindings)) {

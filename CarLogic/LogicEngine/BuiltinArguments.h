@@ -33,7 +33,13 @@ std::string TextOf(const CConstant& constant);
 // Object input: the object of a binder, directly or at the end of a variable's chain, as
 // Interface and sharing the binder's count; null for anything else or an object that does
 // not implement Interface.
-const CObjectBinder* BinderArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings);
+inline const CObjectBinder* BinderArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
+{
+    const ITerm* term = argument.Get();
+    if (IsVariable(term))
+        term = FollowBindingRaw(term, bindings);
+    return AsObjectBinder(term);
+}
 template <class Interface>
 Interface* BinderObject(const CObjectBinder* binder)
 {

@@ -6,7 +6,6 @@
 #include "GameData/DataSourceImpl.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace CarLogic::LogicEngine {
 
@@ -29,6 +28,17 @@ struct CLogicProgram::CQuery {
 
 namespace {
 
+// The kept text of an answer word: atoms are equal exactly when their texts are one pointer.
+const char* KeptText(const char* word)
+{
+    return CConstant(word).GetText();
+}
+
+struct CWord {
+    const char* text; // kept
+    int value;
+};
+
 struct CQueries {
     CQueries()
         : higherJudgement("higherJudgement", 1), moveJudgement("moveJudgement", 1),
@@ -41,6 +51,11 @@ struct CQueries {
 
     CLogicProgram::CQuery higherJudgement, moveJudgement, speedJudgement, actionWheel, actionAcceleration,
         actionWinkerLeft, actionWinkerRight, actionDoor, actionSpecific;
+    // The answer words, by their kept texts.
+    const CWord sideWords[2] = {{KeptText("left"), 0}, {KeptText("right"), 1}};
+    const CWord winkerWords[2] = {{KeptText("on"), 1}, {KeptText("off"), 0}};
+    const char* open = KeptText("open");
+    const char* close = KeptText("close");
 };
 
 const CQueries& Queries()
@@ -48,14 +63,6 @@ const CQueries& Queries()
     static const CQueries queries;
     return queries;
 }
-
-struct CWord {
-    const char* text;
-    int value;
-};
-
-const CWord SideWords[] = {{"left", 0}, {"right", 1}};
-const CWord WinkerWords[] = {{"on", 1}, {"off", 0}};
 
 // The value of the first row whose text is the constant's printed form. A number prints with
 // a decimal point, which no word has.
@@ -65,7 +72,7 @@ bool LookUpWord(const CWord (&words)[N], const CConstant& constant, int& value)
     if (constant.IsNumber())
         return false;
     for (const CWord& word : words) {
-        if (std::strcmp(constant.GetText(), word.text) == 0) {
+        if (constant.GetText() == word.text) {
             value = word.value;
             return true;
         }
@@ -81,9 +88,9 @@ bool AmountOf(const CConstant& constant, float& amount)
     return std::isfinite(amount);
 }
 
-bool PrintsAs(const CConstant& constant, const char* text)
+bool PrintsAs(const CConstant& constant, const char* keptText)
 {
-    return !constant.IsNumber() && std::strcmp(constant.GetText(), text) == 0;
+    return !constant.IsNumber() && constant.GetText() == keptText;
 }
 
 } // namespace
@@ -161,7 +168,7 @@ void CLogicProgram::Think(const CResolver& resolver)
         const CConstant* amount = AnswerConstant(queries.actionWheel.Argument(1));
         int sideValue;
         float amountValue;
-        if (side && amount && LookUpWord(SideWords, *side, sideValue) && AmountOf(*amount, amountValue))
+        if (side && amount && LookUpWord(queries.sideWords, *side, sideValue) && AmountOf(*amount, amountValue))
             self->Steer(sideValue, amountValue);
     }
 
@@ -179,7 +186,7 @@ void CLogicProgram::Think(const CResolver& resolver)
                 continue;
             const CConstant* state = AnswerConstant(winkers[side]->Argument(1));
             int on;
-            if (state && LookUpWord(WinkerWords, *state, on))
+            if (state && LookUpWord(queries.winkerWords, *state, on))
                 car->SetWinker(side, on != 0);
         }
     }
@@ -187,9 +194,9 @@ void CLogicProgram::Think(const CResolver& resolver)
     if (IAmbientCarWithDoor* doorCar = doorCar_) {
         if (Ask(queries.actionDoor, resolver)) {
             const CConstant* door = AnswerConstant(queries.actionDoor.Argument(0));
-            if (door && PrintsAs(*door, "open"))
+            if (door && PrintsAs(*door, queries.open))
                 doorCar->OpenDoor();
-            else if (door && PrintsAs(*door, "close"))
+            else if (door && PrintsAs(*door, queries.close))
                 doorCar->CloseDoor();
         }
     }
