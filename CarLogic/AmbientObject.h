@@ -12,6 +12,7 @@ namespace CarLogic {
 
 class IAmbientObject : public virtual LogicEngine::IBindable {
 public:
+    IAmbientObject* AsAmbientObject() final { return this; }
     virtual void GetPosition(float& x, float& y) = 0;
     // (0, 0) for objects that do not move.
     virtual void GetVelocity(float& x, float& y) = 0;
@@ -20,6 +21,7 @@ public:
 
 class IDrivableObject : public virtual IAmbientObject {
 public:
+    IDrivableObject* AsDrivableObject() final { return this; }
     // 1 for a walker, 2 for the player's bike, 0 for every other object.
     virtual int GetSpecialState() = 0;
     virtual float GetMaxMovePerformance() = 0;
@@ -33,6 +35,7 @@ public:
 
 class IAmbientCar : public virtual IDrivableObject {
 public:
+    IAmbientCar* AsAmbientCar() final { return this; }
     // Milliseconds since that indicator was switched on; 0 while it is off.
     virtual int GetWinkerTime(int side) = 0;
     virtual bool NeedToTapAsh() = 0;
@@ -42,6 +45,7 @@ public:
 
 class IAmbientCarWithDoor : public virtual IAmbientCar {
 public:
+    IAmbientCarWithDoor* AsAmbientCarWithDoor() final { return this; }
     // 0 opened, 1 closed, 2 opening or closing.
     virtual int GetDoorState() = 0;
     virtual void OpenDoor() = 0;

@@ -6,11 +6,13 @@ namespace CarLogic {
 
 class IBusStop : public virtual IAmbientObject {
 public:
+    IBusStop* AsBusStop() final { return this; }
     virtual bool PassengerWhoGetOnExists() = 0;
 };
 
 class ITaxi : public virtual IAmbientCarWithDoor {
 public:
+    ITaxi* AsTaxi() final { return this; }
     virtual bool IsEmpty() = 0;
     // Whether the door has stood open long enough (more than 2 s); the taxi's own door step
     // asks it, rules never do.
@@ -19,6 +21,7 @@ public:
 
 class IBus : public virtual IAmbientCarWithDoor {
 public:
+    IBus* AsBus() final { return this; }
     virtual bool IsBusStopLampOn() = 0;
     virtual bool PassengerWhoGetOffExists(CSharedPtr<IBusStop> busStop) = 0;
     virtual void TurnOffBusStopLamp() = 0;

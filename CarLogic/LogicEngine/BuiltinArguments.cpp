@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <deque>
 
 namespace CarLogic::LogicEngine {
 
@@ -15,30 +15,24 @@ const CAtomRow SignalStateAtoms[3] = {{"blue", 0}, {"yellow", 1}, {"red", 2}};
 
 const CSharedPtr<ITerm>& AtomTerm(const char* text)
 {
-    // By the text's address: the callers' words are a handful of literals.
-    static std::unordered_map<const char*, CSharedPtr<ITerm>> atoms;
-    CSharedPtr<ITerm>& atom = atoms[text];
-    if (!atom)
-        atom = CSharedPtr<ITerm>(new CConstant(text));
-    return atom;
-}
-
-float NumberOf(const CConstant& constant)
-{
-    return constant.IsNumber() ? constant.GetNumber() : ReadDecimalPrefix(constant.GetText());
+    // By the text's address: the callers' words are a handful of literals, searched faster
+    // in a row than through a hash. A deque keeps the terms in place as it grows.
+    struct CKept {
+        const char* text;
+        CSharedPtr<ITerm> atom;
+    };
+    static std::deque<CKept> kept;
+    for (const CKept& entry : kept) {
+        if (entry.text == text)
+            return entry.atom;
+    }
+    kept.push_back(CKept{text, CSharedPtr<ITerm>(new CConstant(text))});
+    return kept.back().atom;
 }
 
 std::string TextOf(const CConstant& constant)
 {
     return constant.IsNumber() ? FormatNumber(constant.GetNumber()) : std::string(constant.GetText());
-}
-
-const CObjectBinder* BinderArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
-{
-    const ITerm* term = argument.Get();
-    if (IsVariable(term))
-        term = FollowBindingRaw(term, bindings);
-    return AsObjectBinder(term);
 }
 
 bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings, float& y)
@@ -51,15 +45,6 @@ bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bi
     if (!object)
         return false;
     y = PositionY(*object);
-    return true;
-}
-
-bool BindNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
-{
-    // OutputVariable without its copy of the handle.
-    if (!IsVariable(argument.Get()) || FollowBindingRaw(argument.Get(), bindings))
-        return false;
-    bindings.Bind(argument, NumberTerm(value, bindings));
     return true;
 }
 

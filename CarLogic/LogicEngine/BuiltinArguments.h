@@ -2,6 +2,7 @@
 // How built-ins read their arguments and hand results back. Every unusable argument is plain
 // failure: the readers give null or false and the built-in returns false.
 #include "CarLogic/LogicEngine/BindingTable.h"
+#include "CarLogic/LogicEngine/Number.h"
 #include "CarLogic/VirtualWorld.h"
 
 #include <span>
@@ -22,44 +23,82 @@ inline const CConstant* ConstantArgument(const CSharedPtr<ITerm>& argument, cons
 }
 
 // A number's value; an atom's leading decimal number, 0 when it has none.
-float NumberOf(const CConstant& constant);
+inline float NumberOf(const CConstant& constant)
+{
+    return constant.IsNumber() ? constant.GetNumber() : ReadDecimalPrefix(constant.GetText());
+}
 // An atom's text; a number printed with one decimal ("1.0").
 std::string TextOf(const CConstant& constant);
 
-// Object input: the object of a binder, directly or at the end of a variable's chain, cast to
-// Interface and sharing the binder's count; null for anything else or a failed cast.
-const CObjectBinder* BinderArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings);
+// Object input: the object of a binder, directly or at the end of a variable's chain, as
+// Interface and sharing the binder's count; null for anything else or an object that does
+// not implement Interface.
+inline const CObjectBinder* BinderArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
+{
+    const ITerm* term = argument.Get();
+    if (IsVariable(term))
+        term = FollowBindingRaw(term, bindings);
+    return AsObjectBinder(term);
+}
+template <class Interface>
+Interface* BinderObject(const CObjectBinder* binder)
+{
+    IBindable* object = binder ? binder->GetObject().Get() : nullptr;
+    return object ? InterfaceOf<Interface>(*object) : nullptr;
+}
 template <class Interface>
 CSharedPtr<Interface> CastArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
 {
     const CObjectBinder* binder = BinderArgument(argument, bindings);
-    Interface* object = binder ? binder->As<Interface>() : nullptr;
+    Interface* object = BinderObject<Interface>(binder);
     return object ? CSharedPtr<Interface>(binder->GetObject(), object) : CSharedPtr<Interface>();
 }
 
 // Object input for a built-in that only asks the object: as CastArgument, without a counted
-// handle (the binder holds the object while the goal runs) and, once a binder has been asked
-// for Interface, without a cast.
+// handle (the binder holds the object while the goal runs).
 template <class Interface>
 Interface* ObjectArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
 {
-    const CObjectBinder* binder = BinderArgument(argument, bindings);
-    return binder ? binder->As<Interface>() : nullptr;
+    return BinderObject<Interface>(BinderArgument(argument, bindings));
 }
 
 // Position input: a constant's number, or the y of an ambient object; false for neither.
 bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings, float& y);
 
-// Bound output, first half: the argument when it is an unbound variable, else null. The
-// second half is bindings.Bind(variable, result).
-inline CSharedPtr<ITerm> OutputVariable(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
-{
-    return FindUnboundVariable(argument, bindings);
-}
+// Bound output, first half: whether the argument is an unbound variable, and where in its
+// chain a binding of it goes, found in one walk. The second half, Bind, must come before
+// anything else is bound in the table.
+class COutput {
+public:
+    COutput(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings) : argument_(argument)
+    {
+        const CSharedPtr<ITerm>* value = nullptr;
+        unbound_ = IsVariable(argument.Get()) &&
+                   bindings.FollowBelow(argument.Get(), CBindingTable::AllRecords, value, bindEnd_) && !value;
+    }
+    explicit operator bool() const { return unbound_; }
+    // bindings.Bind(argument, result), without walking the chain again.
+    void Bind(const CSharedPtr<ITerm>& result, CBindingTable& bindings) const
+    {
+        bindings.BindVariable(bindEnd_, argument_, result);
+    }
+
+private:
+    const CSharedPtr<ITerm>& argument_;
+    std::size_t bindEnd_ = 0;
+    bool unbound_;
+};
 // Bound output of a number already worked out: false unless the argument is an unbound
-// variable, which is bound to value. A number asked of the world is asked only after
-// OutputVariable passed instead, so that a failing goal asks nothing.
-bool BindNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings);
+// variable, which is bound to value. A number asked of the world is asked only after a
+// COutput passed instead, so that a failing goal asks nothing.
+inline bool BindNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
+{
+    const COutput output(argument, bindings);
+    if (!output)
+        return false;
+    output.Bind(bindings.MakeNumber(value), bindings);
+    return true;
+}
 // Unified output: the answer of unifying the argument with result.
 inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITerm>& result, CBindingTable& bindings)
 {

@@ -125,14 +125,14 @@ bool CBuiltinRuleRand::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<C
     const CConstant* count = ConstantArgument(ArgumentOf(goal, 0), bindings);
     if (!count)
         return false;
-    CSharedPtr<ITerm> result = OutputVariable(ArgumentOf(goal, 1), bindings);
-    if (!result)
+    const COutput output(ArgumentOf(goal, 1), bindings);
+    if (!output)
         return false;
     // A count of zero has no remainder, and a count without an integer value has no count.
     int n = 0;
     if (!RandomCount(*count, n) || n == 0)
         return false;
-    bindings.Bind(result, NumberTerm(static_cast<float>(NextDraw() % n), bindings));
+    output.Bind(NumberTerm(static_cast<float>(NextDraw() % n), bindings), bindings);
     return true;
 }
 

@@ -89,11 +89,11 @@ bool CBuiltinRuleDistance::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
     IRoad* road = ObjectArgument<IRoad>(ArgumentOf(goal, 0), bindings);
     if (!road)
         return false;
-    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 1), bindings);
-    if (!variable)
+    const COutput output(ArgumentOf(goal, 1), bindings);
+    if (!output)
         return false;
     double distance = std::fabs(road->GetOffset() - PositionX(*context->self));
-    bindings.Bind(variable, NumberTerm(static_cast<float>(distance), bindings));
+    output.Bind(NumberTerm(static_cast<float>(distance), bindings), bindings);
     return true;
 }
 
@@ -119,8 +119,8 @@ bool CBuiltinRuleAmbientObject::Execute(const CSharedPtr<ITerm>& goal, const CSh
     const CConstant* behind = ConstantArgument(ArgumentOf(goal, 2), bindings);
     if (!behind)
         return false;
-    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 3), bindings);
-    if (!variable)
+    const COutput output(ArgumentOf(goal, 3), bindings);
+    if (!output)
         return false;
     IDrivableObject& self = *context->self;
     CWindow window = AheadBehindWindow(self.IsRunningInUpLane(), PositionY(self), NumberOf(*ahead), NumberOf(*behind));
@@ -131,7 +131,7 @@ bool CBuiltinRuleAmbientObject::Execute(const CSharedPtr<ITerm>& goal, const CSh
         lane->FindAmbientObject(CSharedPtr<IDrivableObject>(&self, false), window.lower, window.upper);
     if (!found)
         return false;
-    bindings.Bind(variable, BinderTerm(found));
+    output.Bind(BinderTerm(found), bindings);
     return true;
 }
 

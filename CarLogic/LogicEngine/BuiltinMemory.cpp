@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace CarLogic::LogicEngine {
 
@@ -22,6 +24,15 @@ bool UnifyJudgement(const CSharedPtr<ITerm>& judgement, const CSharedPtr<ITerm>&
         return true;
     bindings.Truncate(before);
     return false;
+}
+
+// A key's text: an atom's own, or a number printed into buffer.
+std::string_view KeyText(const CConstant& key, std::string& buffer)
+{
+    if (!key.IsNumber())
+        return key.GetText();
+    buffer = TextOf(key);
+    return buffer;
 }
 
 } // namespace
@@ -51,7 +62,15 @@ bool CBuiltinRuleMemorize::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
     const CSharedPtr<ITerm>& term = ArgumentOf(goal, 1);
     if (FindUnboundVariable(term, bindings))
         return false;
-    context->memorized[TextOf(*key)] = term->Instantiate(bindings);
+    CSharedPtr<ITerm> kept = term->Instantiate(bindings);
+    std::string buffer;
+    const std::string_view text = KeyText(*key, buffer);
+    // A key kept already takes the new term without a new string.
+    auto entry = context->memorized.find(text);
+    if (entry != context->memorized.end())
+        entry->second = std::move(kept);
+    else
+        context->memorized.emplace(std::string(text), std::move(kept));
     return true;
 }
 
@@ -61,7 +80,10 @@ bool CBuiltinRuleUnmemorize::Execute(const CSharedPtr<ITerm>& goal, const CShare
     const CConstant* key = ConstantArgument(ArgumentOf(goal, 0), bindings);
     if (!key)
         return false;
-    context->memorized.erase(TextOf(*key));
+    std::string buffer;
+    auto entry = context->memorized.find(KeyText(*key, buffer));
+    if (entry != context->memorized.end())
+        context->memorized.erase(entry);
     return true;
 }
 
@@ -71,8 +93,10 @@ bool CBuiltinRuleMemorizedTerm::Execute(const CSharedPtr<ITerm>& goal, const CSh
     const CConstant* key = ConstantArgument(ArgumentOf(goal, 0), bindings);
     if (!key)
         return false;
-    CSharedPtr<ITerm> stored = context->FindMemorized(CString(TextOf(*key)));
-    return stored && UnifyOutput(ArgumentOf(goal, 1), stored, bindings);
+    std::string buffer;
+    const CSharedPtr<ITerm>* stored = context->FindMemorizedSlot(KeyText(*key, buffer));
+    // The stored term is held while it is unified: unifying may run nothing that memorizes.
+    return stored && UnifyOutput(ArgumentOf(goal, 1), *stored, bindings);
 }
 
 bool CBuiltinRuleMyHigherJudgement::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,

@@ -43,20 +43,20 @@ bool CBuiltinRuleMaxAccelerationPerformance::Execute(const CSharedPtr<ITerm>& go
                                                      const CSharedPtr<CLogicContext>& context,
                                                      CBindingTable& bindings) const
 {
-    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 0), bindings);
-    if (!variable)
+    const COutput output(ArgumentOf(goal, 0), bindings);
+    if (!output)
         return false;
-    bindings.Bind(variable, NumberTerm(context->self->GetMaxAccelerationPerformance(), bindings));
+    output.Bind(NumberTerm(context->self->GetMaxAccelerationPerformance(), bindings), bindings);
     return true;
 }
 
 bool CBuiltinRuleMaxMovePerformance::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                              CBindingTable& bindings) const
 {
-    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 0), bindings);
-    if (!variable)
+    const COutput output(ArgumentOf(goal, 0), bindings);
+    if (!output)
         return false;
-    bindings.Bind(variable, NumberTerm(context->self->GetMaxMovePerformance(), bindings));
+    output.Bind(NumberTerm(context->self->GetMaxMovePerformance(), bindings), bindings);
     return true;
 }
 
@@ -83,8 +83,8 @@ bool CBuiltinRuleAccelerationToStop::Execute(const CSharedPtr<ITerm>& goal, cons
     float target = 0;
     if (!PositionArgument(ArgumentOf(goal, 1), bindings, target))
         return false;
-    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 2), bindings);
-    if (!variable)
+    const COutput output(ArgumentOf(goal, 2), bindings);
+    if (!output)
         return false;
     // The distance the object moves in one decision interval.
     auto moved = static_cast<float>(context->world->GetLogicInterval() * VelocityY(*object));
@@ -96,7 +96,7 @@ bool CBuiltinRuleAccelerationToStop::Execute(const CSharedPtr<ITerm>& goal, cons
         if (!(0.05f * object->GetMaxAccelerationPerformance() > std::fabs(needed)))
             acceleration = -needed;
     }
-    bindings.Bind(variable, NumberTerm(acceleration, bindings));
+    output.Bind(NumberTerm(acceleration, bindings), bindings);
     return true;
 }
 
@@ -136,11 +136,11 @@ bool CBuiltinRuleForward::Execute(const CSharedPtr<ITerm>& goal, const CSharedPt
     const CConstant* length = ConstantArgument(ArgumentOf(goal, 2), bindings);
     if (!length)
         return false;
-    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 3), bindings);
-    if (!variable)
+    const COutput output(ArgumentOf(goal, 3), bindings);
+    if (!output)
         return false;
     const float ahead = NumberOf(*y) + static_cast<float>(TravelSign(*object)) * NumberOf(*length);
-    bindings.Bind(variable, NumberTerm(ahead, bindings));
+    output.Bind(NumberTerm(ahead, bindings), bindings);
     return true;
 }
 
@@ -153,11 +153,11 @@ bool CBuiltinRuleGoalPosition::Execute(const CSharedPtr<ITerm>& goal, const CSha
 bool CBuiltinRuleSpeedLimit::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                      CBindingTable& bindings) const
 {
-    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 0), bindings);
-    if (!variable)
+    const COutput output(ArgumentOf(goal, 0), bindings);
+    if (!output)
         return false;
     int limit = context->world->GetSpeedLimit(PositionY(*context->self));
-    bindings.Bind(variable, NumberTerm(static_cast<float>(limit), bindings));
+    output.Bind(NumberTerm(static_cast<float>(limit), bindings), bindings);
     return true;
 }
 
@@ -167,16 +167,16 @@ bool CBuiltinRulePosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
     IAmbientObject* object = ObjectArgument<IAmbientObject>(ArgumentOf(goal, 0), bindings);
     if (!object)
         return false;
-    CSharedPtr<ITerm> xVariable = OutputVariable(ArgumentOf(goal, 1), bindings);
-    if (!xVariable)
+    const COutput xOutput(ArgumentOf(goal, 1), bindings);
+    if (!xOutput)
         return false;
-    CSharedPtr<ITerm> yVariable = OutputVariable(ArgumentOf(goal, 2), bindings);
-    if (!yVariable)
+    if (!COutput(ArgumentOf(goal, 2), bindings))
         return false;
     float x = 0, y = 0;
     object->GetPosition(x, y);
-    bindings.Bind(xVariable, NumberTerm(x, bindings));
-    bindings.Bind(yVariable, NumberTerm(y, bindings));
+    xOutput.Bind(NumberTerm(x, bindings), bindings);
+    // Y walks its chain anew: it may be X itself, bound just now.
+    bindings.Bind(ArgumentOf(goal, 2), NumberTerm(y, bindings));
     return true;
 }
 

@@ -73,14 +73,14 @@ bool CBuiltinRuleWinker::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr
     const CConstant* side = ConstantArgument(ArgumentOf(goal, 1), bindings);
     if (!side)
         return false;
-    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 2), bindings);
-    if (!variable)
+    const COutput output(ArgumentOf(goal, 2), bindings);
+    if (!output)
         return false;
     // The car's own left and right: indicators do not turn with the direction of travel.
     int sideIndex = AtomValue(SideAtoms, *side);
     if (sideIndex < 0)
         return false;
-    bindings.Bind(variable, NumberTerm(static_cast<float>(car->GetWinkerTime(sideIndex)), bindings));
+    output.Bind(NumberTerm(static_cast<float>(car->GetWinkerTime(sideIndex)), bindings), bindings);
     return true;
 }
 

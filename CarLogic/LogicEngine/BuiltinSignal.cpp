@@ -2,6 +2,8 @@
 
 #include "CarLogic/LogicEngine/BuiltinArguments.h"
 
+#include <optional>
+
 namespace CarLogic::LogicEngine {
 
 namespace {
@@ -21,7 +23,7 @@ const char* ColourOfPhase(int phase, bool crossing)
 // The ahead window of an object for a search: the object, its length, and whether an output
 // argument must still be unbound are checked first.
 struct CSearch {
-    CSharedPtr<ITerm> variable; // for a bound output
+    std::optional<COutput> output; // for a bound output
     bool up = false;
     float y = 0;
     CWindow window{};
@@ -37,8 +39,8 @@ bool PrepareSearch(const CSharedPtr<ITerm>& goal, const CBindingTable& bindings,
     if (!length)
         return false;
     if (boundOutput) {
-        search.variable = OutputVariable(ArgumentOf(goal, 2), bindings);
-        if (!search.variable)
+        search.output.emplace(ArgumentOf(goal, 2), bindings);
+        if (!*search.output)
             return false;
     }
     search.up = object->IsRunningInUpLane();
@@ -92,7 +94,7 @@ bool CBuiltinRuleTaxiVisitor::Execute(const CSharedPtr<ITerm>& goal, const CShar
         context->world->FindTaxiVisitor(search.window.lower, search.window.upper, search.up);
     if (!found)
         return false;
-    bindings.Bind(search.variable, BinderTerm(found));
+    search.output->Bind(BinderTerm(found), bindings);
     return true;
 }
 
@@ -105,7 +107,7 @@ bool CBuiltinRuleBusStop::Execute(const CSharedPtr<ITerm>& goal, const CSharedPt
     CSharedPtr<IBusStop> found = context->world->FindBusStop(search.window.lower, search.window.upper, search.up);
     if (!found)
         return false;
-    bindings.Bind(search.variable, BinderTerm(found));
+    search.output->Bind(BinderTerm(found), bindings);
     return true;
 }
 
@@ -148,10 +150,10 @@ bool CBuiltinRuleSignalStopLinePosition::Execute(const CSharedPtr<ITerm>& goal, 
     CSharedPtr<ISignal> signal = SignalArgument(goal, bindings);
     if (!signal)
         return false;
-    CSharedPtr<ITerm> variable = OutputVariable(ArgumentOf(goal, 1), bindings);
-    if (!variable)
+    const COutput output(ArgumentOf(goal, 1), bindings);
+    if (!output)
         return false;
-    bindings.Bind(variable, NumberTerm(signal->GetStopLinePosition(), bindings));
+    output.Bind(NumberTerm(signal->GetStopLinePosition(), bindings), bindings);
     return true;
 }
 

@@ -4,8 +4,8 @@ namespace CarLogic::LogicEngine {
 
 CSharedPtr<ITerm> CLogicContext::FindMemorized(const CString& key) const
 {
-    auto entry = memorized.find(key.Std());
-    return entry == memorized.end() ? CSharedPtr<ITerm>() : entry->second;
+    const CSharedPtr<ITerm>* slot = FindMemorizedSlot(key.Std());
+    return slot ? *slot : CSharedPtr<ITerm>();
 }
 
 void CLogicContext::ClearJudgements()

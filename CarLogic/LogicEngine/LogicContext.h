@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace CarLogic::LogicEngine {
 
@@ -19,6 +20,12 @@ public:
 
     // The term memorised under key, or null.
     CSharedPtr<ITerm> FindMemorized(const CString& key) const;
+    // The same without copying the key or the handle.
+    const CSharedPtr<ITerm>* FindMemorizedSlot(std::string_view key) const
+    {
+        auto entry = memorized.find(key);
+        return entry == memorized.end() ? nullptr : &entry->second;
+    }
     void ClearJudgements();
 
     // Binders that resolution gives Self and CurrentLane, kept between queries: the object
@@ -32,7 +39,8 @@ public:
     CSharedPtr<ITerm> higherJudgement;
     CSharedPtr<ITerm> moveJudgement;
     CSharedPtr<ITerm> speedJudgement;
-    std::map<std::string, CSharedPtr<ITerm>> memorized; // byte-wise key order
+    // Byte-wise key order; looked up by any text without making a string of it.
+    std::map<std::string, CSharedPtr<ITerm>, std::less<>> memorized;
 
 private:
     CSharedPtr<ITerm> selfBinder_;

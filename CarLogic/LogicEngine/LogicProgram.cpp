@@ -6,7 +6,6 @@
 #include "GameData/DataSourceImpl.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace CarLogic::LogicEngine {
 
@@ -29,6 +28,17 @@ struct CLogicProgram::CQuery {
 
 namespace {
 
+// The kept text of an answer word: atoms are equal exactly when their texts are one pointer.
+const char* KeptText(const char* word)
+{
+    return CConstant(word).GetText();
+}
+
+struct CWord {
+    const char* text; // kept
+    int value;
+};
+
 struct CQueries {
     CQueries()
         : higherJudgement("higherJudgement", 1), moveJudgement("moveJudgement", 1),
@@ -41,6 +51,11 @@ struct CQueries {
 
     CLogicProgram::CQuery higherJudgement, moveJudgement, speedJudgement, actionWheel, actionAcceleration,
         actionWinkerLeft, actionWinkerRight, actionDoor, actionSpecific;
+    // The answer words, by their kept texts.
+    const CWord sideWords[2] = {{KeptText("left"), 0}, {KeptText("right"), 1}};
+    const CWord winkerWords[2] = {{KeptText("on"), 1}, {KeptText("off"), 0}};
+    const char* open = KeptText("open");
+    const char* close = KeptText("close");
 };
 
 const CQueries& Queries()
@@ -48,14 +63,6 @@ const CQueries& Queries()
     static const CQueries queries;
     return queries;
 }
-
-struct CWord {
-    const char* text;
-    int value;
-};
-
-const CWord SideWords[] = {{"left", 0}, {"right", 1}};
-const CWord WinkerWords[] = {{"on", 1}, {"off", 0}};
 
 // The value of the first row whose text is the constant's printed form. A number prints with
 // a decimal point, which no word has.
@@ -65,7 +72,7 @@ bool LookUpWord(const CWord (&words)[N], const CConstant& constant, int& value)
     if (constant.IsNumber())
         return false;
     for (const CWord& word : words) {
-        if (std::strcmp(constant.GetText(), word.text) == 0) {
+        if (constant.GetText() == word.text) {
             value = word.value;
             return true;
         }
@@ -81,9 +88,9 @@ bool AmountOf(const CConstant& constant, float& amount)
     return std::isfinite(amount);
 }
 
-bool PrintsAs(const CConstant& constant, const char* text)
+bool PrintsAs(const CConstant& constant, const char* keptText)
 {
-    return !constant.IsNumber() && std::strcmp(constant.GetText(), text) == 0;
+    return !constant.IsNumber() && constant.GetText() == keptText;
 }
 
 } // namespace
@@ -91,8 +98,8 @@ bool PrintsAs(const CConstant& constant, const char* text)
 CLogicProgram::CLogicProgram(IVirtualWorld* world, IDrivableObject* self, IDataSourceFactory& factory,
                              const CString& ruleFile)
     : ruleSet_(CRuleFileCache::Instance().Get(factory, ruleFile)),
-      context_(new CLogicContext(world, self, ruleSet_)), car_(dynamic_cast<IAmbientCar*>(self)),
-      doorCar_(dynamic_cast<IAmbientCarWithDoor*>(self))
+      context_(new CLogicContext(world, self, ruleSet_)), car_(self ? self->AsAmbientCar() : nullptr),
+      doorCar_(self ? self->AsAmbientCarWithDoor() : nullptr)
 {
 }
 
@@ -103,13 +110,22 @@ std::unique_ptr<CLogicProgram> CLogicProgram::Load(IVirtualWorld* world, IDrivab
     return std::make_unique<CLogicProgram>(world, self, factory, ruleFile);
 }
 
+void CLogicProgram::BindPassObjects()
+{
+    // What Solve would bind first in every query, bound once for the pass: nothing moves while
+    // a pass runs, so Self and the lane under it stay the same from query to query.
+    bindings_.Clear();
+    bindings_.Bind(ruleSet_->GetSpecialVariable(CRuleSet::SpecialSelf), context_->SelfBinder());
+    float x = 0, y = 0;
+    context_->self->GetPosition(x, y);
+    if (CSharedPtr<ILane> lane = context_->world->GetLane(x, 0))
+        bindings_.Bind(ruleSet_->GetSpecialVariable(CRuleSet::SpecialCurrentLane), context_->LaneBinder(lane));
+    passRecords_ = bindings_.GetSize();
+}
+
 bool CLogicProgram::Ask(const CQuery& query, const CResolver& resolver)
 {
-    // Every query starts with Self's record, bound to the one binder: the record of the last
-    // query stays instead of being made again.
-    const std::vector<CBinding>& records = bindings_.GetRecords();
-    const ITerm* self = ruleSet_->GetSpecialVariable(CRuleSet::SpecialSelf).Get();
-    bindings_.Truncate(!records.empty() && records.front().variable.Get() == self ? 1 : 0);
+    bindings_.Truncate(passRecords_);
     resolver.GetTracer().Begin(*context_);
     return resolver.Solve(query.term, *ruleSet_, context_, bindings_);
 }
@@ -124,9 +140,12 @@ void CLogicProgram::AskJudgement(const CQuery& query, CSharedPtr<ITerm> CLogicCo
 {
     if (!Ask(query, resolver))
         return;
-    const CSharedPtr<ITerm>& answer = query.Argument(0);
-    if (!FindUnboundVariable(answer, bindings_))
-        (*context_).*judgement = answer->Instantiate(bindings_);
+    const CSharedPtr<ITerm>* answer = FollowBindingSlot(query.Argument(0).Get(), bindings_);
+    if (!answer)
+        return; // unbound: the judgement stays null
+    // A constant or a binder is kept as it is, terms never changing: a copy would be the same.
+    // A compound may hold variables, whose values only this query's bindings know.
+    (*context_).*judgement = (*answer)->kind == TermCompound ? (*answer)->Instantiate(bindings_) : *answer;
 }
 
 void CLogicProgram::Think()
@@ -139,6 +158,7 @@ void CLogicProgram::Think(const CResolver& resolver)
     const CQueries& queries = Queries();
     IDrivableObject* self = context_->self;
 
+    BindPassObjects();
     AskJudgement(queries.higherJudgement, &CLogicContext::higherJudgement, resolver);
     AskJudgement(queries.moveJudgement, &CLogicContext::moveJudgement, resolver);
     AskJudgement(queries.speedJudgement, &CLogicContext::speedJudgement, resolver);
@@ -148,7 +168,7 @@ void CLogicProgram::Think(const CResolver& resolver)
         const CConstant* amount = AnswerConstant(queries.actionWheel.Argument(1));
         int sideValue;
         float amountValue;
-        if (side && amount && LookUpWord(SideWords, *side, sideValue) && AmountOf(*amount, amountValue))
+        if (side && amount && LookUpWord(queries.sideWords, *side, sideValue) && AmountOf(*amount, amountValue))
             self->Steer(sideValue, amountValue);
     }
 
@@ -166,7 +186,7 @@ void CLogicProgram::Think(const CResolver& resolver)
                 continue;
             const CConstant* state = AnswerConstant(winkers[side]->Argument(1));
             int on;
-            if (state && LookUpWord(WinkerWords, *state, on))
+            if (state && LookUpWord(queries.winkerWords, *state, on))
                 car->SetWinker(side, on != 0);
         }
     }
@@ -174,9 +194,9 @@ void CLogicProgram::Think(const CResolver& resolver)
     if (IAmbientCarWithDoor* doorCar = doorCar_) {
         if (Ask(queries.actionDoor, resolver)) {
             const CConstant* door = AnswerConstant(queries.actionDoor.Argument(0));
-            if (door && PrintsAs(*door, "open"))
+            if (door && PrintsAs(*door, queries.open))
                 doorCar->OpenDoor();
-            else if (door && PrintsAs(*door, "close"))
+            else if (door && PrintsAs(*door, queries.close))
                 doorCar->CloseDoor();
         }
     }

@@ -33,7 +33,9 @@ public:
     struct CQuery;
 
 private:
-    // Solves query with a fresh binding table; the answer is read before the next query.
+    // Binds Self and CurrentLane for the whole pass.
+    void BindPassObjects();
+    // Solves query with the pass's bindings only; the answer is read before the next query.
     bool Ask(const CQuery& query, const CResolver& resolver);
     void AskJudgement(const CQuery& query, CSharedPtr<ITerm> CLogicContext::*judgement, const CResolver& resolver);
     // The constant an answer argument ends at, or null.
@@ -42,6 +44,8 @@ private:
     CSharedPtr<CRuleSet> ruleSet_;
     CSharedPtr<CLogicContext> context_;
     CBindingTable bindings_;
+    // The records every query of the pass starts with.
+    std::size_t passRecords_ = 0;
     // The driven object as a car and as a car with a door, null when it is not one: checked
     // once, an object never changing its kind.
     IAmbientCar* car_;

@@ -6,13 +6,13 @@ namespace CarLogic::LogicEngine {
 
 void CSpecificActionTapAsh::Execute(IDrivableObject* self) const
 {
-    if (auto* car = dynamic_cast<IAmbientCar*>(self))
+    if (IAmbientCar* car = self ? self->AsAmbientCar() : nullptr)
         car->TapAsh();
 }
 
 void CSpecificActionTurnOffBusStopLamp::Execute(IDrivableObject* self) const
 {
-    if (auto* bus = dynamic_cast<IBus*>(self))
+    if (IBus* bus = self ? self->AsBus() : nullptr)
         bus->TurnOffBusStopLamp();
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 using namespace CarLogic;
 using CarLogic::LogicEngine::IBindable;
 
@@ -54,6 +56,52 @@ TEST(WorldInterfaces, StripsAreRoadsButNotObjects)
     ASSERT_FALSE(road.IsNull());
     EXPECT_EQ(road->GetOffset(), 1.5);
     EXPECT_EQ(static_cast<IBindable*>(road.Get()), repeated.Get());
+}
+
+// Each interface's accessor against the checked cast of the complete object: the same
+// pointer, or null for both.
+template <class Interface>
+void ExpectAccessorMatchesCast(IBindable& object, const char* kind)
+{
+    Interface* cast = dynamic_cast<Interface*>(&object);
+    EXPECT_EQ(LogicEngine::InterfaceOf<Interface>(object), cast) << kind << " as " << typeid(Interface).name();
+}
+
+TEST(WorldInterfaces, AccessorsAnswerAsCheckedCasts)
+{
+    Fakes::FakeObject object;
+    Fakes::FakeWalker walker;
+    Fakes::FakeCar car;
+    Fakes::FakeCarWithDoor doorCar;
+    Fakes::FakeTaxi taxi;
+    Fakes::FakeBus bus;
+    Fakes::FakeBusStop stop;
+    Fakes::FakeSignal signal;
+    Fakes::FakeLane lane(-2, 3, true);
+    Fakes::FakeSidewalk sidewalk(8);
+    CRepeatedBasesLane repeated;
+    const struct {
+        IBindable* object;
+        const char* kind;
+    } objects[] = {{&object, "object"}, {&walker, "walker"}, {&car, "car"},   {&doorCar, "door car"},
+                   {&taxi, "taxi"},     {&bus, "bus"},       {&stop, "stop"}, {&signal, "signal"},
+                   {&lane, "lane"},     {&sidewalk, "sidewalk"}, {&repeated, "repeated bases"}};
+    for (const auto& o : objects) {
+        ExpectAccessorMatchesCast<IAmbientObject>(*o.object, o.kind);
+        ExpectAccessorMatchesCast<IDrivableObject>(*o.object, o.kind);
+        ExpectAccessorMatchesCast<IAmbientCar>(*o.object, o.kind);
+        ExpectAccessorMatchesCast<IAmbientCarWithDoor>(*o.object, o.kind);
+        ExpectAccessorMatchesCast<ITaxi>(*o.object, o.kind);
+        ExpectAccessorMatchesCast<IBus>(*o.object, o.kind);
+        ExpectAccessorMatchesCast<IRoad>(*o.object, o.kind);
+        ExpectAccessorMatchesCast<ILane>(*o.object, o.kind);
+        ExpectAccessorMatchesCast<ISignal>(*o.object, o.kind);
+        ExpectAccessorMatchesCast<IBusStop>(*o.object, o.kind);
+    }
+    // Reached through another interface of the same object, the answer is the same.
+    IAmbientObject& asObject = taxi;
+    EXPECT_EQ(asObject.AsTaxi(), static_cast<ITaxi*>(&taxi));
+    EXPECT_EQ(asObject.AsBus(), nullptr);
 }
 
 TEST(WorldInterfaces, FakeWorldFindsLanesAndNeighbours)

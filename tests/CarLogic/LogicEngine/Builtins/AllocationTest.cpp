@@ -63,12 +63,14 @@ TEST_F(BuiltinAllocations, GoalsThatMakeNoTermTakeNoHeap)
         "memorizedTerm(k, X)",
         "less(1, 2)",
         "not(less(2, 1))",
+        "memorizedTerm(keptUnderAKeyLongerThanAShortString, X)",
     };
     for (const char* goal : goals) {
         Load(goal);
         Context().higherJudgement = TermTest::Compound("overtake", {TermTest::Atom("right")});
         Context().moveJudgement = TermTest::Atom("keep");
         Context().memorized["k"] = TermTest::Num(1);
+        Context().memorized["keptUnderAKeyLongerThanAShortString"] = TermTest::Num(2);
         EXPECT_EQ(AllocationsOfRun(), 0) << goal;
     }
 }

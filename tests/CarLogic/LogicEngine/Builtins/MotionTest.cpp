@@ -125,6 +125,7 @@ TEST_F(MotionBuiltins, PositionsAndSizes)
         {"position(Self, X, Y)", true, 1, "-2.0"},
         {"position(Self, X, Y)", true, 2, "100.0"},
         {"position(Self, X, X)", true},
+        {"position(Self, X, X)", true, 1, "-2.0"}, // the second binding goes past the first
         {"position(Self, 1, Y)", false},
         {"position(Self, X, 100)", false},
         {"position(f(Self), X, Y)", false},
