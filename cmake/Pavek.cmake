@@ -20,6 +20,8 @@ function(pavek_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
+    # Listing the cases of a sanitized binary can take far beyond the default 5 s on a loaded machine.
+    DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "PAVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
 endfunction()
 
