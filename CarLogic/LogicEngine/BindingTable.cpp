@@ -56,6 +56,7 @@ CBindingTable::CBindingTable(const CBindingTable& other)
 CBindingTable::CBindingTable(CBindingTable&& other) noexcept
     : records_(std::move(other.records_)), lookup_(other.lookup_)
 {
+    other.Rehint();
     Rehint();
 }
 
@@ -74,6 +75,7 @@ CBindingTable& CBindingTable::operator=(CBindingTable&& other) noexcept
     if (this != &other) {
         records_ = std::move(other.records_);
         lookup_ = other.lookup_;
+        other.Rehint();
         Rehint();
     }
     return *this;
@@ -81,6 +83,7 @@ CBindingTable& CBindingTable::operator=(CBindingTable&& other) noexcept
 
 void CBindingTable::Rehint()
 {
+    size_ = records_.size();
     std::fill(std::begin(marks_), std::end(marks_), 0);
     for (std::size_t i = 0; i < records_.size(); ++i) {
         Mark(records_[i].variable.Get());
@@ -125,6 +128,7 @@ CSharedPtr<ITerm> CBindingTable::Find(const ITerm* term) const
 void CBindingTable::Remove(std::size_t size)
 {
     records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(size), records_.end());
+    size_ = size;
     if (size == 0)
         std::fill(std::begin(marks_), std::end(marks_), 0);
 }

@@ -134,12 +134,12 @@ public:
     }
 
     const std::vector<CBinding>& GetRecords() const { return records_; }
-    std::size_t GetSize() const { return records_.size(); }
+    std::size_t GetSize() const { return size_; }
     // Records are only ever appended, so a size taken earlier is a snapshot: truncating to it
     // restores the table as it was.
     void Truncate(std::size_t size)
     {
-        if (size < records_.size())
+        if (size < size_)
             Remove(size);
     }
     void Clear() { Truncate(0); }
@@ -220,12 +220,13 @@ private:
                                        std::size_t valueLink)
     {
         const ITerm* key = variable.Get();
-        const std::size_t at = records_.size();
+        const std::size_t at = size_;
         const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
         if (at < records_.capacity()) [[likely]]
             records_.emplace_back(variable, value, linkEnd);
         else
             AppendGrowing(variable, value, linkEnd);
+        ++size_;
         Mark(key);
         if (lookup_ == ELookup::Hinted) {
             key->boundIn_ = this;
@@ -241,6 +242,9 @@ private:
     void Rehint();
 
     std::vector<CBinding> records_;
+    // records_.size(), kept apart: the records are 40 bytes, and their count is asked for at
+    // every step of a proof.
+    std::size_t size_ = 0;
     ELookup lookup_;
     // Mark's bits: those of the keys of the records, and maybe of keys gone since; cleared
     // with the last record.

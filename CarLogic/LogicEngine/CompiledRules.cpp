@@ -2,8 +2,6 @@
 
 #include "CarLogic/LogicEngine/BuiltinRuleTable.h"
 
-#include <algorithm>
-#include <functional>
 #include <unordered_map>
 
 namespace CarLogic::LogicEngine {
@@ -37,7 +35,6 @@ CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable*
         for (const CSharedPtr<CClause>& clause : predicate.all) {
             const auto& head = static_cast<const CCompoundTerm&>(*clause->head);
             CCompiledClause& compiled = clauses_.emplace_back();
-            compiled.source = clause.Get();
             compiled.head = &head;
             compiled.headKeys = clause->headKeys;
             for (const CSharedPtr<ITerm>& argument : head.GetArgs())

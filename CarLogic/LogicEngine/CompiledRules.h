@@ -6,8 +6,7 @@
 #include "CarLogic/LogicEngine/BindingTable.h"
 #include "CarLogic/LogicEngine/RuleSet.h"
 
-#include <cstdint>
-#include <memory>
+#include <array>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -24,7 +23,6 @@ struct CCompiledGoal {
 };
 
 struct CCompiledClause {
-    const CClause* source;
     const CCompoundTerm* head;
     const CCompiledGoal* body; // the body goals in source order
     const CCompiledGoal* bodyEnd;
