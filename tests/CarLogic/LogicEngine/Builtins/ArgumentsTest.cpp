@@ -119,6 +119,31 @@ TEST(BuiltinArguments, CheckedOutputBindsOrComparesWithinATenth)
     EXPECT_FALSE(CheckedOutput(Compound("f", {Num(5)}), 5.0f, bindings));
 }
 
+TEST(BuiltinArguments, OutputsLandAtTheEndOfAVariablesChain)
+{
+    // X stands for Y, which stands for nothing: a result for X is Y's value.
+    CBindingTable bindings;
+    Term x = Var(), y = Var(), z = Var();
+    bindings.Bind(x, y);
+    EXPECT_TRUE(UnifyOutput(x, Num(2), bindings));
+    EXPECT_EQ(Text(y, bindings), "2.0");
+    EXPECT_TRUE(UnifyOutput(x, Num(2.04f), bindings)); // now bound: compared
+    EXPECT_FALSE(UnifyOutput(y, Num(3), bindings));
+    EXPECT_FALSE(BindNumber(x, 4, bindings));
+    bindings.Bind(z, x);
+    EXPECT_FALSE(BindNumber(z, 4, bindings)); // bound through two links
+    Term w = Var(), v = Var();
+    bindings.Bind(w, v);
+    EXPECT_TRUE(BindNumber(w, 5, bindings));
+    EXPECT_EQ(Text(v, bindings), "5.0");
+    EXPECT_EQ(Text(w, bindings), "5.0");
+    // A result that is a variable itself is left to unification, which binds one to the other.
+    Term a = Var(), b = Var();
+    EXPECT_TRUE(UnifyOutput(a, b, bindings));
+    EXPECT_TRUE(UnifyOutput(b, Atom("k"), bindings));
+    EXPECT_EQ(Text(a, bindings), "k");
+}
+
 TEST(BuiltinArguments, AtomTablesBothWays)
 {
     Term leftTerm = Atom("left"), oneTerm = Num(1), upperTerm = Atom("Left");
