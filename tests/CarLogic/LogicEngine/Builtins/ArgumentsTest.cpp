@@ -104,6 +104,16 @@ TEST(BuiltinArguments, PositionsAreNumbersOrObjectsAlongTheRoad)
     EXPECT_FALSE(PositionArgument(Binder(Fakes::Borrow(sidewalk)), bindings, y));
     EXPECT_FALSE(PositionArgument(Var(), bindings, y));
     EXPECT_FALSE(PositionArgument(Compound("f", {Num(1)}), bindings, y));
+    // Through a variable's chain, to either kind.
+    Term toNumber = Var(), toSignal = Var(), toCompound = Var();
+    bindings.Bind(toNumber, Num(3));
+    bindings.Bind(toSignal, Binder(Fakes::Borrow(signal)));
+    bindings.Bind(toCompound, Compound("f", {Num(1)}));
+    EXPECT_TRUE(PositionArgument(toNumber, bindings, y));
+    EXPECT_EQ(y, 3.0f);
+    EXPECT_TRUE(PositionArgument(toSignal, bindings, y));
+    EXPECT_EQ(y, 42.0f);
+    EXPECT_FALSE(PositionArgument(toCompound, bindings, y));
 }
 
 TEST(BuiltinArguments, CheckedOutputBindsOrComparesWithinATenth)
