@@ -37,11 +37,15 @@ std::string TextOf(const CConstant& constant)
 
 bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings, float& y)
 {
-    if (const CConstant* constant = ConstantArgument(argument, bindings)) {
+    // One walk of a variable's chain serves both readings.
+    const ITerm* term = argument.Get();
+    if (IsVariable(term))
+        term = FollowBindingRaw(term, bindings);
+    if (const CConstant* constant = AsConstant(term)) {
         y = NumberOf(*constant);
         return true;
     }
-    IAmbientObject* object = ObjectArgument<IAmbientObject>(argument, bindings);
+    IAmbientObject* object = BinderObject<IAmbientObject>(AsObjectBinder(term));
     if (!object)
         return false;
     y = PositionY(*object);

@@ -99,9 +99,17 @@ inline bool BindNumber(const CSharedPtr<ITerm>& argument, float value, CBindingT
     output.Bind(bindings.MakeNumber(value), bindings);
     return true;
 }
-// Unified output: the answer of unifying the argument with result.
+// Unified output: the answer of unifying the argument with result. An unbound variable, the
+// usual argument, is bound to a result that is no variable as unification would bind it.
 inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITerm>& result, CBindingTable& bindings)
 {
+    if (IsVariable(argument.Get()) && result && !IsVariable(result.Get())) {
+        const COutput output(argument, bindings);
+        if (output) {
+            output.Bind(result, bindings);
+            return true;
+        }
+    }
     return Unify(argument, result, bindings, bindings);
 }
 // Checked output: an unbound variable is bound to value; a constant must lie strictly within

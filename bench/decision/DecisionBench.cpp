@@ -86,6 +86,33 @@ private:
     float y_;
 };
 
+// Lanes and sidewalks that answer without a record either: the fakes' records would print
+// every call.
+class CQuietLane : public CarLogic::ILane {
+public:
+    CQuietLane(double offset, bool up) : offset_(offset), up_(up) {}
+    double GetOffset() override { return offset_; }
+    CSharedPtr<CarLogic::IAmbientObject> FindAmbientObject(CSharedPtr<CarLogic::IDrivableObject>, float,
+                                                           float) override
+    {
+        return {};
+    }
+    bool IsUpLane() override { return up_; }
+
+private:
+    double offset_;
+    bool up_;
+};
+
+class CQuietSidewalk : public CarLogic::ISidewalk {
+public:
+    explicit CQuietSidewalk(double offset) : offset_(offset) {}
+    double GetOffset() override { return offset_; }
+
+private:
+    double offset_;
+};
+
 class CQuietWorld : public CarLogic::IVirtualWorld {
 public:
     CSharedPtr<CarLogic::IAmbientCar> GetPlayerBike() override { return {}; }
@@ -102,9 +129,9 @@ public:
     float GetGoalPosition() override { return 750; }
 
 private:
-    CSharedPtr<CarLogic::ILane> lane_{new Fakes::FakeLane(-2, 3, true)};
-    CSharedPtr<CarLogic::ISidewalk> sidewalks_[2] = {CSharedPtr<CarLogic::ISidewalk>(new Fakes::FakeSidewalk(-8)),
-                                                     CSharedPtr<CarLogic::ISidewalk>(new Fakes::FakeSidewalk(8))};
+    CSharedPtr<CarLogic::ILane> lane_{new CQuietLane(-2, true)};
+    CSharedPtr<CarLogic::ISidewalk> sidewalks_[2] = {CSharedPtr<CarLogic::ISidewalk>(new CQuietSidewalk(-8)),
+                                                     CSharedPtr<CarLogic::ISidewalk>(new CQuietSidewalk(8))};
 };
 
 // The game's rule files, by their names under "GameData/CarLogic/"; tools/bench runs from the

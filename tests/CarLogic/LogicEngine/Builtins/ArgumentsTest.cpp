@@ -104,6 +104,16 @@ TEST(BuiltinArguments, PositionsAreNumbersOrObjectsAlongTheRoad)
     EXPECT_FALSE(PositionArgument(Binder(Fakes::Borrow(sidewalk)), bindings, y));
     EXPECT_FALSE(PositionArgument(Var(), bindings, y));
     EXPECT_FALSE(PositionArgument(Compound("f", {Num(1)}), bindings, y));
+    // Through a variable's chain, to either kind.
+    Term toNumber = Var(), toSignal = Var(), toCompound = Var();
+    bindings.Bind(toNumber, Num(3));
+    bindings.Bind(toSignal, Binder(Fakes::Borrow(signal)));
+    bindings.Bind(toCompound, Compound("f", {Num(1)}));
+    EXPECT_TRUE(PositionArgument(toNumber, bindings, y));
+    EXPECT_EQ(y, 3.0f);
+    EXPECT_TRUE(PositionArgument(toSignal, bindings, y));
+    EXPECT_EQ(y, 42.0f);
+    EXPECT_FALSE(PositionArgument(toCompound, bindings, y));
 }
 
 TEST(BuiltinArguments, CheckedOutputBindsOrComparesWithinATenth)
@@ -117,6 +127,31 @@ TEST(BuiltinArguments, CheckedOutputBindsOrComparesWithinATenth)
     EXPECT_TRUE(CheckedOutput(Atom("5"), 4.95f, bindings));
     EXPECT_FALSE(CheckedOutput(Num(5), 4.75f, bindings));
     EXPECT_FALSE(CheckedOutput(Compound("f", {Num(5)}), 5.0f, bindings));
+}
+
+TEST(BuiltinArguments, OutputsLandAtTheEndOfAVariablesChain)
+{
+    // X stands for Y, which stands for nothing: a result for X is Y's value.
+    CBindingTable bindings;
+    Term x = Var(), y = Var(), z = Var();
+    bindings.Bind(x, y);
+    EXPECT_TRUE(UnifyOutput(x, Num(2), bindings));
+    EXPECT_EQ(Text(y, bindings), "2.0");
+    EXPECT_TRUE(UnifyOutput(x, Num(2.04f), bindings)); // now bound: compared
+    EXPECT_FALSE(UnifyOutput(y, Num(3), bindings));
+    EXPECT_FALSE(BindNumber(x, 4, bindings));
+    bindings.Bind(z, x);
+    EXPECT_FALSE(BindNumber(z, 4, bindings)); // bound through two links
+    Term w = Var(), v = Var();
+    bindings.Bind(w, v);
+    EXPECT_TRUE(BindNumber(w, 5, bindings));
+    EXPECT_EQ(Text(v, bindings), "5.0");
+    EXPECT_EQ(Text(w, bindings), "5.0");
+    // A result that is a variable itself is left to unification, which binds one to the other.
+    Term a = Var(), b = Var();
+    EXPECT_TRUE(UnifyOutput(a, b, bindings));
+    EXPECT_TRUE(UnifyOutput(b, Atom("k"), bindings));
+    EXPECT_EQ(Text(a, bindings), "k");
 }
 
 TEST(BuiltinArguments, AtomTablesBothWays)
