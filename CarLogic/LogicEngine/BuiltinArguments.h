@@ -43,8 +43,7 @@ inline const CObjectBinder* BinderArgument(const CSharedPtr<ITerm>& argument, co
 template <class Interface>
 Interface* BinderObject(const CObjectBinder* binder)
 {
-    IBindable* object = binder ? binder->GetObject().Get() : nullptr;
-    return object ? InterfaceOf<Interface>(*object) : nullptr;
+    return binder ? binder->As<Interface>() : nullptr;
 }
 template <class Interface>
 CSharedPtr<Interface> CastArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)

@@ -7,8 +7,6 @@
 #include "LibTavirno/SharedPtr.h"
 #include "Platform/MFC/String.h"
 
-#include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -101,43 +99,18 @@ private:
 class CObjectBinder : public ITerm {
 public:
     explicit CObjectBinder(CSharedPtr<IBindable> object) : ITerm(TermObjectBinder), object_(std::move(object)) {}
-    // A binder of an object the world handed out as Interface, which it then is without a cast.
-    template <class Interface>
-        requires(!std::is_same_v<Interface, IBindable>)
-    explicit CObjectBinder(const CSharedPtr<Interface>& object) : ITerm(TermObjectBinder), object_(object)
-    {
-        casts_[0] = {&typeid(Interface), object.Get()};
-        nextCast_ = 1;
-    }
 
     const CSharedPtr<IBindable>& GetObject() const { return object_; }
 
-    // The object as Interface, null when it is not one. Rules ask the same few objects the
-    // same way over and over, so each binder remembers the checked casts it made.
+    // The object as Interface, null when it is not one.
     template <class Interface>
     Interface* As() const
     {
-        const std::type_info* type = &typeid(Interface);
-        for (const CCast& cast : casts_) {
-            if (cast.type == type)
-                return static_cast<Interface*>(cast.object);
-        }
-        Interface* object = dynamic_cast<Interface*>(object_.Get());
-        casts_[nextCast_] = {type, object};
-        nextCast_ = (nextCast_ + 1) % CastsKept;
-        return object;
+        return object_ ? InterfaceOf<Interface>(*object_) : nullptr;
     }
 
 private:
-    struct CCast {
-        const std::type_info* type;
-        void* object; // the object as that type; null when it is not one
-    };
-    static constexpr std::size_t CastsKept = 4;
-
     CSharedPtr<IBindable> object_;
-    mutable CCast casts_[CastsKept] = {};
-    mutable std::size_t nextCast_ = 0;
 };
 
 // Checked views of a term of a known kind; null for another kind or a null pointer.

@@ -56,9 +56,9 @@ TEST(BuiltinArguments, ObjectArgumentsAreCastFromBindersOnly)
     EXPECT_TRUE(CastArgument<CarLogic::IAmbientObject>(Compound("f", {Binder(Fakes::Borrow(taxi))}), bindings).IsNull());
 }
 
-TEST(BuiltinArguments, BindersKeepTheirCastsRight)
+TEST(BuiltinArguments, BindersAnswerForTheirObjectsInterfaces)
 {
-    // More interfaces than a binder keeps casts of, asked in turn and again.
+    // Every interface, asked in turn and again.
     Fakes::FakeTaxi taxi;
     Term kept = Binder(Fakes::Borrow(taxi));
     const CObjectBinder& taxiBinder = *AsObjectBinder(kept.Get());
