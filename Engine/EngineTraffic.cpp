@@ -353,8 +353,9 @@ void CEngine::SpawnAndCullPass(int side)
     CCarList& list = side == 1 ? upCars_ : downCars_;
     CAmbientObjectList& sideObjects = side == 1 ? upObjects_ : downObjects_;
     double b = bike_->GetPosition().y;
+    // The lists are only read until a car is added: no counted copies.
     for (int i = 0; i < list.GetSize();) {
-        C2DPoint position = list.GetAt(i)->GetPosition();
+        C2DPoint position = list.PeekAt(i)->GetPosition();
         if (std::fabs(position.x) > 25.0 || position.y < b - 110.0 || position.y > b + 310.0)
             list.RemoveAt(i);
         else
@@ -386,9 +387,9 @@ void CEngine::SpawnAndCullPass(int side)
             continue;
         bool blocked = false;
         for (int i = 0; i < list.GetSize() && !blocked; ++i)
-            blocked = candidate->OverlapsAlongRoad(*list.GetAt(i), 8.0);
+            blocked = candidate->OverlapsAlongRoad(*list.PeekAt(i), 8.0);
         for (int i = 0; i < sideObjects.GetSize() && !blocked; ++i)
-            blocked = candidate->OverlapsWithMargin(*sideObjects.GetAt(i), 20.0);
+            blocked = candidate->OverlapsWithMargin(*sideObjects.PeekAt(i), 20.0);
         if (blocked || (lane == -1 && curbLaneClosed_))
             continue;
         list.Add(candidate);
@@ -413,7 +414,7 @@ bool CEngine::PlaceWalker(CCar* walker, int side, double y, std::vector<double>&
     CCarList& list = side == 1 ? upCars_ : downCars_;
     double walkerY = walker->GetPosition().y;
     for (int i = 0; i < list.GetSize(); ++i) {
-        CSharedPtr<CCar> other = list.GetAt(i);
+        const CCar* other = list.PeekAt(i);
         if (other->GetKind() == CCar::KindWalker && std::fabs(other->GetPosition().y - walkerY) <= 1.0)
             return false;
     }
