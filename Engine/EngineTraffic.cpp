@@ -353,7 +353,7 @@ void CEngine::SpawnAndCullPass(int side)
     CCarList& list = side == 1 ? upCars_ : downCars_;
     CAmbientObjectList& sideObjects = side == 1 ? upObjects_ : downObjects_;
     double b = bike_->GetPosition().y;
-    // The lists are only read until a car is added: no counted copies.
+    // Places and overlaps are read without counted copies.
     for (int i = 0; i < list.GetSize();) {
         C2DPoint position = list.PeekAt(i)->GetPosition();
         if (std::fabs(position.x) > 25.0 || position.y < b - 110.0 || position.y > b + 310.0)
