@@ -367,6 +367,8 @@ void CEngine::SpawnAndCullPass(int side)
     int target = static_cast<int>(lanes * 400 * density * 0.001);
     int count = list.GetSize();
     int tries = count < target ? std::min(target - count, lanes) : 0;
+    if (tries == 0)
+        return;
     std::vector<double> entries = road_->CrosswalksBetween(b, b + 200.0);
 
     CSharedPtr<CCar> candidate;
