@@ -256,7 +256,8 @@ void CEngine::MovementPass(int side)
             index.Near(own.low - objectBound, own.high + objectBound, near);
         next = 0;
         for (int j = 0; j < obstacles.GetSize(); ++j) {
-            if (!NextNear(j, near, next, move, objectBound))
+            // Without a bound every obstacle is visited.
+            if (objectBound >= 0.0 && !NextNear(j, near, next, move, objectBound))
                 break;
             CAmbientObject* obstacle = obstacles.PeekAt(j);
             const SReach reach = taken ? index.GetReach(j) : ReachOf(*obstacle);
