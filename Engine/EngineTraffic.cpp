@@ -256,7 +256,8 @@ void CEngine::MovementPass(int side)
             index.Near(own.low - objectBound, own.high + objectBound, near);
         next = 0;
         for (int j = 0; j < obstacles.GetSize(); ++j) {
-            if (!NextNear(j, near, next, move, objectBound))
+            // Without a bound every obstacle is visited.
+            if (objectBound >= 0.0 && !NextNear(j, near, next, move, objectBound))
                 break;
             CAmbientObject* obstacle = obstacles.PeekAt(j);
             const SReach reach = taken ? index.GetReach(j) : ReachOf(*obstacle);
@@ -353,8 +354,9 @@ void CEngine::SpawnAndCullPass(int side)
     CCarList& list = side == 1 ? upCars_ : downCars_;
     CAmbientObjectList& sideObjects = side == 1 ? upObjects_ : downObjects_;
     double b = bike_->GetPosition().y;
+    // Places and overlaps are read without counted copies.
     for (int i = 0; i < list.GetSize();) {
-        C2DPoint position = list.GetAt(i)->GetPosition();
+        C2DPoint position = list.PeekAt(i)->GetPosition();
         if (std::fabs(position.x) > 25.0 || position.y < b - 110.0 || position.y > b + 310.0)
             list.RemoveAt(i);
         else
@@ -366,6 +368,8 @@ void CEngine::SpawnAndCullPass(int side)
     int target = static_cast<int>(lanes * 400 * density * 0.001);
     int count = list.GetSize();
     int tries = count < target ? std::min(target - count, lanes) : 0;
+    if (tries == 0)
+        return;
     std::vector<double> entries = road_->CrosswalksBetween(b, b + 200.0);
 
     CSharedPtr<CCar> candidate;
@@ -386,9 +390,9 @@ void CEngine::SpawnAndCullPass(int side)
             continue;
         bool blocked = false;
         for (int i = 0; i < list.GetSize() && !blocked; ++i)
-            blocked = candidate->OverlapsAlongRoad(*list.GetAt(i), 8.0);
+            blocked = candidate->OverlapsAlongRoad(*list.PeekAt(i), 8.0);
         for (int i = 0; i < sideObjects.GetSize() && !blocked; ++i)
-            blocked = candidate->OverlapsWithMargin(*sideObjects.GetAt(i), 20.0);
+            blocked = candidate->OverlapsWithMargin(*sideObjects.PeekAt(i), 20.0);
         if (blocked || (lane == -1 && curbLaneClosed_))
             continue;
         list.Add(candidate);
@@ -413,7 +417,7 @@ bool CEngine::PlaceWalker(CCar* walker, int side, double y, std::vector<double>&
     CCarList& list = side == 1 ? upCars_ : downCars_;
     double walkerY = walker->GetPosition().y;
     for (int i = 0; i < list.GetSize(); ++i) {
-        CSharedPtr<CCar> other = list.GetAt(i);
+        const CCar* other = list.PeekAt(i);
         if (other->GetKind() == CCar::KindWalker && std::fabs(other->GetPosition().y - walkerY) <= 1.0)
             return false;
     }
