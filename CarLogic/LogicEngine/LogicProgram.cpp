@@ -127,7 +127,8 @@ bool CLogicProgram::Ask(const CQuery& query, const CResolver& resolver)
 {
     bindings_.Truncate(passRecords_);
     resolver.GetTracer().Begin(*context_);
-    return resolver.Solve(query.term, *ruleSet_, context_, bindings_);
+    // BindPassObjects bound Self and the lane, or found no lane, which no query would either.
+    return resolver.Solve(query.term, *ruleSet_, context_, bindings_, CResolver::EPassObjects::Bound);
 }
 
 const CConstant* CLogicProgram::AnswerConstant(const CSharedPtr<ITerm>& argument) const
