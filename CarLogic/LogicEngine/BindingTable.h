@@ -83,6 +83,21 @@ public:
         else // a value that is no variable closes no loop and has no chain of its own
             Append(bindEnd == NoRecord ? variable : records_[bindEnd].value, value, NoRecord);
     }
+    // BindVariable(bindEnd, variable, MakeNumber(value)) without a handle in between: the
+    // record takes the pool's own term. Inlined: arithmetic calls it once a goal, and a call
+    // of its own costs as much again.
+    [[gnu::always_inline]] void BindNumber(std::size_t bindEnd, const CSharedPtr<ITerm>& variable, float value)
+    {
+        const CSharedPtr<ITerm>& key = bindEnd == NoRecord ? variable : records_[bindEnd].value;
+        // MakeNumber's first try, inline: in steady use it finds a free term.
+        if (nextNumber_ < numbers_.size() && numbers_[nextNumber_].GetCount() == 1) [[likely]] {
+            const CSharedPtr<ITerm>& number = numbers_[nextNumber_++];
+            static_cast<CConstant&>(*number).SetNumber(value);
+            Append(key, number, NoRecord);
+        } else {
+            Append(key, MakeNumber(value), NoRecord);
+        }
+    }
     // Bind(variable, value) when variable has no record and value is a variable; false,
     // recording nothing, when variable has a record.
     bool BindFreshToVariable(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
