@@ -171,8 +171,7 @@ private:
         if (lookup_ == ELookup::Hinted && term && term->boundIn_ == this) {
             const std::size_t at = term->boundAt_;
             // The hint may name a record since dropped, or one past the limit.
-            return records_.data() + at < std::to_address(records_.end()) && at < limit &&
-                           records_[at].variable.Get() == term
+            return at < size_ && at < limit && records_[at].variable.Get() == term
                        ? at
                        : NoRecord;
         }
@@ -237,7 +236,7 @@ private:
         const ITerm* key = variable.Get();
         const std::size_t at = size_;
         const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
-        if (at < records_.capacity()) [[likely]]
+        if (at < capacity_) [[likely]]
             records_.emplace_back(variable, value, linkEnd);
         else
             AppendGrowing(variable, value, linkEnd);
@@ -260,6 +259,8 @@ private:
     // records_.size(), kept apart: the records are 40 bytes, and their count is asked for at
     // every step of a proof.
     std::size_t size_ = 0;
+    // records_.capacity(), kept apart for the same reason.
+    std::size_t capacity_ = 0;
     ELookup lookup_;
     // Mark's bits: those of the keys of the records, and maybe of keys gone since; cleared
     // with the last record.
