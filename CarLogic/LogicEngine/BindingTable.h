@@ -90,8 +90,10 @@ public:
     {
         const CSharedPtr<ITerm>& key = bindEnd == NoRecord ? variable : records_[bindEnd].value;
         // MakeNumber's first try, inline: in steady use it finds a free term.
-        if (nextNumber_ < numbers_.size() && numbers_[nextNumber_].GetCount() == 1) [[likely]] {
-            const CSharedPtr<ITerm>& number = numbers_[nextNumber_++];
+        const std::size_t at = nextNumber_ < numbers_.size() ? nextNumber_ : 0;
+        if (at < numbers_.size() && numbers_[at].GetCount() == 1) [[likely]] {
+            nextNumber_ = at + 1;
+            const CSharedPtr<ITerm>& number = numbers_[at];
             static_cast<CConstant&>(*number).SetNumber(value);
             Append(key, number, NoRecord);
         } else {
