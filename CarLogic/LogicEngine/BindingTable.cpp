@@ -36,6 +36,7 @@ CBindingTable::CBindingTable(ELookup lookup) : lookup_(lookup)
     } else {
         records_.reserve(16);
     }
+    capacity_ = records_.capacity();
 }
 
 CBindingTable::~CBindingTable()
@@ -84,6 +85,7 @@ CBindingTable& CBindingTable::operator=(CBindingTable&& other) noexcept
 void CBindingTable::Rehint()
 {
     size_ = records_.size();
+    capacity_ = records_.capacity();
     std::fill(std::begin(marks_), std::end(marks_), 0);
     for (std::size_t i = 0; i < records_.size(); ++i) {
         Mark(records_[i].variable.Get());
@@ -102,11 +104,13 @@ void CBindingTable::AppendGrowing(const CSharedPtr<ITerm>& variable, const CShar
     CBinding record(variable, value, linkEnd);
     records_.reserve(records_.size() * 4);
     records_.push_back(std::move(record));
+    capacity_ = records_.capacity();
 }
 
 std::size_t CBindingTable::SearchIndex(const ITerm* term, std::size_t limit) const
 {
-    for (std::size_t i = 0; i < records_.size() && i < limit; ++i) {
+    const std::size_t end = std::min(size_, limit);
+    for (std::size_t i = 0; i < end; ++i) {
         if (records_[i].variable.Get() == term)
             return i;
     }
@@ -139,7 +143,7 @@ std::size_t CBindingTable::ContinueFromValue(std::size_t link) const
     // compound, which head unification leaves when a head names a variable twice; they are
     // rare.
     std::size_t last = link;
-    for (std::size_t steps = 0; link != NoRecord && steps <= records_.size(); ++steps) {
+    for (std::size_t steps = 0; link != NoRecord && steps <= size_; ++steps) {
         const ITerm* value = records_[link].value.Get();
         if (IsVariable(value))
             break;

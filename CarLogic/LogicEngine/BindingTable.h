@@ -83,6 +83,23 @@ public:
         else // a value that is no variable closes no loop and has no chain of its own
             Append(bindEnd == NoRecord ? variable : records_[bindEnd].value, value, NoRecord);
     }
+    // BindVariable(bindEnd, variable, MakeNumber(value)) without a handle in between: the
+    // record takes the pool's own term. Inlined: arithmetic calls it once a goal, and a call
+    // of its own costs as much again.
+    [[gnu::always_inline]] void BindNumber(std::size_t bindEnd, const CSharedPtr<ITerm>& variable, float value)
+    {
+        const CSharedPtr<ITerm>& key = bindEnd == NoRecord ? variable : records_[bindEnd].value;
+        // MakeNumber's first try, inline: in steady use it finds a free term.
+        const std::size_t at = nextNumber_ < numbers_.size() ? nextNumber_ : 0;
+        if (at < numbers_.size() && numbers_[at].GetCount() == 1) [[likely]] {
+            nextNumber_ = at + 1;
+            const CSharedPtr<ITerm>& number = numbers_[at];
+            static_cast<CConstant&>(*number).SetNumber(value);
+            Append(key, number, NoRecord);
+        } else {
+            Append(key, MakeNumber(value), NoRecord);
+        }
+    }
     // Bind(variable, value) when variable has no record and value is a variable; false,
     // recording nothing, when variable has a record.
     bool BindFreshToVariable(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
@@ -156,8 +173,7 @@ private:
         if (lookup_ == ELookup::Hinted && term && term->boundIn_ == this) {
             const std::size_t at = term->boundAt_;
             // The hint may name a record since dropped, or one past the limit.
-            return records_.data() + at < std::to_address(records_.end()) && at < limit &&
-                           records_[at].variable.Get() == term
+            return at < size_ && at < limit && records_[at].variable.Get() == term
                        ? at
                        : NoRecord;
         }
@@ -222,7 +238,7 @@ private:
         const ITerm* key = variable.Get();
         const std::size_t at = size_;
         const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
-        if (at < records_.capacity()) [[likely]]
+        if (at < capacity_) [[likely]]
             records_.emplace_back(variable, value, linkEnd);
         else
             AppendGrowing(variable, value, linkEnd);
@@ -245,6 +261,8 @@ private:
     // records_.size(), kept apart: the records are 40 bytes, and their count is asked for at
     // every step of a proof.
     std::size_t size_ = 0;
+    // records_.capacity(), kept apart for the same reason.
+    std::size_t capacity_ = 0;
     ELookup lookup_;
     // Mark's bits: those of the keys of the records, and maybe of keys gone since; cleared
     // with the last record.

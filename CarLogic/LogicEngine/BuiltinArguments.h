@@ -81,6 +81,8 @@ public:
     {
         bindings.BindVariable(bindEnd_, argument_, result);
     }
+    // Bind of a number term made for value; inlined, as the table's is.
+    [[gnu::always_inline]] void BindNumber(float value, CBindingTable& bindings) const { bindings.BindNumber(bindEnd_, argument_, value); }
 
 private:
     const CSharedPtr<ITerm>& argument_;
@@ -90,12 +92,12 @@ private:
 // Bound output of a number already worked out: false unless the argument is an unbound
 // variable, which is bound to value. A number asked of the world is asked only after a
 // COutput passed instead, so that a failing goal asks nothing.
-inline bool BindNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
+[[gnu::always_inline]] inline bool BindNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
 {
     const COutput output(argument, bindings);
     if (!output)
         return false;
-    output.Bind(bindings.MakeNumber(value), bindings);
+    output.BindNumber(value, bindings);
     return true;
 }
 // Unified output: the answer of unifying the argument with result. An unbound variable, the

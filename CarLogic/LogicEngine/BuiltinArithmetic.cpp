@@ -132,7 +132,7 @@ bool CBuiltinRuleRand::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<C
     int n = 0;
     if (!RandomCount(*count, n) || n == 0)
         return false;
-    output.Bind(NumberTerm(static_cast<float>(NextDraw() % n), bindings), bindings);
+    output.BindNumber(static_cast<float>(NextDraw() % n), bindings);
     return true;
 }
 

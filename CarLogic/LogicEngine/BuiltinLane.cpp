@@ -93,7 +93,7 @@ bool CBuiltinRuleDistance::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
     if (!output)
         return false;
     double distance = std::fabs(road->GetOffset() - PositionX(*context->self));
-    output.Bind(NumberTerm(static_cast<float>(distance), bindings), bindings);
+    output.BindNumber(static_cast<float>(distance), bindings);
     return true;
 }
 

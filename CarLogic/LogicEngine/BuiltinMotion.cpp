@@ -46,7 +46,7 @@ bool CBuiltinRuleMaxAccelerationPerformance::Execute(const CSharedPtr<ITerm>& go
     const COutput output(ArgumentOf(goal, 0), bindings);
     if (!output)
         return false;
-    output.Bind(NumberTerm(context->self->GetMaxAccelerationPerformance(), bindings), bindings);
+    output.BindNumber(context->self->GetMaxAccelerationPerformance(), bindings);
     return true;
 }
 
@@ -56,7 +56,7 @@ bool CBuiltinRuleMaxMovePerformance::Execute(const CSharedPtr<ITerm>& goal, cons
     const COutput output(ArgumentOf(goal, 0), bindings);
     if (!output)
         return false;
-    output.Bind(NumberTerm(context->self->GetMaxMovePerformance(), bindings), bindings);
+    output.BindNumber(context->self->GetMaxMovePerformance(), bindings);
     return true;
 }
 
@@ -96,7 +96,7 @@ bool CBuiltinRuleAccelerationToStop::Execute(const CSharedPtr<ITerm>& goal, cons
         if (!(0.05f * object->GetMaxAccelerationPerformance() > std::fabs(needed)))
             acceleration = -needed;
     }
-    output.Bind(NumberTerm(acceleration, bindings), bindings);
+    output.BindNumber(acceleration, bindings);
     return true;
 }
 
@@ -140,7 +140,7 @@ bool CBuiltinRuleForward::Execute(const CSharedPtr<ITerm>& goal, const CSharedPt
     if (!output)
         return false;
     const float ahead = NumberOf(*y) + static_cast<float>(TravelSign(*object)) * NumberOf(*length);
-    output.Bind(NumberTerm(ahead, bindings), bindings);
+    output.BindNumber(ahead, bindings);
     return true;
 }
 
@@ -157,7 +157,7 @@ bool CBuiltinRuleSpeedLimit::Execute(const CSharedPtr<ITerm>& goal, const CShare
     if (!output)
         return false;
     int limit = context->world->GetSpeedLimit(PositionY(*context->self));
-    output.Bind(NumberTerm(static_cast<float>(limit), bindings), bindings);
+    output.BindNumber(static_cast<float>(limit), bindings);
     return true;
 }
 
@@ -174,7 +174,7 @@ bool CBuiltinRulePosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
         return false;
     float x = 0, y = 0;
     object->GetPosition(x, y);
-    xOutput.Bind(NumberTerm(x, bindings), bindings);
+    xOutput.BindNumber(x, bindings);
     // Y walks its chain anew: it may be X itself, bound just now.
     bindings.Bind(ArgumentOf(goal, 2), NumberTerm(y, bindings));
     return true;

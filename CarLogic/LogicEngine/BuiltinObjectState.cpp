@@ -80,7 +80,7 @@ bool CBuiltinRuleWinker::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr
     int sideIndex = AtomValue(SideAtoms, *side);
     if (sideIndex < 0)
         return false;
-    output.Bind(NumberTerm(static_cast<float>(car->GetWinkerTime(sideIndex)), bindings), bindings);
+    output.BindNumber(static_cast<float>(car->GetWinkerTime(sideIndex)), bindings);
     return true;
 }
 

@@ -153,7 +153,7 @@ bool CBuiltinRuleSignalStopLinePosition::Execute(const CSharedPtr<ITerm>& goal, 
     const COutput output(ArgumentOf(goal, 1), bindings);
     if (!output)
         return false;
-    output.Bind(NumberTerm(signal->GetStopLinePosition(), bindings), bindings);
+    output.BindNumber(signal->GetStopLinePosition(), bindings);
     return true;
 }
 

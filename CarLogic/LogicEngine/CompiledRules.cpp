@@ -1,7 +1,5 @@
 #include "CarLogic/LogicEngine/CompiledRules.h"
 
-#include "CarLogic/LogicEngine/BuiltinRuleTable.h"
-
 #include <unordered_map>
 
 namespace CarLogic::LogicEngine {
@@ -75,17 +73,5 @@ CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable*
 }
 
 CCompiledRules::~CCompiledRules() = default;
-
-const CCompiledPredicate* CCompiledRules::FindPredicate(int signatureId) const
-{
-    auto id = static_cast<std::size_t>(signatureId);
-    return id < predicates_.size() && !predicates_[id].all.empty() ? &predicates_[id] : nullptr;
-}
-
-CCompiledGoal CCompiledRules::CompileGoal(const CSharedPtr<ITerm>& term) const
-{
-    const auto& compound = static_cast<const CCompoundTerm&>(*term);
-    return CCompiledGoal{&term, registry_ ? registry_->Find(term) : nullptr, FindPredicate(compound.GetSignatureId())};
-}
 
 } // namespace CarLogic::LogicEngine

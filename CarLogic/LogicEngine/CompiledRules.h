@@ -4,6 +4,7 @@
 // that proving a goal asks no table. Made once per rule set and shared by every object that
 // uses it; the parsed terms stay the clauses' own, so bindings and printed forms are theirs.
 #include "CarLogic/LogicEngine/BindingTable.h"
+#include "CarLogic/LogicEngine/BuiltinRuleTable.h"
 #include "CarLogic/LogicEngine/RuleSet.h"
 
 #include <array>
@@ -11,8 +12,6 @@
 
 namespace CarLogic::LogicEngine {
 
-class IBuiltinRule;
-class CBuiltinRuleTable;
 struct CCompiledClause;
 struct CCompiledPredicate;
 
@@ -72,11 +71,21 @@ public:
     CCompiledRules& operator=(const CCompiledRules&) = delete;
 
     const CBuiltinRuleTable* GetRegistry() const { return registry_; }
-    // A goal that is no clause's, such as a query: term must outlive the result.
-    CCompiledGoal CompileGoal(const CSharedPtr<ITerm>& term) const;
+    // A goal that is no clause's, such as a query: term must outlive the result. Inline:
+    // every query asks it.
+    CCompiledGoal CompileGoal(const CSharedPtr<ITerm>& term) const
+    {
+        const auto& compound = static_cast<const CCompoundTerm&>(*term);
+        return CCompiledGoal{&term, registry_ ? registry_->Find(term) : nullptr,
+                             FindPredicate(compound.GetSignatureId())};
+    }
 
 private:
-    const CCompiledPredicate* FindPredicate(int signatureId) const;
+    const CCompiledPredicate* FindPredicate(int signatureId) const
+    {
+        auto id = static_cast<std::size_t>(signatureId);
+        return id < predicates_.size() && !predicates_[id].all.empty() ? &predicates_[id] : nullptr;
+    }
 
     const CBuiltinRuleTable* registry_;
     std::vector<CCompiledPredicate> predicates_; // by signature number

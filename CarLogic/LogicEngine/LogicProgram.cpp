@@ -114,12 +114,16 @@ void CLogicProgram::BindPassObjects()
 {
     // What Solve would bind first in every query, bound once for the pass: nothing moves while
     // a pass runs, so Self and the lane under it stay the same from query to query.
+    // In the empty table neither has a record, and a binder closes no loop: each binding is
+    // a plain record, with no chain to walk.
     bindings_.Clear();
-    bindings_.Bind(ruleSet_->GetSpecialVariable(CRuleSet::SpecialSelf), context_->SelfBinder());
+    bindings_.BindVariable(CBindingTable::NoRecord, ruleSet_->GetSpecialVariable(CRuleSet::SpecialSelf),
+                           context_->SelfBinder());
     float x = 0, y = 0;
     context_->self->GetPosition(x, y);
     if (CSharedPtr<ILane> lane = context_->world->GetLane(x, 0))
-        bindings_.Bind(ruleSet_->GetSpecialVariable(CRuleSet::SpecialCurrentLane), context_->LaneBinder(lane));
+        bindings_.BindVariable(CBindingTable::NoRecord, ruleSet_->GetSpecialVariable(CRuleSet::SpecialCurrentLane),
+                               context_->LaneBinder(lane));
     passRecords_ = bindings_.GetSize();
 }
 
@@ -127,7 +131,8 @@ bool CLogicProgram::Ask(const CQuery& query, const CResolver& resolver)
 {
     bindings_.Truncate(passRecords_);
     resolver.GetTracer().Begin(*context_);
-    return resolver.Solve(query.term, *ruleSet_, context_, bindings_);
+    // BindPassObjects bound Self and the lane, or found no lane, which no query would either.
+    return resolver.Solve(query.term, *ruleSet_, context_, bindings_, CResolver::EPassObjects::Bound);
 }
 
 const CConstant* CLogicProgram::AnswerConstant(const CSharedPtr<ITerm>& argument) const

@@ -116,6 +116,22 @@ const CBuiltinRuleTable* ProcessRegistryOrNull(const CBuiltinRuleTable* registry
     return registry && registry == &CBuiltinRuleTable::Instance() ? registry : nullptr;
 }
 
+// Self and CurrentLane, each unless bindings has it already.
+void BindPassObjects(const CRuleSet& ruleSet, CLogicContext& context, CBindingTable& bindings)
+{
+    const CSharedPtr<ITerm>& self = ruleSet.GetSpecialVariable(CRuleSet::SpecialSelf);
+    if (!bindings.FindRecord(self.Get()))
+        bindings.Bind(self, context.SelfBinder());
+    const CSharedPtr<ITerm>& currentLane = ruleSet.GetSpecialVariable(CRuleSet::SpecialCurrentLane);
+    if (!bindings.FindRecord(currentLane.Get())) {
+        float x = 0, y = 0;
+        context.self->GetPosition(x, y);
+        CSharedPtr<ILane> lane = context.world->GetLane(x, 0);
+        if (lane)
+            bindings.Bind(currentLane, context.LaneBinder(lane));
+    }
+}
+
 } // namespace
 
 CResolver::CResolver(const IBuiltinLookup& builtins, ILogicTracer& tracer, int maxDepth)
@@ -422,19 +438,11 @@ private:
 };
 
 bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,
-                      const CSharedPtr<CLogicContext>& context, CBindingTable& bindings) const
+                      const CSharedPtr<CLogicContext>& context, CBindingTable& bindings,
+                      EPassObjects passObjects) const
 {
-    const CSharedPtr<ITerm>& self = ruleSet.GetSpecialVariable(CRuleSet::SpecialSelf);
-    if (!bindings.FindRecord(self.Get()))
-        bindings.Bind(self, context->SelfBinder());
-    const CSharedPtr<ITerm>& currentLane = ruleSet.GetSpecialVariable(CRuleSet::SpecialCurrentLane);
-    if (!bindings.FindRecord(currentLane.Get())) {
-        float x = 0, y = 0;
-        context->self->GetPosition(x, y);
-        CSharedPtr<ILane> lane = context->world->GetLane(x, 0);
-        if (lane)
-            bindings.Bind(currentLane, context->LaneBinder(lane));
-    }
+    if (passObjects == EPassObjects::Look)
+        BindPassObjects(ruleSet, *context, bindings);
     CScratchLease scratch;
     CProof proof(*this, ruleSet, context, bindings, *scratch);
     if (tracer_.Traces(*context)) {

@@ -29,10 +29,14 @@ public:
 
     CResolver(const IBuiltinLookup& builtins, ILogicTracer& tracer, int maxDepth = DefaultMaxDepth);
 
+    // Whether Solve looks for the records of Self and CurrentLane, or the caller bound them
+    // already (a decision pass binds them once for all its queries).
+    enum class EPassObjects { Look, Bound };
+
     // Proves query against ruleSet for the context's object; the answer is left in bindings.
     // Self and CurrentLane are bound first unless bindings already has them.
     bool Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
-               CBindingTable& bindings) const;
+               CBindingTable& bindings, EPassObjects passObjects = EPassObjects::Look) const;
 
     ILogicTracer& GetTracer() const { return tracer_; }
 

@@ -27,14 +27,10 @@ CRuleSet::CRuleSet()
 
 CRuleSet::~CRuleSet() = default;
 
-const CCompiledRules& CRuleSet::GetCompiled(const CBuiltinRuleTable* registry) const
+const CCompiledRules& CRuleSet::Compile(const CBuiltinRuleTable* registry) const
 {
-    for (const auto& compiled : compiled_) {
-        if (compiled->GetRegistry() == registry)
-            return *compiled;
-    }
-    compiled_.push_back(std::make_unique<CCompiledRules>(*this, registry));
-    return *compiled_.back();
+    compiled_.push_back({registry, std::make_unique<CCompiledRules>(*this, registry)});
+    return *compiled_.back().rules;
 }
 
 void CRuleSet::CPredicate::Add(const CSharedPtr<CClause>& clause)

@@ -56,7 +56,15 @@ public:
     // The clauses compiled for the built-ins of registry (null: built-ins asked per goal),
     // made on the first call for that registry and again only after a clause was added. A
     // proof may nest one for another registry, so each stays while the clauses do.
-    const CCompiledRules& GetCompiled(const CBuiltinRuleTable* registry) const;
+    // Inline: every query asks it.
+    const CCompiledRules& GetCompiled(const CBuiltinRuleTable* registry) const
+    {
+        for (const CCompiled& compiled : compiled_) {
+            if (compiled.registry == registry)
+                return *compiled.rules;
+        }
+        return Compile(registry);
+    }
 
 private:
     friend class CCompiledRules;
@@ -89,7 +97,14 @@ private:
     std::vector<CPredicate> predicates_;
     CSharedPtr<ITerm> specialVariables_[2];
     mutable bool depthLimitReported_ = false;
-    mutable std::vector<std::unique_ptr<CCompiledRules>> compiled_;
+    // GetCompiled when nothing is compiled for registry yet.
+    const CCompiledRules& Compile(const CBuiltinRuleTable* registry) const;
+
+    struct CCompiled {
+        const CBuiltinRuleTable* registry;
+        std::unique_ptr<CCompiledRules> rules;
+    };
+    mutable std::vector<CCompiled> compiled_;
 };
 
 } // namespace CarLogic::LogicEngine

@@ -216,6 +216,31 @@ TEST_F(ResolutionTest, NestedSolveOnTheSameTableKeepsTheOuterSelf)
     EXPECT_TRUE(other.calls.empty());
 }
 
+TEST_F(ResolutionTest, ACallerThatBoundThePassObjectsGetsNoSecondLookAtThem)
+{
+    // The caller's records stand for Self and CurrentLane: Solve neither adds to them nor asks
+    // the world, and in a table without them both stay unbound.
+    EXPECT_TRUE(Ask("p(x). me(Self, CurrentLane).", Compound("p", {Atom("x")})));
+    const ITerm* selfBinder = bindings.GetRecords()[0].value.Get();
+    world.calls.clear();
+    car.calls.clear();
+    NullLogicTracer tracer;
+    const CResolver resolver(builtins, tracer);
+    Term self = Var(), lane = Var();
+    EXPECT_TRUE(resolver.Solve(Compound("me", {self, lane}), *ruleSet, context, bindings,
+                               CResolver::EPassObjects::Bound));
+    EXPECT_EQ(FollowBindingRaw(self.Get(), bindings), selfBinder);
+    EXPECT_EQ(bindings.GetSize(), 4u); // the two answers only
+    EXPECT_TRUE(world.calls.empty());
+    EXPECT_TRUE(car.calls.empty());
+
+    CBindingTable empty;
+    EXPECT_TRUE(resolver.Solve(Compound("me", {self, lane}), *ruleSet, context, empty, CResolver::EPassObjects::Bound));
+    EXPECT_EQ(FollowBindingRaw(self.Get(), empty), nullptr);
+    EXPECT_EQ(FollowBindingRaw(lane.Get(), empty), nullptr);
+    EXPECT_TRUE(world.calls.empty());
+}
+
 TEST_F(ResolutionTest, ClausesWhoseFirstArgumentDiffersAreStillTraced)
 {
     Term x = Var();

@@ -63,6 +63,23 @@ TEST_F(ArithmeticBuiltins, SharedVariablesCarryResultsToLaterGoals)
     EXPECT_EQ(Value(3, 2), "6.0");
 }
 
+TEST_F(ArithmeticBuiltins, AResultReachesEveryVariableAliasedToTheOutput)
+{
+    // The output X aliased to Y either way round: the number goes to the chain's end.
+    for (const bool outputFirst : {true, false}) {
+        Load("plus(1, 2, X), multiply(Y, 2, Z)");
+        const CSharedPtr<ITerm>& x = Argument(0, 2);
+        const CSharedPtr<ITerm>& y = Argument(1, 0);
+        if (outputFirst)
+            bindings.Bind(x, y);
+        else
+            bindings.Bind(y, x);
+        ASSERT_TRUE(Run()) << outputFirst;
+        EXPECT_EQ(Value(0, 2), "3.0") << outputFirst;
+        EXPECT_EQ(Value(1, 2), "6.0") << outputFirst;
+    }
+}
+
 TEST_F(ArithmeticBuiltins, RandDrawsTheSameSequenceFromStateOne)
 {
     SeedBuiltinRandom(1);
