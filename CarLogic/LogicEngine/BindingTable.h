@@ -181,10 +181,11 @@ private:
             return NoRecord;
         return SearchIndex(term, limit);
     }
-    // A few bits per table that every key sets, by its address: a term whose bit is clear
-    // has no record, without a search. Many tables share one rule set's variables, whose
-    // hints then name another table.
-    static constexpr std::size_t MarkWords = 4;
+    // Bits per table that every key sets, by its address: a term whose bit is clear has no
+    // record, without a search. Many tables share one rule set's variables, whose hints then
+    // name another table. A decision pass leaves a hundred keys and more, so the bits are a
+    // thousand: with a quarter as many, a search that finds nothing came about half the time.
+    static constexpr std::size_t MarkWords = 16;
     static std::size_t MarkOf(const ITerm* term)
     {
         // Terms are apart by at least sixteen bytes.

@@ -113,6 +113,17 @@ inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITer
     }
     return Unify(argument, result, bindings, bindings);
 }
+// UnifyOutput of a number term made for value: an unbound variable, the usual argument,
+// takes its term straight from the table's pool, without a handle in between.
+[[gnu::always_inline]] inline bool UnifyNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
+{
+    const COutput output(argument, bindings);
+    if (output) {
+        output.BindNumber(value, bindings);
+        return true;
+    }
+    return UnifyOutput(argument, bindings.MakeNumber(value), bindings);
+}
 // Checked output: an unbound variable is bound to value; a constant must lie strictly within
 // 0.1 of it; anything else fails.
 bool CheckedOutput(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings);

@@ -96,7 +96,7 @@ bool CBuiltinRuleAbsoluteValue::Execute(const CSharedPtr<ITerm>& goal, const CSh
                                         CBindingTable& bindings) const
 {
     const CConstant* a = ConstantArgument(ArgumentOf(goal, 0), bindings);
-    return a && UnifyOutput(ArgumentOf(goal, 1), NumberTerm(std::fabs(NumberOf(*a)), bindings), bindings);
+    return a && UnifyNumber(ArgumentOf(goal, 1), std::fabs(NumberOf(*a)), bindings);
 }
 
 bool CBuiltinRuleLimitedSignedValue::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,

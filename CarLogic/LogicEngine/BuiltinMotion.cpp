@@ -188,8 +188,7 @@ bool CBuiltinRuleObjectSize::Execute(const CSharedPtr<ITerm>& goal, const CShare
         return false;
     float width = 0, length = 0;
     object->GetSize(width, length);
-    return UnifyOutput(ArgumentOf(goal, 1), NumberTerm(width, bindings), bindings) &&
-           UnifyOutput(ArgumentOf(goal, 2), NumberTerm(length, bindings), bindings);
+    return UnifyNumber(ArgumentOf(goal, 1), width, bindings) && UnifyNumber(ArgumentOf(goal, 2), length, bindings);
 }
 
 bool CBuiltinRuleDistanceY::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,

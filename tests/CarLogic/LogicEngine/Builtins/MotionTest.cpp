@@ -132,6 +132,9 @@ TEST_F(MotionBuiltins, PositionsAndSizes)
         {"objectSize(Self, W, L)", true, 2, "4.0"},
         {"objectSize(Self, 2, 4)", true},
         {"objectSize(Self, 3, L)", false},
+        {"objectSize(Self, W, L)", true, 1, "2.0"},
+        {"objectSize(Self, W, W)", false}, // the length is compared with the width just bound
+        {"objectSize(Self, f(W), L)", false},
         {"distanceY(Self, 30, D)", true, 2, "70.0"},
         {"distanceY(130, Self, D)", true, 2, "30.0"},
         {"distanceY(Self, 30, 70)", false},
