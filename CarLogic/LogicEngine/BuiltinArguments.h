@@ -128,8 +128,7 @@ inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITer
 // 0.1 of it; anything else fails.
 bool CheckedOutput(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings);
 
-// New result terms. A number is held in memory that bindings keep.
-inline CSharedPtr<ITerm> NumberTerm(float value, CBindingTable& bindings) { return bindings.MakeNumber(value); }
+// New result terms.
 // An atom of the built-ins' fixed words: text is a literal or a row of an atom table, and its
 // term is made once and shared, terms never changing.
 const CSharedPtr<ITerm>& AtomTerm(const char* text);

@@ -140,7 +140,7 @@ bool CBuiltinRuleTickCount::Execute(const CSharedPtr<ITerm>& goal, const CShared
                                     CBindingTable& bindings) const
 {
     auto ticks = static_cast<std::int32_t>(Win32::GetTickCount());
-    return UnifyOutput(ArgumentOf(goal, 0), NumberTerm(static_cast<float>(ticks), bindings), bindings);
+    return UnifyNumber(ArgumentOf(goal, 0), static_cast<float>(ticks), bindings);
 }
 
 } // namespace CarLogic::LogicEngine

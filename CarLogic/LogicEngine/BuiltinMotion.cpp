@@ -34,7 +34,7 @@ bool LimitByPerformance(const CSharedPtr<ITerm>& goal, CBindingTable& bindings, 
         value = value >= limit ? limit : value;
     else
         value = value <= -limit ? -limit : value;
-    return UnifyOutput(ArgumentOf(goal, 2), NumberTerm(value, bindings), bindings);
+    return UnifyNumber(ArgumentOf(goal, 2), value, bindings);
 }
 
 } // namespace
@@ -147,7 +147,7 @@ bool CBuiltinRuleForward::Execute(const CSharedPtr<ITerm>& goal, const CSharedPt
 bool CBuiltinRuleGoalPosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                        CBindingTable& bindings) const
 {
-    return UnifyOutput(ArgumentOf(goal, 0), NumberTerm(context->world->GetGoalPosition(), bindings), bindings);
+    return UnifyNumber(ArgumentOf(goal, 0), context->world->GetGoalPosition(), bindings);
 }
 
 bool CBuiltinRuleSpeedLimit::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
@@ -176,7 +176,7 @@ bool CBuiltinRulePosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
     object->GetPosition(x, y);
     xOutput.BindNumber(x, bindings);
     // Y walks its chain anew: it may be X itself, bound just now.
-    bindings.Bind(ArgumentOf(goal, 2), NumberTerm(y, bindings));
+    bindings.Bind(ArgumentOf(goal, 2), bindings.MakeNumber(y));
     return true;
 }
 

@@ -127,7 +127,7 @@ bool CBuiltinRuleSignalState3::Execute(const CSharedPtr<ITerm>& goal, const CSha
     int phase = signal->GetState();
     int time = signal->GetStateTime();
     return UnifyOutput(ArgumentOf(goal, 1), AtomTerm(ColourOfPhase(phase, false)), bindings) &&
-           UnifyOutput(ArgumentOf(goal, 2), NumberTerm(static_cast<float>(time), bindings), bindings);
+           UnifyNumber(ArgumentOf(goal, 2), static_cast<float>(time), bindings);
 }
 
 bool CBuiltinRuleSignalStateH::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
@@ -141,7 +141,7 @@ bool CBuiltinRuleSignalCrosswalkPosition::Execute(const CSharedPtr<ITerm>& goal,
                                                   CBindingTable& bindings) const
 {
     CSharedPtr<ISignal> signal = SignalArgument(goal, bindings);
-    return signal && UnifyOutput(ArgumentOf(goal, 1), NumberTerm(signal->GetCrosswalkPosition(), bindings), bindings);
+    return signal && UnifyNumber(ArgumentOf(goal, 1), signal->GetCrosswalkPosition(), bindings);
 }
 
 bool CBuiltinRuleSignalStopLinePosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,

@@ -23,12 +23,17 @@ const CSharedPtr<ITerm>& CLogicContext::SelfBinder()
     return selfBinder_;
 }
 
-const CSharedPtr<ITerm>& CLogicContext::LaneBinder(const CSharedPtr<ILane>& lane)
+const CSharedPtr<ITerm>* CLogicContext::CurrentLaneBinder()
 {
+    float x = 0, y = 0;
+    self->GetPosition(x, y);
+    CSharedPtr<ILane> lane = world->GetLane(x, 0);
+    if (!lane)
+        return nullptr;
     const CObjectBinder* binder = AsObjectBinder(laneBinder_.Get());
     if (!binder || binder->GetObject().Get() != static_cast<IBindable*>(lane.Get()))
         laneBinder_ = CSharedPtr<ITerm>(new CObjectBinder(lane));
-    return laneBinder_;
+    return &laneBinder_;
 }
 
 } // namespace CarLogic::LogicEngine

@@ -31,7 +31,8 @@ public:
     // Binders that resolution gives Self and CurrentLane, kept between queries: the object
     // never changes and its lane seldom does.
     const CSharedPtr<ITerm>& SelfBinder();
-    const CSharedPtr<ITerm>& LaneBinder(const CSharedPtr<ILane>& lane);
+    // The binder of the lane under the object; null when it is on none.
+    const CSharedPtr<ITerm>* CurrentLaneBinder();
 
     IVirtualWorld* world; // not owned
     IDrivableObject* self; // not owned

@@ -119,11 +119,9 @@ void CLogicProgram::BindPassObjects()
     bindings_.Clear();
     bindings_.BindVariable(CBindingTable::NoRecord, ruleSet_->GetSpecialVariable(CRuleSet::SpecialSelf),
                            context_->SelfBinder());
-    float x = 0, y = 0;
-    context_->self->GetPosition(x, y);
-    if (CSharedPtr<ILane> lane = context_->world->GetLane(x, 0))
+    if (const CSharedPtr<ITerm>* lane = context_->CurrentLaneBinder())
         bindings_.BindVariable(CBindingTable::NoRecord, ruleSet_->GetSpecialVariable(CRuleSet::SpecialCurrentLane),
-                               context_->LaneBinder(lane));
+                               *lane);
     passRecords_ = bindings_.GetSize();
 }
 

@@ -124,11 +124,8 @@ void BindPassObjects(const CRuleSet& ruleSet, CLogicContext& context, CBindingTa
         bindings.Bind(self, context.SelfBinder());
     const CSharedPtr<ITerm>& currentLane = ruleSet.GetSpecialVariable(CRuleSet::SpecialCurrentLane);
     if (!bindings.FindRecord(currentLane.Get())) {
-        float x = 0, y = 0;
-        context.self->GetPosition(x, y);
-        CSharedPtr<ILane> lane = context.world->GetLane(x, 0);
-        if (lane)
-            bindings.Bind(currentLane, context.LaneBinder(lane));
+        if (const CSharedPtr<ITerm>* lane = context.CurrentLaneBinder())
+            bindings.Bind(currentLane, *lane);
     }
 }
 
