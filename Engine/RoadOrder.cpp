@@ -102,20 +102,18 @@ void CRoadOrder::Start(const void* list, std::uint64_t revision, std::uint64_t m
     longest_ = 0.0;
 }
 
-
 void CRoadOrder::Sort()
 {
     const std::size_t count = reaches_.size();
+    const auto byKey = [this](int a, int b) {
+        return keys_[static_cast<std::size_t>(a)] < keys_[static_cast<std::size_t>(b)];
+    };
     if (order_.size() != count) {
         order_.resize(count);
         std::iota(order_.begin(), order_.end(), 0);
-        std::sort(order_.begin(), order_.end(), [this](int a, int b) {
-            return keys_[static_cast<std::size_t>(a)] < keys_[static_cast<std::size_t>(b)];
-        });
+        std::sort(order_.begin(), order_.end(), byKey);
     } else {
-        InsertionSort(order_, [this](int a, int b) {
-            return keys_[static_cast<std::size_t>(a)] < keys_[static_cast<std::size_t>(b)];
-        });
+        InsertionSort(order_, byKey);
     }
     // What the searches read, side by side in that order.
     sorted_.resize(count);
