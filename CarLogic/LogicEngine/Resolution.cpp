@@ -446,7 +446,11 @@ bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,
         CGoalNode top{&query, nullptr};
         return proof.ProveTraced(&top, 0);
     }
-    const CCompiledGoal top = ruleSet.GetCompiled(registry_).CompileGoal(query);
+    // The proof's records point into the query and the clauses without counting them.
+    const CSharedPtr<CCompiledRules>& rules = ruleSet.GetCompiled(registry_);
+    bindings.Keep(query);
+    bindings.KeepRules(rules);
+    const CCompiledGoal top = rules->CompileGoal(query);
     return proof.ProveSilently(&top);
 }
 

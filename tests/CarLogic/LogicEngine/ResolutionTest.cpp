@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace LogicTest;
 using namespace TermTest;
@@ -310,4 +311,30 @@ TEST_F(ResolutionTest, AHeadVariableMeetingAChainThatEndsAtItRecordsNothing)
         EXPECT_EQ(bindings.GetSize(), 4u) << (traced ? "traced" : "silent");
         EXPECT_EQ(Answer(v).rfind("Variable@0x", 0), 0u);
     }
+}
+
+// A query's records point into the query and the clauses it met. The answer must still read
+// when both have gone, in the table and in a copy of it that outlives the table; and what the
+// table held for them is let go once it is cleared.
+TEST_F(ResolutionTest, AnswersOutliveTheQueryAndTheRulesAndClearingLetsThemGo)
+{
+    const std::string rules = "p(f(A, B)) :- q(A), r(B). q(a). r(g(c, A)) :- q(A).";
+    Term x = Var();
+    Term query = Compound("p", {x});
+    ASSERT_TRUE(Ask(rules, query));
+    query = Term();
+    ruleSet = CSharedPtr<CRuleSet>();
+    context = CSharedPtr<CLogicContext>();
+    EXPECT_EQ(Answer(x), "f(a, g(c, a))");
+    auto copy = std::make_unique<CBindingTable>(bindings);
+    bindings.Clear();
+    EXPECT_EQ(Text(x, *copy), "f(a, g(c, a))");
+
+    Term again = Compound("p", {x});
+    ruleSet = ParseRules(rules);
+    context = CSharedPtr<CLogicContext>(new CLogicContext(&world, &car, ruleSet));
+    NullLogicTracer tracer;
+    ASSERT_TRUE(CResolver(builtins, tracer).Solve(again, *ruleSet, context, bindings));
+    bindings.Clear();
+    EXPECT_EQ(again.GetCount(), 1);
 }
