@@ -1,6 +1,5 @@
 #include "CarLogic/LogicEngine/BindingTable.h"
 
-#include "CarLogic/LogicEngine/CompiledRules.h"
 #include "CarLogic/LogicEngine/Number.h"
 
 #include <algorithm>
@@ -12,75 +11,28 @@ namespace CarLogic::LogicEngine {
 namespace {
 
 // Record storage of tables gone, for the next tables: a table made per query then starts with
-// the room an earlier one grew to. The same for the chunks of kept handles.
-struct CSpareStorage {
-    ~CSpareStorage();
-    std::vector<std::vector<CBinding>> records;
-    std::vector<std::unique_ptr<CKeptHandles::CEntry[]>> chunks;
+// the room an earlier one grew to.
+struct CSpareRecords {
+    ~CSpareRecords();
+    std::vector<std::vector<CBinding>> kept;
 };
-thread_local CSpareStorage spares;
+thread_local CSpareRecords spareRecords;
 // Set when the thread's spares are gone, for tables that outlive them (a static's destructor
 // runs after the thread's); a plain flag is never destroyed itself.
 thread_local bool sparesGone = false;
-constexpr std::size_t SparesKept = 8;
 
-CSpareStorage::~CSpareStorage()
+CSpareRecords::~CSpareRecords()
 {
     sparesGone = true;
 }
 
 } // namespace
 
-CKeptHandles::~CKeptHandles()
-{
-    Clear();
-    for (std::unique_ptr<CEntry[]>& chunk : chunks_) {
-        if (sparesGone || spares.chunks.size() >= SparesKept * 4)
-            break;
-        spares.chunks.push_back(std::move(chunk));
-    }
-}
-
-CKeptHandles::CKeptHandles(CKeptHandles&& other) noexcept : chunks_(std::move(other.chunks_)), size_(other.size_)
-{
-    other.chunks_.clear();
-    other.size_ = 0;
-}
-
-CKeptHandles& CKeptHandles::operator=(CKeptHandles&& other) noexcept
-{
-    if (this != &other) {
-        Clear();
-        chunks_.swap(other.chunks_);
-        size_ = other.size_;
-        other.size_ = 0;
-    }
-    return *this;
-}
-
-void CKeptHandles::Grow()
-{
-    if (!sparesGone && !spares.chunks.empty()) {
-        chunks_.push_back(std::move(spares.chunks.back()));
-        spares.chunks.pop_back();
-    } else {
-        chunks_.push_back(std::make_unique<CEntry[]>(ChunkSize));
-    }
-}
-
-void CKeptHandles::Clear()
-{
-    while (size_ != 0) {
-        --size_;
-        CSharedPtr<ITerm> released(std::move(chunks_[size_ / ChunkSize][size_ % ChunkSize].handle));
-    }
-}
-
 CBindingTable::CBindingTable(ELookup lookup) : lookup_(lookup)
 {
-    if (!sparesGone && !spares.records.empty()) {
-        records_ = std::move(spares.records.back());
-        spares.records.pop_back();
+    if (!sparesGone && !spareRecords.kept.empty()) {
+        records_ = std::move(spareRecords.kept.back());
+        spareRecords.kept.pop_back();
     } else {
         records_.reserve(16);
     }
@@ -89,22 +41,21 @@ CBindingTable::CBindingTable(ELookup lookup) : lookup_(lookup)
 
 CBindingTable::~CBindingTable()
 {
-    if (records_.capacity() == 0 || sparesGone || spares.records.size() >= SparesKept)
+    constexpr std::size_t SparesKept = 8;
+    if (records_.capacity() == 0 || sparesGone || spareRecords.kept.size() >= SparesKept)
         return;
     records_.clear();
-    spares.records.push_back(std::move(records_));
+    spareRecords.kept.push_back(std::move(records_));
 }
 
-CBindingTable::CBindingTable(const CBindingTable& other) : CBindingTable(other.lookup_)
+CBindingTable::CBindingTable(const CBindingTable& other)
+    : records_(other.records_), lookup_(other.lookup_)
 {
-    CopyRecords(other);
+    Rehint();
 }
 
 CBindingTable::CBindingTable(CBindingTable&& other) noexcept
-    : records_(std::move(other.records_)),
-      lookup_(other.lookup_),
-      kept_(std::move(other.kept_)),
-      rulesKept_(std::move(other.rulesKept_))
+    : records_(std::move(other.records_)), lookup_(other.lookup_)
 {
     other.Rehint();
     Rehint();
@@ -113,9 +64,9 @@ CBindingTable::CBindingTable(CBindingTable&& other) noexcept
 CBindingTable& CBindingTable::operator=(const CBindingTable& other)
 {
     if (this != &other) {
-        Clear();
+        records_ = other.records_;
         lookup_ = other.lookup_;
-        CopyRecords(other);
+        Rehint();
     }
     return *this;
 }
@@ -125,36 +76,10 @@ CBindingTable& CBindingTable::operator=(CBindingTable&& other) noexcept
     if (this != &other) {
         records_ = std::move(other.records_);
         lookup_ = other.lookup_;
-        kept_ = std::move(other.kept_);
-        rulesKept_ = std::move(other.rulesKept_);
         other.Rehint();
         Rehint();
     }
     return *this;
-}
-
-void CBindingTable::CopyRecords(const CBindingTable& other)
-{
-    // Counted copies of every handle: the terms other keeps alive may go with it.
-    for (const CBinding& record : other.records_) {
-        const CSharedPtr<ITerm>* variable = kept_.Push(*record.variable, size_ + 1);
-        AppendRecord(variable, kept_.Push(*record.value, size_ + 1), record.linkEnd);
-    }
-}
-
-void CBindingTable::KeepOtherRules(const CSharedPtr<CCompiledRules>& rules)
-{
-    for (const CSharedPtr<CCompiledRules>& kept : rulesKept_) {
-        if (kept.Get() == rules.Get())
-            return;
-    }
-    rulesKept_.push_back(rules);
-}
-
-void CBindingTable::Clear()
-{
-    Truncate(0);
-    kept_.Clear();
 }
 
 void CBindingTable::Rehint()
@@ -163,19 +88,22 @@ void CBindingTable::Rehint()
     capacity_ = records_.capacity();
     std::fill(std::begin(marks_), std::end(marks_), 0);
     for (std::size_t i = 0; i < records_.size(); ++i) {
-        const ITerm* key = records_[i].variable.Get();
-        Mark(key);
+        Mark(records_[i].variable.Get());
         if (lookup_ == ELookup::Hinted) {
-            key->boundIn_ = this;
-            key->boundAt_ = i;
+            records_[i].variable->boundIn_ = this;
+            records_[i].variable->boundAt_ = i;
         }
     }
 }
 
-void CBindingTable::AppendGrowing(const CBinding& record)
+void CBindingTable::AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
+                                  std::size_t linkEnd)
 {
+    // Moving records moves their counted handles, so a full table grows fourfold. The
+    // record is made first: variable may lie in the old records.
+    CBinding record(variable, value, linkEnd);
     records_.reserve(records_.size() * 4);
-    records_.push_back(record);
+    records_.push_back(std::move(record));
     capacity_ = records_.capacity();
 }
 
@@ -198,14 +126,13 @@ const CBinding* CBindingTable::FindRecord(const ITerm* term) const
 CSharedPtr<ITerm> CBindingTable::Find(const ITerm* term) const
 {
     const CBinding* record = FindRecord(term);
-    return record ? *record->value : CSharedPtr<ITerm>();
+    return record ? record->value : CSharedPtr<ITerm>();
 }
 
 void CBindingTable::Remove(std::size_t size)
 {
     records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(size), records_.end());
     size_ = size;
-    kept_.DropAbove(size);
     if (size == 0)
         std::fill(std::begin(marks_), std::end(marks_), 0);
 }
@@ -227,24 +154,23 @@ std::size_t CBindingTable::ContinueFromValue(std::size_t link) const
     return last;
 }
 
-void CBindingTable::BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value,
-                             EHandles handles)
+void CBindingTable::BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value)
 {
-    const ITerm* end = last == NoRecord ? term.Get() : records_[last].value.Get();
+    const CSharedPtr<ITerm>& end = last == NoRecord ? term : records_[last].value;
     std::size_t valueLink = NoRecord;
     if (IsVariable(value.Get())) {
         valueLink = LastVariableLink(value.Get());
         const std::size_t valueLast = ContinueChain(valueLink);
-        if ((valueLast == NoRecord ? value.Get() : records_[valueLast].value.Get()) == end)
+        if ((valueLast == NoRecord ? value.Get() : records_[valueLast].value.Get()) == end.Get())
             return; // the record would close a loop
     }
-    Append(KeyOf(last, term, handles), Held(value, handles), valueLink);
+    Append(end, value, valueLink);
 }
 
 void CBindingTable::BindAll(const CBindingTable& other)
 {
     for (const CBinding& record : other.records_)
-        Bind(*record.variable, *record.value);
+        Bind(record.variable, record.value);
 }
 
 CSharedPtr<ITerm> CBindingTable::MakeNumber(float value)
@@ -318,9 +244,8 @@ namespace {
 class CUnification {
 public:
     CUnification(const CBindingTable& lookupTable, std::size_t lookupLimit, CBindingTable& targetTable,
-                 int work = MaxTermWork, CBindingTable::EHandles handles = CBindingTable::EHandles::Copied)
-        : lookupTable_(lookupTable), lookupLimit_(lookupLimit), targetTable_(targetTable), work_(work),
-          handles_(handles)
+                 int work = MaxTermWork)
+        : lookupTable_(lookupTable), lookupLimit_(lookupLimit), targetTable_(targetTable), work_(work)
     {
     }
 
@@ -388,7 +313,7 @@ private:
         if (&lookupTable_ == &targetTable_ && targetTable_.FollowBelow(variable.Get(), lookupLimit_, value, bindEnd)) {
             if (value)
                 return false;
-            targetTable_.BindVariable(bindEnd, variable, other, handles_);
+            targetTable_.BindVariable(bindEnd, variable, other);
             return true;
         }
         value = lookupTable_.FollowSlot(variable.Get(), lookupLimit_);
@@ -413,8 +338,6 @@ private:
     // Terms still to visit. Without an occurs check a variable may stand inside itself, even
     // more than once; the budget also bounds the depth of the recursion.
     int work_;
-    // Whether records may point at the two terms' handles: only when the table keeps them.
-    const CBindingTable::EHandles handles_;
 };
 
 } // namespace
@@ -438,7 +361,7 @@ bool UnifyHeadAsIfApart(const CCompoundTerm& head, const CCompoundTerm& goal, CB
 bool UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,
                             std::size_t limit, int& work)
 {
-    CUnification unification(table, limit, table, work, CBindingTable::EHandles::Lasting);
+    CUnification unification(table, limit, table, work);
     const bool unified = unification.UnifyAt(left, right);
     work = unification.GetWorkLeft();
     return unified;

@@ -9,28 +9,14 @@
 
 namespace CarLogic::LogicEngine {
 
-class CCompiledRules;
-
-// A record's view of a term: the handle it was bound through. The handle lives in the table's
-// own counted copies, inside a term the table keeps alive, or in a record made before it; so
-// records themselves hold no count, and making or dropping one touches no term.
-class CTermSlot {
-public:
-    explicit CTermSlot(const CSharedPtr<ITerm>* handle) : handle_(handle) {}
-
-    ITerm* Get() const { return handle_->Get(); }
-    ITerm* operator->() const { return handle_->Get(); }
-    const CSharedPtr<ITerm>& operator*() const { return *handle_; }
-    operator const CSharedPtr<ITerm>&() const { return *handle_; }
-    const CSharedPtr<ITerm>* Handle() const { return handle_; }
-
-private:
-    const CSharedPtr<ITerm>* handle_;
-};
-
 struct CBinding {
-    CTermSlot variable;
-    CTermSlot value;
+    CBinding(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t linkEnd)
+        : variable(variable), value(value), linkEnd(linkEnd)
+    {
+    }
+
+    CSharedPtr<ITerm> variable;
+    CSharedPtr<ITerm> value;
 
     // The last record reached from this one through variable values when it was made: a
     // shortcut over long chains of aliased variables. The records on the way are older, so
@@ -38,74 +24,11 @@ struct CBinding {
     std::size_t linkEnd;
 };
 
-// Counted copies of handles that records point at, each kept until the table is truncated
-// below its mark. Entries never move, so a record may point at one.
-class CKeptHandles {
-public:
-    CKeptHandles() = default;
-    ~CKeptHandles();
-    CKeptHandles(const CKeptHandles&) = delete;
-    CKeptHandles& operator=(const CKeptHandles&) = delete;
-    CKeptHandles(CKeptHandles&& other) noexcept;
-    CKeptHandles& operator=(CKeptHandles&& other) noexcept;
-
-    const CSharedPtr<ITerm>* Push(const CSharedPtr<ITerm>& handle, std::size_t until)
-    {
-        if (size_ == chunks_.size() * ChunkSize) [[unlikely]]
-            Grow();
-        CEntry& entry = chunks_[size_ / ChunkSize][size_ % ChunkSize];
-        entry.handle = handle;
-        entry.until = until;
-        ++size_;
-        return &entry.handle;
-    }
-    // The last entry, or null.
-    const CSharedPtr<ITerm>* Last(std::size_t& until) const
-    {
-        if (size_ == 0)
-            return nullptr;
-        const CEntry& entry = chunks_[(size_ - 1) / ChunkSize][(size_ - 1) % ChunkSize];
-        until = entry.until;
-        return &entry.handle;
-    }
-    // Releases the entries kept until a size above size, from the last on.
-    void DropAbove(std::size_t size)
-    {
-        while (size_ != 0) {
-            CEntry& entry = chunks_[(size_ - 1) / ChunkSize][(size_ - 1) % ChunkSize];
-            if (entry.until <= size)
-                break;
-            CSharedPtr<ITerm> released(std::move(entry.handle));
-            --size_;
-        }
-    }
-    // Releases every entry.
-    void Clear();
-
-    struct CEntry {
-        CSharedPtr<ITerm> handle;
-        std::size_t until = 0;
-    };
-    static constexpr std::size_t ChunkSize = 64;
-
-private:
-
-    void Grow();
-
-    std::vector<std::unique_ptr<CEntry[]>> chunks_;
-    std::size_t size_ = 0;
-};
-
 class CBindingTable {
 public:
     // How the table finds a record: through the hint its keys carry, or by a search. A
     // short-lived scratch table searches, so that it leaves the keys' hints to the query's.
     enum class ELookup { Hinted, Search };
-    // What a record may point at. Copied: the caller's handles, of which the table keeps
-    // counted copies. Lasting: handles that outlive the records made from them because they
-    // sit inside a term the table keeps (Keep, KeepRules) or in one of its records; the proof
-    // binds clause and query terms this way, without a count per record.
-    enum class EHandles { Copied, Lasting };
 
     explicit CBindingTable(ELookup lookup = ELookup::Hinted);
     ~CBindingTable();
@@ -122,24 +45,7 @@ public:
     // would close a loop.
     void Bind(const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value)
     {
-        BindFrom(LastOfChain(term.Get()), term, value, EHandles::Copied);
-    }
-
-    // term, and every term inside it, lives at least as long as the records made from now
-    // on: records may point into it (EHandles::Lasting).
-    void Keep(const CSharedPtr<ITerm>& term)
-    {
-        std::size_t until = 0;
-        const CSharedPtr<ITerm>* last = kept_.Last(until);
-        if (!last || last->Get() != term.Get() || until != size_)
-            kept_.Push(term, size_);
-    }
-    // The same for every clause of rules, kept until the table goes. Inline: every query
-    // keeps the rules the last one kept.
-    void KeepRules(const CSharedPtr<CCompiledRules>& rules)
-    {
-        if (rulesKept_.empty() || rulesKept_.back().Get() != rules.Get())
-            KeepOtherRules(rules);
+        BindFrom(LastOfChain(term.Get()), term, value);
     }
 
     // FollowSlot and, for an unbound variable, what Bind needs of it, in one walk: false when
@@ -155,7 +61,7 @@ public:
             last = records_[last].linkEnd; // older, so below the limit too
             const ITerm* next = records_[last].value.Get();
             if (!IsVariable(next)) {
-                value = records_[last].value.Handle();
+                value = &records_[last].value;
                 return true;
             }
             const std::size_t further = FindIndex(next);
@@ -170,36 +76,33 @@ public:
         return true;
     }
     // Bind(variable, value) for a variable that FollowBelow found unbound, giving bindEnd.
-    void BindVariable(std::size_t bindEnd, const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
-                      EHandles handles = EHandles::Copied)
+    void BindVariable(std::size_t bindEnd, const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
     {
         if (IsVariable(value.Get()))
-            BindFrom(bindEnd, variable, value, handles);
+            BindFrom(bindEnd, variable, value);
         else // a value that is no variable closes no loop and has no chain of its own
-            Append(KeyOf(bindEnd, variable, handles), Held(value, handles), NoRecord);
+            Append(bindEnd == NoRecord ? variable : records_[bindEnd].value, value, NoRecord);
     }
     // BindVariable(bindEnd, variable, MakeNumber(value)) without a handle in between: the
     // record takes the pool's own term. Inlined: arithmetic calls it once a goal, and a call
     // of its own costs as much again.
     [[gnu::always_inline]] void BindNumber(std::size_t bindEnd, const CSharedPtr<ITerm>& variable, float value)
     {
-        const CSharedPtr<ITerm>* key = KeyOf(bindEnd, variable, EHandles::Copied);
-        // MakeNumber's first try, inline: in steady use it finds a free term. The record's
-        // copy counts as a holder, so the term is not handed out again while the record lasts.
+        const CSharedPtr<ITerm>& key = bindEnd == NoRecord ? variable : records_[bindEnd].value;
+        // MakeNumber's first try, inline: in steady use it finds a free term.
         const std::size_t at = nextNumber_ < numbers_.size() ? nextNumber_ : 0;
         if (at < numbers_.size() && numbers_[at].GetCount() == 1) [[likely]] {
             nextNumber_ = at + 1;
             const CSharedPtr<ITerm>& number = numbers_[at];
             static_cast<CConstant&>(*number).SetNumber(value);
-            Append(key, Held(number, EHandles::Copied), NoRecord);
+            Append(key, number, NoRecord);
         } else {
-            Append(key, Held(MakeNumber(value), EHandles::Copied), NoRecord);
+            Append(key, MakeNumber(value), NoRecord);
         }
     }
     // Bind(variable, value) when variable has no record and value is a variable; false,
     // recording nothing, when variable has a record.
-    bool BindFreshToVariable(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
-                             EHandles handles = EHandles::Copied)
+    bool BindFreshToVariable(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
     {
         if (FindIndex(variable.Get()) != NoRecord)
             return false;
@@ -212,7 +115,7 @@ public:
                 valueEnd = records_[ContinueFromValue(link)].value.Get();
         }
         if (valueEnd != variable.Get()) // else the record would close a loop
-            Append(Held(variable, handles), Held(value, handles), link);
+            Append(variable, value, link);
         return true;
     }
     // Bind for each record of other, in order.
@@ -224,12 +127,12 @@ public:
     static constexpr std::size_t AllRecords = static_cast<std::size_t>(-1);
 
     // The record slot that holds the non-variable end of variable's chain, or null when the
-    // chain ends at a variable without a record. The slot lasts as long as the record.
+    // chain ends at a variable without a record. The slot stays valid until the table grows.
     // Only the first limit records are seen.
     const CSharedPtr<ITerm>* FollowSlot(const ITerm* variable, std::size_t limit = AllRecords) const
     {
         const std::size_t at = FollowRecord(variable, limit);
-        return at == NoRecord ? nullptr : records_[at].value.Handle();
+        return at == NoRecord ? nullptr : &records_[at].value;
     }
     // The index of the record of FollowSlot, or NoRecord. A record never changes, so the
     // index holds for as long as the table is not truncated below it.
@@ -256,8 +159,7 @@ public:
         if (size < size_)
             Remove(size);
     }
-    // Truncate(0), and what the table kept for records is let go too.
-    void Clear();
+    void Clear() { Truncate(0); }
 
     static constexpr std::size_t NoRecord = static_cast<std::size_t>(-1);
 
@@ -268,7 +170,8 @@ private:
     // this table has its record at the hinted place or none at all.
     std::size_t FindIndex(const ITerm* term, std::size_t limit = AllRecords) const
     {
-        if (lookup_ == ELookup::Hinted && term && term->boundIn_ == this) {
+        // Only a hinted table sets hints, so one naming this table says it is hinted.
+        if (term && term->boundIn_ == this) {
             const std::size_t at = term->boundAt_;
             // The hint may name a record since dropped, or one past the limit.
             return at < size_ && at < limit && records_[at].variable.Get() == term
@@ -328,35 +231,19 @@ private:
     }
     std::size_t ContinueFromValue(std::size_t link) const;
     // Bind, last being LastOfChain(term).
-    void BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value, EHandles handles);
-    // What a record about to be made points at for handle.
-    const CSharedPtr<ITerm>* Held(const CSharedPtr<ITerm>& handle, EHandles handles)
-    {
-        return handles == EHandles::Lasting ? &handle : kept_.Push(handle, size_ + 1);
-    }
-    // The key of a binding at the end of a chain: the unbound variable of record bindEnd's
-    // value, or variable itself when it has no record.
-    const CSharedPtr<ITerm>* KeyOf(std::size_t bindEnd, const CSharedPtr<ITerm>& variable, EHandles handles)
-    {
-        return bindEnd == NoRecord ? Held(variable, handles) : records_[bindEnd].value.Handle();
-    }
+    void BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, const CSharedPtr<ITerm>& value);
     // Appends {variable, value}; valueLink is LastVariableLink of the value.
     // Inlined: a call costs as much as the rest of it.
-    [[gnu::always_inline]] void Append(const CSharedPtr<ITerm>* variable, const CSharedPtr<ITerm>* value,
+    [[gnu::always_inline]] void Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
                                        std::size_t valueLink)
     {
+        const ITerm* key = variable.Get();
         const std::size_t at = size_;
-        AppendRecord(variable, value, valueLink == NoRecord ? at : valueLink);
-    }
-    [[gnu::always_inline]] void AppendRecord(const CSharedPtr<ITerm>* variable, const CSharedPtr<ITerm>* value,
-                                             std::size_t linkEnd)
-    {
-        const ITerm* key = variable->Get();
-        const std::size_t at = size_;
+        const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
         if (at < capacity_) [[likely]]
-            records_.push_back(CBinding{CTermSlot(variable), CTermSlot(value), linkEnd});
+            records_.emplace_back(variable, value, linkEnd);
         else
-            AppendGrowing(CBinding{CTermSlot(variable), CTermSlot(value), linkEnd});
+            AppendGrowing(variable, value, linkEnd);
         ++size_;
         Mark(key);
         if (lookup_ == ELookup::Hinted) {
@@ -365,17 +252,16 @@ private:
         }
     }
     // Append when the records are full: seldom, so kept out of Append's way.
-    [[gnu::noinline]] void AppendGrowing(const CBinding& record);
+    [[gnu::noinline]] void AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
+                                         std::size_t linkEnd);
     // Drops the records from index size on.
     void Remove(std::size_t size);
-    void KeepOtherRules(const CSharedPtr<CCompiledRules>& rules);
-    // Appends counted copies of other's records.
-    void CopyRecords(const CBindingTable& other);
     // Points the keys' hints at this table, and marks them, after its records were replaced.
     void Rehint();
 
     std::vector<CBinding> records_;
-    // records_.size(), kept apart: its count is asked for at every step of a proof.
+    // records_.size(), kept apart: the records are 40 bytes, and their count is asked for at
+    // every step of a proof.
     std::size_t size_ = 0;
     // records_.capacity(), kept apart for the same reason.
     std::size_t capacity_ = 0;
@@ -383,9 +269,6 @@ private:
     // Mark's bits: those of the keys of the records, and maybe of keys gone since; cleared
     // with the last record.
     std::uint64_t marks_[MarkWords] = {};
-    // What the records point at that the caller's handles would not keep alive.
-    CKeptHandles kept_;
-    std::vector<CSharedPtr<CCompiledRules>> rulesKept_;
     // The number terms of MakeNumber; a copy of the table starts a pool of its own.
     std::vector<CSharedPtr<ITerm>> numbers_;
     std::size_t nextNumber_ = 0;
@@ -457,8 +340,7 @@ enum class EHeadArgument : std::uint8_t {
 };
 
 // One argument pair of UnifyAsIfApart whose lookups see the first limit records, counting
-// the terms it visits off work. Its records point at the two terms' own handles
-// (EHandles::Lasting): the table keeps both terms.
+// the terms it visits off work.
 bool UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,
                             std::size_t limit, int& work);
 
@@ -467,9 +349,7 @@ bool UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITer
 // with a constant or a variable, a variable without a record with a variable) taken at once.
 // For the first KnownArguments arguments, known[i] may give FollowRecord of the goal's
 // argument in the table as it is now, when that is a variable whose chain ends at a value
-// (NoRecord where it is not known). The table keeps both compounds (a clause's head and a
-// clause's or the query's goal), so records point at their handles. Inline: it is the inner
-// step of every proof.
+// (NoRecord where it is not known). Inline: it is the inner step of every proof.
 constexpr int KnownArguments = 4;
 inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* arguments,
                                const CCompoundTerm& goal, CBindingTable& table, const std::uint32_t* known)
@@ -493,7 +373,7 @@ inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* a
             if (i < KnownArguments && known[i] != static_cast<std::uint32_t>(CBindingTable::NoRecord)) {
                 // Records below the limit never change, and a chain that ends at a value
                 // meets none above it: FollowBelow would find the same.
-                value = table.GetRecords()[known[i]].value.Handle();
+                value = &table.GetRecords()[known[i]].value;
                 if (--work < 0 || --work < 0 || !*value || (*value)->kind != TermConstant ||
                     !ConstantsUnify(constant, static_cast<const CConstant&>(**value)))
                     return false;
@@ -503,7 +383,7 @@ inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* a
                 if (--work < 0)
                     return false;
                 if (!value) {
-                    table.BindVariable(bindEnd, right, left, CBindingTable::EHandles::Lasting);
+                    table.BindVariable(bindEnd, right, left);
                     continue;
                 }
                 // What a chain ends at is no variable: here a constant, or no match.
@@ -513,7 +393,7 @@ inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* a
                 continue;
             }
         } else if (arguments[i] == EHeadArgument::Variable && IsVariable(r) && r != left.Get() && work > 0 &&
-                   table.BindFreshToVariable(left, right, CBindingTable::EHandles::Lasting)) {
+                   table.BindFreshToVariable(left, right)) {
             --work;
             continue;
         }

@@ -24,7 +24,6 @@ CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable*
         for (const CSharedPtr<CClause>& clause : predicate.all)
             goalCount += clause->body.size();
     }
-    held_.reserve(clauseCount);
     clauses_.reserve(clauseCount);
     goals_.reserve(goalCount);
     predicates_.resize(ruleSet.predicates_.size());
@@ -32,7 +31,6 @@ CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable*
     std::unordered_map<const CClause*, const CCompiledClause*> compiledOf;
     for (const CRuleSet::CPredicate& predicate : ruleSet.predicates_) {
         for (const CSharedPtr<CClause>& clause : predicate.all) {
-            held_.push_back(clause);
             const auto& head = static_cast<const CCompoundTerm&>(*clause->head);
             CCompiledClause& compiled = clauses_.emplace_back();
             compiled.head = &head;

@@ -88,9 +88,6 @@ private:
     }
 
     const CBuiltinRuleTable* registry_;
-    // Every clause, held here too: the terms that binding records point at last as long as
-    // the tables that keep these rules, even if the rule set has gone or changed.
-    CClauseList held_;
     std::vector<CCompiledPredicate> predicates_; // by signature number
     std::vector<CCompiledClause> clauses_;
     std::vector<CCompiledGoal> goals_; // every clause's body, one run after another

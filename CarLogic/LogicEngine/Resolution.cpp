@@ -214,7 +214,12 @@ public:
     {
         // Where the nested proof's outermost clause loop would leave the table on failure.
         std::size_t failedSize = CBindingTable::AllRecords;
-        CChoice next{query, query + 1, nullptr, 0, nullptr, nullptr, 0, 0, {}};
+        // Enter sets the candidates, the snapshot and the keys before anything reads them.
+        CChoice next;
+        next.goal = query;
+        next.end = query + 1;
+        next.frame = nullptr;
+        next.depth = 0;
         bool resumed = false;
         for (;;) {
             if (!next.goal) {
@@ -446,11 +451,7 @@ bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,
         CGoalNode top{&query, nullptr};
         return proof.ProveTraced(&top, 0);
     }
-    // The proof's records point into the query and the clauses without counting them.
-    const CSharedPtr<CCompiledRules>& rules = ruleSet.GetCompiled(registry_);
-    bindings.Keep(query);
-    bindings.KeepRules(rules);
-    const CCompiledGoal top = rules->CompileGoal(query);
+    const CCompiledGoal top = ruleSet.GetCompiled(registry_).CompileGoal(query);
     return proof.ProveSilently(&top);
 }
 

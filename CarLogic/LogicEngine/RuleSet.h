@@ -57,11 +57,11 @@ public:
     // made on the first call for that registry and again only after a clause was added. A
     // proof may nest one for another registry, so each stays while the clauses do.
     // Inline: every query asks it.
-    const CSharedPtr<CCompiledRules>& GetCompiled(const CBuiltinRuleTable* registry) const
+    const CCompiledRules& GetCompiled(const CBuiltinRuleTable* registry) const
     {
         for (const CCompiled& compiled : compiled_) {
             if (compiled.registry == registry)
-                return compiled.rules;
+                return *compiled.rules;
         }
         return Compile(registry);
     }
@@ -98,11 +98,11 @@ private:
     CSharedPtr<ITerm> specialVariables_[2];
     mutable bool depthLimitReported_ = false;
     // GetCompiled when nothing is compiled for registry yet.
-    const CSharedPtr<CCompiledRules>& Compile(const CBuiltinRuleTable* registry) const;
+    const CCompiledRules& Compile(const CBuiltinRuleTable* registry) const;
 
     struct CCompiled {
         const CBuiltinRuleTable* registry;
-        CSharedPtr<CCompiledRules> rules;
+        std::unique_ptr<CCompiledRules> rules;
     };
     mutable std::vector<CCompiled> compiled_;
 };
