@@ -27,10 +27,8 @@ public:
     explicit CSharedPtr(T* object, bool owns = true)
         : object_(object), count_(object && owns ? new std::int32_t(1) : TakeStatic()) {}
 
-    CSharedPtr(const CSharedPtr& other)
-        : object_(other.object_), count_(other.object_ ? other.count_ : &staticCount_) {
-        ++*count_;
-    }
+    // A null handle of this type always shares the static count, so the count is copied as it is.
+    CSharedPtr(const CSharedPtr& other) : object_(other.object_), count_(other.count_) { ++*count_; }
 
     // Moving leaves the source a null handle; the counts stay balanced.
     CSharedPtr(CSharedPtr&& other) noexcept : object_(other.object_), count_(other.count_) {
