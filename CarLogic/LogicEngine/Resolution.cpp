@@ -220,26 +220,26 @@ public:
         next.end = query + 1;
         next.frame = nullptr;
         next.depth = 0;
-        bool resumed = false;
         for (;;) {
             if (!next.goal) {
                 choices_.clear();
                 return true;
             }
-            if (resumed ? TryClauses(next) : Enter(next, failedSize)) {
-                resumed = false;
+            if (Enter(next, failedSize))
                 continue;
+            // Back to the latest choice, in place, until one of its candidates unifies.
+            for (;;) {
+                if (choices_.empty()) {
+                    if (failedSize != CBindingTable::AllRecords)
+                        bindings_.Truncate(failedSize);
+                    return false;
+                }
+                CChoice& choice = choices_.back();
+                bindings_.Truncate(choice.snapshot);
+                frames_.Truncate(choice.framesBefore);
+                if (TryClauses(choice, next))
+                    break;
             }
-            if (choices_.empty()) {
-                if (failedSize != CBindingTable::AllRecords)
-                    bindings_.Truncate(failedSize);
-                return false;
-            }
-            next = choices_.back();
-            choices_.pop_back();
-            bindings_.Truncate(next.snapshot);
-            frames_.Truncate(next.framesBefore);
-            resumed = true;
         }
     }
 
@@ -331,7 +331,7 @@ private:
         next.framesBefore = frames_.GetSize();
         if (failedSize == CBindingTable::AllRecords)
             failedSize = next.snapshot;
-        return TryClauses(next);
+        return TryClauses(next, next);
     }
 
     // TryClauses for a goal whose one candidate is clause: no choice is left, so no keys are
@@ -351,28 +351,43 @@ private:
         return true;
     }
 
-    // The first candidate of next whose head unifies, leaving a choice when candidates remain;
-    // next then stands at the clause body. Inlined at both callers: a call of its own costs a
-    // tenth of a proved goal.
-    [[gnu::always_inline]] bool TryClauses(CChoice& next)
+    // The first candidate of from whose head unifies; next then stands at the clause body.
+    // from is next itself when the goal was just reached, and then a choice is left when
+    // candidates remain; otherwise from is the latest choice, resumed in place: it moves on to
+    // the remaining candidates, or goes when none remain. Inlined at both callers: a call of
+    // its own costs a tenth of a proved goal.
+    [[gnu::always_inline]] bool TryClauses(CChoice& from, CChoice& next)
     {
-        const CCompiledClause* const* candidate = NextCandidate(next.clause, next);
-        while (candidate != next.clauseEnd) {
-            const CCompiledClause* const* following = NextCandidate(candidate + 1, next);
+        const bool resumed = &from != &next;
+        const CCompiledClause* const* candidate = NextCandidate(from.clause, from);
+        while (candidate != from.clauseEnd) {
+            const CCompiledClause* const* following = NextCandidate(candidate + 1, from);
             const CCompiledClause& clause = **candidate;
             if (UnifyHeadAsIfApart(*clause.head, clause.arguments.data(),
-                                   static_cast<const CCompoundTerm&>(**next.goal->term), bindings_, next.keys.known)) {
-                if (following != next.clauseEnd) {
-                    choices_.push_back(next);
+                                   static_cast<const CCompoundTerm&>(**from.goal->term), bindings_, from.keys.known)) {
+                if (resumed) {
+                    // Only the place is taken over: Enter sets the rest before it is read.
+                    next.goal = from.goal;
+                    next.end = from.end;
+                    next.frame = from.frame;
+                    next.depth = from.depth;
+                    if (following != from.clauseEnd)
+                        from.clause = following;
+                    else
+                        choices_.pop_back();
+                } else if (following != from.clauseEnd) {
+                    choices_.push_back(from);
                     choices_.back().clause = following;
                 }
                 EnterBody(clause, next);
                 ++next.depth;
                 return true;
             }
-            bindings_.Truncate(next.snapshot);
+            bindings_.Truncate(from.snapshot);
             candidate = following;
         }
+        if (resumed)
+            choices_.pop_back();
         return false;
     }
 
