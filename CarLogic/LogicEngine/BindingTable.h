@@ -186,12 +186,8 @@ private:
     // record, without a search. Many tables share one rule set's variables, whose hints then
     // name another table. A decision pass leaves a hundred keys and more, so the bits are a
     // thousand: with a quarter as many, a search that finds nothing came about half the time.
-    static constexpr std::size_t MarkWords = 16;
-    static std::size_t MarkOf(const ITerm* term)
-    {
-        // Terms are apart by at least sixteen bytes.
-        return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(term) >> 4) % (MarkWords * 64);
-    }
+    static constexpr std::size_t MarkWords = KeyMarks / 64;
+    static std::size_t MarkOf(const ITerm* term) { return term->keyMark_; }
     bool IsMarked(const ITerm* term) const
     {
         const std::size_t mark = MarkOf(term);

@@ -7,17 +7,26 @@
 #include "LibTavirno/SharedPtr.h"
 #include "Platform/MFC/String.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
 
 class CBindingTable;
 
+// How many marks a binding table keeps for its keys (see CBindingTable).
+constexpr std::size_t KeyMarks = 1024;
+
 enum ETermKind { TermConstant = 0, TermVariable = 1, TermCompound = 2, TermObjectBinder = 3 };
 
 class ITerm {
 public:
-    explicit ITerm(int kind) : kind(kind) {}
+    explicit ITerm(int kind)
+        : kind(kind),
+          // Terms are apart by at least sixteen bytes.
+          keyMark_(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(this) / 16 % KeyMarks))
+    {
+    }
     virtual ~ITerm() = default;
     ITerm(const ITerm&) = delete;
     ITerm& operator=(const ITerm&) = delete;
@@ -35,11 +44,15 @@ public:
 
 private:
     friend class CBindingTable;
+    // The mark this term sets as a key, by its address; worked out once, since every lookup
+    // that the hint does not answer asks it. Beside kind, in room the term has anyway.
+    const std::uint16_t keyMark_;
     // Where this term last became the key of a binding record, so that the table finds the
     // record without a search. Only compared with a table's address, never followed.
     mutable const CBindingTable* boundIn_ = nullptr;
     mutable std::size_t boundAt_ = 0;
 };
+static_assert(sizeof(ITerm) == 32);
 
 // A number (a 32-bit float) or an atom (code page 932 text, up to its first NUL). Atom texts
 // are kept once per process, so two atoms are equal exactly when their texts are the same
