@@ -144,7 +144,7 @@ public:
     CProof(const CResolver& resolver, const CRuleSet& ruleSet, const CSharedPtr<CLogicContext>& context,
            CBindingTable& bindings, CProofScratch& scratch)
         : resolver_(resolver), ruleSet_(ruleSet), context_(context), bindings_(bindings), nodes_(scratch.nodes),
-          frames_(scratch.frames), choices_(scratch.choices)
+          frames_(scratch.frames), choices_(scratch.choices), maxDepth_(resolver.maxDepth_)
     {
     }
 
@@ -246,7 +246,7 @@ public:
 private:
     bool DepthLimitReached(const CSharedPtr<ITerm>& goal, int depth) const
     {
-        if (depth < resolver_.maxDepth_)
+        if (depth < maxDepth_)
             return false;
         if (ruleSet_.FirstDepthLimitReport()) {
             Logger::GetInstance().Debug("導出の深さが上限%dに達したため失敗しました：%s", resolver_.maxDepth_,
@@ -452,6 +452,7 @@ private:
     CNodeStack<CGoalNode>& nodes_;
     CNodeStack<CFrame>& frames_;
     std::vector<CChoice>& choices_;
+    const int maxDepth_; // the resolver's, asked at every goal
 };
 
 bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,

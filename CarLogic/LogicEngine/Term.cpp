@@ -47,13 +47,17 @@ const char* PrintedText(const CConstant& constant)
 }
 
 CCompoundTerm::CCompoundTerm(const CString& name, std::vector<CSharedPtr<ITerm>> args)
-    : ITerm(TermCompound), name_(name), args_(std::move(args))
+    : ITerm(TermCompound), name_(name), args_(std::move(args)), argCount_(static_cast<int>(args_.size()))
 {
     signatureId_ = CSignatureTable::Instance().GetId(name_, GetArgCount());
 }
 
 CCompoundTerm::CCompoundTerm(const CString& name, std::vector<CSharedPtr<ITerm>> args, int signatureId)
-    : ITerm(TermCompound), name_(name), args_(std::move(args)), signatureId_(signatureId)
+    : ITerm(TermCompound),
+      name_(name),
+      args_(std::move(args)),
+      argCount_(static_cast<int>(args_.size())),
+      signatureId_(signatureId)
 {
 }
 

@@ -96,7 +96,7 @@ public:
     CCompoundTerm(const CString& name, std::vector<CSharedPtr<ITerm>> args, int signatureId);
 
     const CString& GetName() const { return name_; }
-    int GetArgCount() const { return static_cast<int>(args_.size()); }
+    int GetArgCount() const { return argCount_; }
     const CSharedPtr<ITerm>& GetArg(int index) const { return args_[static_cast<std::size_t>(index)]; }
     const std::vector<CSharedPtr<ITerm>>& GetArgs() const { return args_; }
     // The number of (name, arity) in the process-wide signature table.
@@ -105,6 +105,8 @@ public:
 private:
     CString name_;
     std::vector<CSharedPtr<ITerm>> args_;
+    // args_.size(), kept apart: every unification asks it, and the arguments never change.
+    int argCount_;
     int signatureId_;
 };
 
