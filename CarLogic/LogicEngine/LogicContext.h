@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace CarLogic::LogicEngine {
 
@@ -33,6 +34,18 @@ public:
     const CSharedPtr<ITerm>& SelfBinder();
     // The binder of the lane under the object; null when it is on none.
     const CSharedPtr<ITerm>* CurrentLaneBinder();
+    // A binder of object for a built-in's result. The context keeps the binders it made: one
+    // that binds object already is handed out as it is, terms never changing, and one that
+    // nothing else holds is handed out again for another object, so that the objects a pass
+    // finds take no heap.
+    template <class Interface>
+    CSharedPtr<ITerm> BinderOf(const CSharedPtr<Interface>& object)
+    {
+        return BinderOfObject(CSharedPtr<IBindable>(object));
+    }
+    // Lets go of the objects of the kept binders that nothing else holds: a pass that ended
+    // keeps no object alive.
+    void ReleaseBinders();
 
     IVirtualWorld* world; // not owned
     IDrivableObject* self; // not owned
@@ -44,8 +57,11 @@ public:
     std::map<std::string, CSharedPtr<ITerm>, std::less<>> memorized;
 
 private:
+    CSharedPtr<ITerm> BinderOfObject(CSharedPtr<IBindable> object);
+
     CSharedPtr<ITerm> selfBinder_;
     CSharedPtr<ITerm> laneBinder_;
+    std::vector<CSharedPtr<ITerm>> binders_;
 };
 
 } // namespace CarLogic::LogicEngine

@@ -215,6 +215,7 @@ void CLogicProgram::Think(const CResolver& resolver)
 
     bindings_.Clear();
     context_->ClearJudgements();
+    context_->ReleaseBinders();
 }
 
 } // namespace CarLogic::LogicEngine

@@ -226,3 +226,17 @@ TEST_F(LogicProgramTest, DrivesAFakeCarThroughARuleFile)
     program.Think(resolver);
     EXPECT_EQ(Actions(car), (std::vector<std::string>{"Accelerate(0.8)", "TapAsh()"}));
 }
+
+TEST_F(LogicProgramTest, APassKeepsNoObjectItFound)
+{
+    // The context keeps its binders for the next pass, but not the objects in them.
+    Fakes::FakeCar car;
+    CSharedPtr<CarLogic::IAmbientObject> found(new Fakes::FakeCar);
+    car.neighbour = found;
+    auto program = Program(car, "higherJudgement(O) :- obstacle(Self, current, 20, 5, O).\n"
+                                "actionAcceleration(1) :- obstacle(Self, left, 20, 5, O).\n");
+    program->Think();
+    EXPECT_EQ(Actions(car), (std::vector<std::string>{"Accelerate(1)"}));
+    car.neighbour = CSharedPtr<CarLogic::IAmbientObject>();
+    EXPECT_EQ(found.GetCount(), 1);
+}
