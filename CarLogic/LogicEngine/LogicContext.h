@@ -47,6 +47,27 @@ public:
     // keeps no object alive.
     void ReleaseBinders();
 
+    // A decision pass runs between these. Nothing moves while it runs, so an object search
+    // that the pass asks again finds what it found the first time; EndPass forgets the
+    // searches, releases the binders and keeps no object alive.
+    void BeginPass() { inPass_ = true; }
+    void EndPass();
+    // The object that ask() finds in [lower, upper] of the strip or lane choice of source.
+    // Within a pass a search asked before is answered as it was, found or not.
+    template <class Ask>
+    CSharedPtr<IAmbientObject> SearchOnce(const void* source, int choice, float lower, float upper, Ask ask)
+    {
+        if (!inPass_)
+            return ask();
+        for (const CSearch& search : searches_) {
+            if (search.source == source && search.choice == choice && search.lower == lower && search.upper == upper)
+                return search.found;
+        }
+        CSharedPtr<IAmbientObject> found = ask();
+        searches_.push_back(CSearch{source, choice, lower, upper, found});
+        return found;
+    }
+
     IVirtualWorld* world; // not owned
     IDrivableObject* self; // not owned
     CSharedPtr<CRuleSet> ruleSet;
@@ -62,6 +83,15 @@ private:
     CSharedPtr<ITerm> selfBinder_;
     CSharedPtr<ITerm> laneBinder_;
     std::vector<CSharedPtr<ITerm>> binders_;
+    struct CSearch {
+        const void* source;
+        int choice;
+        float lower;
+        float upper;
+        CSharedPtr<IAmbientObject> found;
+    };
+    std::vector<CSearch> searches_;
+    bool inPass_ = false;
 };
 
 } // namespace CarLogic::LogicEngine
