@@ -127,12 +127,12 @@ bool CBuiltinRuleAmbientObject::Execute(const CSharedPtr<ITerm>& goal, const CSh
     if (window.IsEmpty())
         return false;
     // The lane gets Self without ownership: the world owns it.
-    CSharedPtr<IAmbientObject> found = context->SearchOnce(lane, 0, window.lower, window.upper, [&] {
+    const CSharedPtr<ITerm> found = context->SearchOnce(lane, 0, window.lower, window.upper, [&] {
         return lane->FindAmbientObject(CSharedPtr<IDrivableObject>(&self, false), window.lower, window.upper);
     });
     if (!found)
         return false;
-    output.Bind(context->BinderOf(found), bindings);
+    output.Bind(found, bindings);
     return true;
 }
 
@@ -157,10 +157,10 @@ bool CBuiltinRuleObstacle::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
         return false;
     CWindow window =
         AheadBehindWindow(object->IsRunningInUpLane(), PositionY(*object), NumberOf(*ahead), NumberOf(*behind));
-    CSharedPtr<IAmbientObject> found = context->SearchOnce(object, index, window.lower, window.upper, [&] {
+    const CSharedPtr<ITerm> found = context->SearchOnce(object, index, window.lower, window.upper, [&] {
         return object->FindAmbientObject(index, window.lower, window.upper);
     });
-    return found && UnifyOutput(ArgumentOf(goal, 4), context->BinderOf(found), bindings);
+    return found && UnifyOutput(ArgumentOf(goal, 4), found, bindings);
 }
 
 } // namespace CarLogic::LogicEngine

@@ -59,13 +59,6 @@ CSharedPtr<ITerm> CLogicContext::BinderOfObject(CSharedPtr<IBindable> object)
     return made;
 }
 
-void CLogicContext::EndPass()
-{
-    inPass_ = false;
-    searches_.clear();
-    ReleaseBinders();
-}
-
 void CLogicContext::ReleaseBinders()
 {
     for (CSharedPtr<ITerm>& kept : binders_) {

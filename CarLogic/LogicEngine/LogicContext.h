@@ -51,21 +51,26 @@ public:
     // that the pass asks again finds what it found the first time; EndPass forgets the
     // searches, releases the binders and keeps no object alive.
     void BeginPass() { inPass_ = true; }
-    void EndPass();
-    // The object that ask() finds in [lower, upper] of the strip or lane choice of source.
-    // Within a pass a search asked before is answered as it was, found or not.
+    void EndPass()
+    {
+        inPass_ = false;
+        searches_.clear(); // first: the searches hold binders
+        if (!binders_.empty())
+            ReleaseBinders();
+    }
+    // The binder of the object that ask() finds in [lower, upper] of the strip or lane choice
+    // of source, null when it finds none. Within a pass a search asked before is answered as
+    // it was, found or not.
     template <class Ask>
-    CSharedPtr<IAmbientObject> SearchOnce(const void* source, int choice, float lower, float upper, Ask ask)
+    CSharedPtr<ITerm> SearchOnce(const void* source, int choice, float lower, float upper, Ask ask)
     {
         if (!inPass_)
-            return ask();
+            return BinderOfFound(ask());
         for (const CSearch& search : searches_) {
             if (search.source == source && search.choice == choice && search.lower == lower && search.upper == upper)
-                return search.found;
+                return search.binder;
         }
-        CSharedPtr<IAmbientObject> found = ask();
-        searches_.push_back(CSearch{source, choice, lower, upper, found});
-        return found;
+        return searches_.emplace_back(source, choice, lower, upper, BinderOfFound(ask())).binder;
     }
 
     IVirtualWorld* world; // not owned
@@ -79,6 +84,10 @@ public:
 
 private:
     CSharedPtr<ITerm> BinderOfObject(CSharedPtr<IBindable> object);
+    CSharedPtr<ITerm> BinderOfFound(const CSharedPtr<IAmbientObject>& found)
+    {
+        return found ? BinderOf(found) : CSharedPtr<ITerm>();
+    }
 
     CSharedPtr<ITerm> selfBinder_;
     CSharedPtr<ITerm> laneBinder_;
@@ -88,7 +97,7 @@ private:
         int choice;
         float lower;
         float upper;
-        CSharedPtr<IAmbientObject> found;
+        CSharedPtr<ITerm> binder; // null: nothing found
     };
     std::vector<CSearch> searches_;
     bool inPass_ = false;
