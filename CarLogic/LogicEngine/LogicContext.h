@@ -43,14 +43,15 @@ public:
     {
         return BinderOfObject(CSharedPtr<IBindable>(object));
     }
-    // Lets go of the objects of the kept binders that nothing else holds: a pass that ended
-    // keeps no object alive.
-    void ReleaseBinders();
 
     // A decision pass runs between these. Nothing moves while it runs, so an object search
     // that the pass asks again finds what it found the first time; EndPass forgets the
     // searches, releases the binders and keeps no object alive.
-    void BeginPass() { inPass_ = true; }
+    void BeginPass()
+    {
+        searches_.clear(); // what an unfinished pass left is forgotten
+        inPass_ = true;
+    }
     void EndPass()
     {
         inPass_ = false;
@@ -84,6 +85,8 @@ public:
 
 private:
     CSharedPtr<ITerm> BinderOfObject(CSharedPtr<IBindable> object);
+    // Lets go of the objects of the kept binders that nothing else holds.
+    void ReleaseBinders();
     CSharedPtr<ITerm> BinderOfFound(const CSharedPtr<IAmbientObject>& found)
     {
         return found ? BinderOf(found) : CSharedPtr<ITerm>();

@@ -252,8 +252,10 @@ TEST_F(LogicProgramTest, ASearchAskedAgainInAPassIsAnsweredAsBefore)
     car.neighbour = Fakes::Borrow(first);
     lane.found = Fakes::Borrow(first);
     auto program = Program(car, "higherJudgement(O) :- obstacle(Self, current, 20, 5, O).\n"
-                                "moveJudgement(O) :- obstacle(Self, current, 20, 5, O), ambientObject(CurrentLane, 30, 0, P).\n"
-                                "speedJudgement(O) :- obstacle(Self, left, 20, 5, O), obstacle(Self, current, 20, 6, P).\n"
+                                "moveJudgement(O) :-\n"
+                                "    obstacle(Self, current, 20, 5, O), ambientObject(CurrentLane, 30, 0, P).\n"
+                                "speedJudgement(O) :-\n"
+                                "    obstacle(Self, left, 20, 5, O), obstacle(Self, current, 20, 6, P).\n"
                                 "actionWheel(left, 1) :- ambientObject(CurrentLane, 30, 0, O), isAmbientCar(O).\n"
                                 "actionAcceleration(1) :- obstacle(Self, current, 20, 5, O), isAmbientCar(O).\n");
     program->Think();
