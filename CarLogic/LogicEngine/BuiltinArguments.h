@@ -128,15 +128,10 @@ inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITer
 // 0.1 of it; anything else fails.
 bool CheckedOutput(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings);
 
-// New result terms.
+// New result terms; an object's binder comes from CLogicContext::BinderOf.
 // An atom of the built-ins' fixed words: text is a literal or a row of an atom table, and its
 // term is made once and shared, terms never changing.
 const CSharedPtr<ITerm>& AtomTerm(const char* text);
-template <class Interface>
-CSharedPtr<ITerm> BinderTerm(const CSharedPtr<Interface>& object)
-{
-    return CSharedPtr<ITerm>(new CObjectBinder(object));
-}
 
 // The fixed atom tables of the rule language; rows are searched from the first.
 struct CAtomRow {

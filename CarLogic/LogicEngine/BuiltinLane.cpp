@@ -19,7 +19,7 @@ bool CBuiltinRuleLane::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<C
     if (index < 0)
         return false;
     CSharedPtr<ILane> lane = context->world->GetLane(PositionX(*object), index);
-    return lane && UnifyOutput(ArgumentOf(goal, 2), BinderTerm(lane), bindings);
+    return lane && UnifyOutput(ArgumentOf(goal, 2), context->BinderOf(lane), bindings);
 }
 
 bool CBuiltinRuleSidewalk::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
@@ -37,7 +37,7 @@ bool CBuiltinRuleSidewalk::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
     if (!object->IsRunningInUpLane())
         index = 1 - index;
     CSharedPtr<ISidewalk> sidewalk = context->world->GetSidewalk(index);
-    return sidewalk && UnifyOutput(ArgumentOf(goal, 2), BinderTerm(sidewalk), bindings);
+    return sidewalk && UnifyOutput(ArgumentOf(goal, 2), context->BinderOf(sidewalk), bindings);
 }
 
 bool CBuiltinRuleNearestSidewalk::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
@@ -55,7 +55,7 @@ bool CBuiltinRuleNearestSidewalk::Execute(const CSharedPtr<ITerm>& goal, const C
     // Equal distances give the right-hand one.
     const CSharedPtr<ISidewalk>& nearer =
         std::fabs(x - right->GetOffset()) > std::fabs(x - left->GetOffset()) ? left : right;
-    return UnifyOutput(ArgumentOf(goal, 1), BinderTerm(nearer), bindings);
+    return UnifyOutput(ArgumentOf(goal, 1), context->BinderOf(nearer), bindings);
 }
 
 bool CBuiltinRuleLocateOn::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
@@ -127,15 +127,16 @@ bool CBuiltinRuleAmbientObject::Execute(const CSharedPtr<ITerm>& goal, const CSh
     if (window.IsEmpty())
         return false;
     // The lane gets Self without ownership: the world owns it.
-    CSharedPtr<IAmbientObject> found =
-        lane->FindAmbientObject(CSharedPtr<IDrivableObject>(&self, false), window.lower, window.upper);
+    const CSharedPtr<ITerm> found = context->SearchOnce(lane, 0, window.lower, window.upper, [&] {
+        return lane->FindAmbientObject(CSharedPtr<IDrivableObject>(&self, false), window.lower, window.upper);
+    });
     if (!found)
         return false;
-    output.Bind(BinderTerm(found), bindings);
+    output.Bind(found, bindings);
     return true;
 }
 
-bool CBuiltinRuleObstacle::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
+bool CBuiltinRuleObstacle::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                    CBindingTable& bindings) const
 {
     IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
@@ -156,8 +157,10 @@ bool CBuiltinRuleObstacle::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
         return false;
     CWindow window =
         AheadBehindWindow(object->IsRunningInUpLane(), PositionY(*object), NumberOf(*ahead), NumberOf(*behind));
-    CSharedPtr<IAmbientObject> found = object->FindAmbientObject(index, window.lower, window.upper);
-    return found && UnifyOutput(ArgumentOf(goal, 4), BinderTerm(found), bindings);
+    const CSharedPtr<ITerm> found = context->SearchOnce(object, index, window.lower, window.upper, [&] {
+        return object->FindAmbientObject(index, window.lower, window.upper);
+    });
+    return found && UnifyOutput(ArgumentOf(goal, 4), found, bindings);
 }
 
 } // namespace CarLogic::LogicEngine

@@ -95,7 +95,7 @@ bool CBuiltinRulePlayerBike::Execute(const CSharedPtr<ITerm>& goal, const CShare
                                      CBindingTable& bindings) const
 {
     CSharedPtr<IAmbientCar> bike = context->world->GetPlayerBike();
-    return bike && UnifyOutput(ArgumentOf(goal, 0), BinderTerm(bike), bindings);
+    return bike && UnifyOutput(ArgumentOf(goal, 0), context->BinderOf(bike), bindings);
 }
 
 } // namespace CarLogic::LogicEngine

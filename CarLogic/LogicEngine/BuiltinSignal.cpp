@@ -64,7 +64,7 @@ bool CBuiltinRuleSignal::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr
         return false;
     CSharedPtr<IAmbientObject> found =
         context->world->FindObjectAhead(search.y, search.window.lower, search.window.upper, search.up);
-    return found && UnifyOutput(ArgumentOf(goal, 2), BinderTerm(found), bindings);
+    return found && UnifyOutput(ArgumentOf(goal, 2), context->BinderOf(found), bindings);
 }
 
 bool CBuiltinRuleNearestSignal::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
@@ -81,7 +81,7 @@ bool CBuiltinRuleNearestSignal::Execute(const CSharedPtr<ITerm>& goal, const CSh
     float y = PositionY(*object);
     // Both ways, and asked as it is even when a negative reach turns the stretch over.
     CSharedPtr<IAmbientObject> found = context->world->FindObjectAhead(y, y - reach, y + reach, up);
-    return found && UnifyOutput(ArgumentOf(goal, 2), BinderTerm(found), bindings);
+    return found && UnifyOutput(ArgumentOf(goal, 2), context->BinderOf(found), bindings);
 }
 
 bool CBuiltinRuleTaxiVisitor::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
@@ -94,7 +94,7 @@ bool CBuiltinRuleTaxiVisitor::Execute(const CSharedPtr<ITerm>& goal, const CShar
         context->world->FindTaxiVisitor(search.window.lower, search.window.upper, search.up);
     if (!found)
         return false;
-    search.output->Bind(BinderTerm(found), bindings);
+    search.output->Bind(context->BinderOf(found), bindings);
     return true;
 }
 
@@ -107,7 +107,7 @@ bool CBuiltinRuleBusStop::Execute(const CSharedPtr<ITerm>& goal, const CSharedPt
     CSharedPtr<IBusStop> found = context->world->FindBusStop(search.window.lower, search.window.upper, search.up);
     if (!found)
         return false;
-    search.output->Bind(BinderTerm(found), bindings);
+    search.output->Bind(context->BinderOf(found), bindings);
     return true;
 }
 

@@ -36,4 +36,35 @@ const CSharedPtr<ITerm>* CLogicContext::CurrentLaneBinder()
     return &laneBinder_;
 }
 
+CSharedPtr<ITerm> CLogicContext::BinderOfObject(CSharedPtr<IBindable> object)
+{
+    // A pass holds a handful of found objects at a time; more are made as plain terms.
+    constexpr std::size_t MaxBinders = 32;
+    CSharedPtr<ITerm>* free = nullptr;
+    for (CSharedPtr<ITerm>& kept : binders_) {
+        const CObjectBinder& binder = static_cast<const CObjectBinder&>(*kept);
+        // A binder holds its object, so an object at the same address is the same object.
+        if (binder.GetObject().Get() == object.Get())
+            return kept;
+        if (!free && kept.GetCount() == 1)
+            free = &kept;
+    }
+    if (free) {
+        static_cast<CObjectBinder&>(**free).SetObject(std::move(object));
+        return *free;
+    }
+    CSharedPtr<ITerm> made(new CObjectBinder(std::move(object)));
+    if (binders_.size() < MaxBinders)
+        binders_.push_back(made);
+    return made;
+}
+
+void CLogicContext::ReleaseBinders()
+{
+    for (CSharedPtr<ITerm>& kept : binders_) {
+        if (kept.GetCount() == 1)
+            static_cast<CObjectBinder&>(*kept).SetObject(CSharedPtr<IBindable>());
+    }
+}
+
 } // namespace CarLogic::LogicEngine

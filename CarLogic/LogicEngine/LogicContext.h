@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace CarLogic::LogicEngine {
 
@@ -33,6 +34,45 @@ public:
     const CSharedPtr<ITerm>& SelfBinder();
     // The binder of the lane under the object; null when it is on none.
     const CSharedPtr<ITerm>* CurrentLaneBinder();
+    // A binder of object for a built-in's result. The context keeps the binders it made: one
+    // that binds object already is handed out as it is, terms never changing, and one that
+    // nothing else holds is handed out again for another object, so that the objects a pass
+    // finds take no heap.
+    template <class Interface>
+    CSharedPtr<ITerm> BinderOf(const CSharedPtr<Interface>& object)
+    {
+        return BinderOfObject(CSharedPtr<IBindable>(object));
+    }
+
+    // A decision pass runs between these. Nothing moves while it runs, so an object search
+    // that the pass asks again finds what it found the first time; EndPass forgets the
+    // searches, releases the binders and keeps no object alive.
+    void BeginPass()
+    {
+        searches_.clear(); // what an unfinished pass left is forgotten
+        inPass_ = true;
+    }
+    void EndPass()
+    {
+        inPass_ = false;
+        searches_.clear(); // first: the searches hold binders
+        if (!binders_.empty())
+            ReleaseBinders();
+    }
+    // The binder of the object that ask() finds in [lower, upper] of the strip or lane choice
+    // of source, null when it finds none. Within a pass a search asked before is answered as
+    // it was, found or not.
+    template <class Ask>
+    CSharedPtr<ITerm> SearchOnce(const void* source, int choice, float lower, float upper, Ask ask)
+    {
+        if (!inPass_)
+            return BinderOfFound(ask());
+        for (const CSearch& search : searches_) {
+            if (search.source == source && search.choice == choice && search.lower == lower && search.upper == upper)
+                return search.binder;
+        }
+        return searches_.emplace_back(source, choice, lower, upper, BinderOfFound(ask())).binder;
+    }
 
     IVirtualWorld* world; // not owned
     IDrivableObject* self; // not owned
@@ -44,8 +84,26 @@ public:
     std::map<std::string, CSharedPtr<ITerm>, std::less<>> memorized;
 
 private:
+    CSharedPtr<ITerm> BinderOfObject(CSharedPtr<IBindable> object);
+    // Lets go of the objects of the kept binders that nothing else holds.
+    void ReleaseBinders();
+    CSharedPtr<ITerm> BinderOfFound(const CSharedPtr<IAmbientObject>& found)
+    {
+        return found ? BinderOf(found) : CSharedPtr<ITerm>();
+    }
+
     CSharedPtr<ITerm> selfBinder_;
     CSharedPtr<ITerm> laneBinder_;
+    std::vector<CSharedPtr<ITerm>> binders_;
+    struct CSearch {
+        const void* source;
+        int choice;
+        float lower;
+        float upper;
+        CSharedPtr<ITerm> binder; // null: nothing found
+    };
+    std::vector<CSearch> searches_;
+    bool inPass_ = false;
 };
 
 } // namespace CarLogic::LogicEngine

@@ -162,6 +162,7 @@ void CLogicProgram::Think(const CResolver& resolver)
     IDrivableObject* self = context_->self;
 
     BindPassObjects();
+    context_->BeginPass();
     AskJudgement(queries.higherJudgement, &CLogicContext::higherJudgement, resolver);
     AskJudgement(queries.moveJudgement, &CLogicContext::moveJudgement, resolver);
     AskJudgement(queries.speedJudgement, &CLogicContext::speedJudgement, resolver);
@@ -215,6 +216,7 @@ void CLogicProgram::Think(const CResolver& resolver)
 
     bindings_.Clear();
     context_->ClearJudgements();
+    context_->EndPass();
 }
 
 } // namespace CarLogic::LogicEngine

@@ -125,6 +125,10 @@ public:
     }
 
 private:
+    // A binder of a logic context's own is handed out again once nothing else holds it.
+    friend class CLogicContext;
+    void SetObject(CSharedPtr<IBindable> object) { object_ = std::move(object); }
+
     CSharedPtr<IBindable> object_;
 };
 

@@ -20,6 +20,8 @@ std::vector<std::string> CallLog::CallsOf(const std::string& operation) const
 
 void CallLog::Record(const char* format, ...)
 {
+    if (!recording)
+        return;
     char text[256];
     va_list arguments;
     va_start(arguments, format);

@@ -14,6 +14,7 @@ namespace Fakes {
 class CallLog {
 public:
     std::vector<std::string> calls;
+    bool recording = true; // off for a test that counts heap blocks
     // The recorded calls of one operation, in order.
     std::vector<std::string> CallsOf(const std::string& operation) const;
     void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -226,3 +226,51 @@ TEST_F(LogicProgramTest, DrivesAFakeCarThroughARuleFile)
     program.Think(resolver);
     EXPECT_EQ(Actions(car), (std::vector<std::string>{"Accelerate(0.8)", "TapAsh()"}));
 }
+
+TEST_F(LogicProgramTest, APassKeepsNoObjectItFound)
+{
+    // The context keeps its binders for the next pass, but not the objects in them.
+    Fakes::FakeCar car;
+    CSharedPtr<CarLogic::IAmbientObject> found(new Fakes::FakeCar);
+    car.neighbour = found;
+    auto program = Program(car, "higherJudgement(O) :- obstacle(Self, current, 20, 5, O).\n"
+                                "actionAcceleration(1) :- obstacle(Self, left, 20, 5, O).\n");
+    program->Think();
+    EXPECT_EQ(Actions(car), (std::vector<std::string>{"Accelerate(1)"}));
+    car.neighbour = CSharedPtr<CarLogic::IAmbientObject>();
+    EXPECT_EQ(found.GetCount(), 1);
+}
+
+TEST_F(LogicProgramTest, ASearchAskedAgainInAPassIsAnsweredAsBefore)
+{
+    // Nothing moves while a pass runs: each search is asked of the world once a pass, and
+    // anew in the next pass.
+    Fakes::FakeCar car, first;
+    Fakes::FakeWalker second;
+    car.x = -2; // on the lane at x -2
+    Fakes::FakeLane& lane = *world.lanes[1];
+    car.neighbour = Fakes::Borrow(first);
+    lane.found = Fakes::Borrow(first);
+    auto program = Program(car, "higherJudgement(O) :- obstacle(Self, current, 20, 5, O).\n"
+                                "moveJudgement(O) :-\n"
+                                "    obstacle(Self, current, 20, 5, O), ambientObject(CurrentLane, 30, 0, P).\n"
+                                "speedJudgement(O) :-\n"
+                                "    obstacle(Self, left, 20, 5, O), obstacle(Self, current, 20, 6, P).\n"
+                                "actionWheel(left, 1) :- ambientObject(CurrentLane, 30, 0, O), isAmbientCar(O).\n"
+                                "actionAcceleration(1) :- obstacle(Self, current, 20, 5, O), isAmbientCar(O).\n");
+    program->Think();
+    EXPECT_EQ(car.CallsOf("FindAmbientObject"),
+              (std::vector<std::string>{"FindAmbientObject(0, -5, 20)", "FindAmbientObject(1, -5, 20)",
+                                        "FindAmbientObject(0, -6, 20)"}));
+    EXPECT_EQ(lane.CallsOf("FindAmbientObject"), std::vector<std::string>{"FindAmbientObject(0, 30)"});
+    EXPECT_EQ(Actions(car), (std::vector<std::string>{"Steer(0, 1)", "Accelerate(1)"}));
+
+    car.calls.clear();
+    lane.calls.clear();
+    car.neighbour = Fakes::Borrow(second);
+    lane.found = Fakes::Borrow(second);
+    program->Think();
+    EXPECT_EQ(car.CallsOf("FindAmbientObject").size(), 3u);
+    EXPECT_EQ(lane.CallsOf("FindAmbientObject").size(), 1u);
+    EXPECT_TRUE(Actions(car).empty()); // the walker found now is no ambient car
+}

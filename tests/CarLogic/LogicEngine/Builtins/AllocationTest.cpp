@@ -123,3 +123,68 @@ TEST_F(BuiltinAllocations, BacktrackingHandsOutOnlyNumbersNothingHolds)
         EXPECT_EQ(Printed(0), "p(2.0, 6.0)") << pass;
     }
 }
+
+TEST_F(BuiltinAllocations, ObjectResultsReuseTheContextsBinders)
+{
+    InstallHooks();
+    world.BuildTwoLaneRoad();
+    car.x = -2;
+    car.y = 100;
+    Fakes::FakeCar ahead, beside, bike;
+    Fakes::FakeSignal light;
+    world.lanes[1]->found = Fakes::Borrow(ahead);
+    car.neighbour = Fakes::Borrow(beside);
+    world.playerBike = Fakes::Borrow(bike);
+    world.objectAhead = Fakes::Borrow(light);
+    world.recording = false;
+    car.recording = false;
+    world.lanes[1]->recording = false;
+    struct CResult {
+        int goal;
+        int argument;
+        const IBindable* object;
+    };
+    struct CCase {
+        const char* goals;
+        std::vector<CResult> results;
+    };
+    const CCase cases[] = {
+        {"ambientObject(CurrentLane, 30, 0, O)", {{0, 3, AsBindable(ahead)}}},
+        {"obstacle(Self, right, 20, 5, O)", {{0, 4, AsBindable(beside)}}},
+        {"lane(Self, left, L)", {{0, 2, world.lanes[0].Get()}}},
+        {"playerBike(B)", {{0, 0, AsBindable(bike)}}},
+        {"signal(Self, 50, S)", {{0, 2, AsBindable(light)}}},
+        // Several found objects held at once each keep a binder of their own.
+        {"ambientObject(CurrentLane, 30, 0, O), obstacle(Self, right, 20, 5, P), playerBike(B)",
+         {{0, 3, AsBindable(ahead)}, {1, 4, AsBindable(beside)}, {2, 0, AsBindable(bike)}}},
+    };
+    for (const CCase& c : cases) {
+        Load(c.goals);
+        EXPECT_EQ(AllocationsOfRun(), 0) << c.goals;
+        for (const CResult& result : c.results)
+            EXPECT_EQ(ObjectOf(result.goal, result.argument), result.object) << c.goals << " goal " << result.goal;
+    }
+}
+
+TEST_F(BuiltinAllocations, ABinderHeldElsewhereKeepsItsObject)
+{
+    Fakes::FakeCar first, second, third;
+    Load("obstacle(Self, right, 20, 5, O)");
+    const std::size_t loaded = bindings.GetSize();
+    car.neighbour = Fakes::Borrow(first);
+    ASSERT_TRUE(Run());
+    CSharedPtr<ITerm> kept = FollowBinding(Argument(0, 4).Get(), bindings);
+    bindings.Truncate(loaded);
+
+    car.neighbour = Fakes::Borrow(second);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ObjectOf(0, 4), AsBindable(second));
+    EXPECT_EQ(AsObjectBinder(kept.Get())->GetObject().Get(), AsBindable(first));
+
+    // Once nothing holds them, binders are handed out again, for whatever object is found.
+    kept = CSharedPtr<ITerm>();
+    bindings.Truncate(loaded);
+    car.neighbour = Fakes::Borrow(third);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(ObjectOf(0, 4), AsBindable(third));
+}
