@@ -358,13 +358,12 @@ bool UnifyHeadAsIfApart(const CCompoundTerm& head, const CCompoundTerm& goal, CB
     return CUnification(table, table.GetSize(), table).UnifyArguments(head, goal);
 }
 
-bool UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,
-                            std::size_t limit, int& work)
+int UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,
+                           std::size_t limit, int work)
 {
     CUnification unification(table, limit, table, work);
-    const bool unified = unification.UnifyAt(left, right);
-    work = unification.GetWorkLeft();
-    return unified;
+    // A pair that unifies never takes the count below zero.
+    return unification.UnifyAt(left, right) ? unification.GetWorkLeft() : -1;
 }
 
 } // namespace CarLogic::LogicEngine

@@ -335,10 +335,11 @@ enum class EHeadArgument : std::uint8_t {
     Other, // a compound or an object
 };
 
-// One argument pair of UnifyAsIfApart whose lookups see the first limit records, counting
-// the terms it visits off work.
-bool UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,
-                            std::size_t limit, int& work);
+// One argument pair of UnifyAsIfApart whose lookups see the first limit records, with work
+// terms left to visit: what is left after it, or -1 when the pair does not unify. The count
+// goes in and out by value, so that the caller keeps it in a register.
+int UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,
+                           std::size_t limit, int work);
 
 // UnifyHeadAsIfApart, arguments[i] telling what the head's argument i is: the same records
 // and the same count of terms visited, with the commonest meetings of arguments (a constant
@@ -393,7 +394,8 @@ inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* a
             --work;
             continue;
         }
-        if (!UnifyArgumentAsIfApart(left, right, table, limit, work))
+        work = UnifyArgumentAsIfApart(left, right, table, limit, work);
+        if (work < 0)
             return false;
     }
     return true;
