@@ -98,6 +98,9 @@ bool TimeOurs(CBenchmark& benchmark)
     CSharedPtr<CRuleSet> ruleSet = TextParser::ParseRuleFile(fileName.c_str(), factory);
     Fakes::FakeWorld world;
     Fakes::FakeCar car;
+    // The fakes' record of the calls they get is not the engine's work.
+    world.recording = false;
+    car.recording = false;
     CSharedPtr<CLogicContext> context(new CLogicContext(&world, &car, ruleSet));
     std::vector<CSharedPtr<ITerm>> arguments;
     for (int i = 0; i < benchmark.arity; ++i)
@@ -113,11 +116,7 @@ bool TimeOurs(CBenchmark& benchmark)
             if (resolver.Solve(query, *ruleSet, context, bindings) != benchmark.proved)
                 return -1.0;
         }
-        double elapsed = Seconds() - start;
-        // The fakes keep a record of every call; it is not the engine's work.
-        world.calls.clear();
-        car.calls.clear();
-        return elapsed;
+        return Seconds() - start;
     };
     double once = runBatch(1);
     if (once < 0)
