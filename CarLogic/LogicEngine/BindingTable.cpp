@@ -294,13 +294,6 @@ public:
         }
     }
 
-    // The arguments of two compounds of one signature, pairwise: UnifyAt of the compounds
-    // without their own test.
-    bool UnifyArguments(const CCompoundTerm& left, const CCompoundTerm& right)
-    {
-        return --work_ >= 0 && UnifyEach(left, right);
-    }
-
     int GetWorkLeft() const { return work_; }
 
 private:
@@ -351,11 +344,6 @@ bool Unify(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const 
 bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table)
 {
     return CUnification(table, table.GetSize(), table).UnifyAt(left, right);
-}
-
-bool UnifyHeadAsIfApart(const CCompoundTerm& head, const CCompoundTerm& goal, CBindingTable& table)
-{
-    return CUnification(table, table.GetSize(), table).UnifyArguments(head, goal);
 }
 
 int UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,

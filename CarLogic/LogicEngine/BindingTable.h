@@ -4,7 +4,6 @@
 #include "CarLogic/LogicEngine/Term.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -290,9 +289,6 @@ bool Unify(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, const 
 // the caller truncates the table to its size before.
 bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table);
 
-// UnifyAsIfApart of a clause head with a goal of the same name and arity.
-bool UnifyHeadAsIfApart(const CCompoundTerm& head, const CCompoundTerm& goal, CBindingTable& table);
-
 // Raw forms for the engine's inner loops: the same rules without handle copies.
 inline const CSharedPtr<ITerm>* FollowBindingSlot(const ITerm* variable, const CBindingTable& bindings)
 {
@@ -326,6 +322,11 @@ inline bool ConstantsUnify(const CConstant& left, const CConstant& right)
     if (!left.IsNumber() && !right.IsNumber())
         return left.GetText() == right.GetText();
     return NumberConstantsUnify(left, right);
+}
+// Whether what a chain ends at is a constant that unifies with constant.
+inline bool ConstantUnifiesWith(const CConstant& constant, const CSharedPtr<ITerm>& value)
+{
+    return value && value->kind == TermConstant && ConstantsUnify(constant, static_cast<const CConstant&>(*value));
 }
 
 // What a head argument is, told once when the rules are compiled.
@@ -371,8 +372,7 @@ inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* a
                 // Records below the limit never change, and a chain that ends at a value
                 // meets none above it: FollowBelow would find the same.
                 value = &table.GetRecords()[known[i]].value;
-                if (--work < 0 || --work < 0 || !*value || (*value)->kind != TermConstant ||
-                    !ConstantsUnify(constant, static_cast<const CConstant&>(**value)))
+                if (--work < 0 || --work < 0 || !ConstantUnifiesWith(constant, *value))
                     return false;
                 continue;
             }
@@ -383,9 +383,7 @@ inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* a
                     table.BindVariable(bindEnd, right, left);
                     continue;
                 }
-                // What a chain ends at is no variable: here a constant, or no match.
-                if (--work < 0 || !*value || (*value)->kind != TermConstant ||
-                    !ConstantsUnify(constant, static_cast<const CConstant&>(**value)))
+                if (--work < 0 || !ConstantUnifiesWith(constant, *value))
                     return false;
                 continue;
             }

@@ -55,7 +55,7 @@ struct CCompiledPredicate {
     // The rule set's first-argument index.
     std::vector<CAtomEntry> byFirstAtom;
     CCompiledClauseList variableFirst;
-    unsigned keyed = 0; // CRuleSet::GetKeyedArguments
+    unsigned keyed = 0; // the rule set's bits of keyed arguments, for this arity
     // The one clause of a predicate that has one and no keyed argument: every goal's only
     // candidate, and no choice is ever left for it.
     const CCompiledClause* only = nullptr;

@@ -249,7 +249,7 @@ private:
         if (depth < maxDepth_)
             return false;
         if (ruleSet_.FirstDepthLimitReport()) {
-            Logger::GetInstance().Debug("導出の深さが上限%dに達したため失敗しました：%s", resolver_.maxDepth_,
+            Logger::GetInstance().Debug("導出の深さが上限%dに達したため失敗しました：%s", maxDepth_,
                                         goal->ToString(bindings_).GetString());
         }
         return true;
@@ -260,6 +260,13 @@ private:
         for (auto body = clause.body.rbegin(); body != clause.body.rend(); ++body)
             rest = nodes_.Push(CGoalNode{&*body, rest});
         return rest;
+    }
+
+    // Past the goal on top of at, which a built-in proved.
+    static void PassProved(CChoice& at)
+    {
+        Advance(at);
+        ++at.depth;
     }
 
     // Past the goal on top of at.
@@ -276,10 +283,11 @@ private:
         }
     }
 
-    // The goal on top of at replaced by clause's body. A body in last place needs no frame:
-    // what follows it is what followed the goal.
+    // The goal on top of at, which clause's head unified with, replaced by clause's body. A body
+    // in last place needs no frame: what follows it is what followed the goal.
     void EnterBody(const CCompiledClause& clause, CChoice& at)
     {
+        ++at.depth;
         if (clause.body == clause.bodyEnd) {
             Advance(at);
             return;
@@ -302,15 +310,13 @@ private:
         if (const IBuiltinRule* rule = compiled.builtin) {
             if (!rule->Execute(goal, context_, bindings_))
                 return false;
-            Advance(next);
-            ++next.depth;
+            PassProved(next);
             return true;
         }
         if (!resolver_.registry_) {
             switch (resolver_.builtins_.Run(goal, context_, bindings_, silentTracer_)) {
             case IBuiltinLookup::Succeeded:
-                Advance(next);
-                ++next.depth;
+                PassProved(next);
                 return true;
             case IBuiltinLookup::Failed:
                 return false;
@@ -347,7 +353,6 @@ private:
             return false;
         }
         EnterBody(clause, next);
-        ++next.depth;
         return true;
     }
 
@@ -380,7 +385,6 @@ private:
                     choices_.back().clause = following;
                 }
                 EnterBody(clause, next);
-                ++next.depth;
                 return true;
             }
             bindings_.Truncate(from.snapshot);

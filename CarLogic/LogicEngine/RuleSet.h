@@ -41,14 +41,6 @@ public:
     // argument stands for the atom of text firstAtom (null for any other term), in source
     // order.
     const CClauseList* FindCandidates(int signatureId, const char* firstAtom) const;
-    // One bit per argument of the first KeyedArguments: set when some clause of the signature
-    // has a head argument there that an atom can rule out (in first place: any but a
-    // variable). A goal's atom anywhere else leaves every clause a candidate.
-    unsigned GetKeyedArguments(int signatureId) const
-    {
-        auto id = static_cast<std::size_t>(signatureId);
-        return id < predicates_.size() ? predicates_[id].keyed : 0;
-    }
     const CSharedPtr<ITerm>& GetSpecialVariable(int number) const { return specialVariables_[number]; }
     // True the first time only: an endless derivation is logged once per rule set, not once
     // per decision pass.
@@ -90,7 +82,10 @@ private:
         // The clauses whose first argument is a variable: all that an atom without an entry
         // can meet.
         CClauseList variableFirst;
-        unsigned keyed = 0; // GetKeyedArguments
+        // One bit per argument of the first KeyedArguments: set when some clause has a head
+        // argument there that an atom can rule out (in first place: any but a variable). A
+        // goal's atom anywhere else leaves every clause a candidate.
+        unsigned keyed = 0;
     };
 
     // Indexed by signature number: numbers are dense and few, so a lookup is one index.
