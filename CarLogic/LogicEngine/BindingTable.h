@@ -342,24 +342,29 @@ enum class EHeadArgument : std::uint8_t {
 int UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,
                            std::size_t limit, int work);
 
-// UnifyHeadAsIfApart, arguments[i] telling what the head's argument i is: the same records
-// and the same count of terms visited, with the commonest meetings of arguments (a constant
-// with a constant or a variable, a variable without a record with a variable) taken at once.
+// How many head arguments a compiled clause tells the kind of; those past them count as Other,
+// which unifies the long way and comes to the same.
+constexpr int KindedArguments = 8;
+
+// UnifyAsIfApart of a head and a goal of the same name and arity, given as their count
+// arguments, arguments[i] telling what the head's argument i is: the same records and the
+// same count of terms visited, with the commonest meetings of arguments (a constant with a
+// constant or a variable, a variable without a record with a variable) taken at once.
 // For the first KnownArguments arguments, known[i] may give FollowRecord of the goal's
 // argument in the table as it is now, when that is a variable whose chain ends at a value
 // (NoRecord where it is not known). Inline: it is the inner step of every proof.
 constexpr int KnownArguments = 4;
-inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* arguments,
-                               const CCompoundTerm& goal, CBindingTable& table, const std::uint32_t* known)
+inline bool UnifyHeadAsIfApart(const CSharedPtr<ITerm>* head, const EHeadArgument* arguments, int count,
+                               const CSharedPtr<ITerm>* goal, CBindingTable& table, const std::uint32_t* known)
 {
     const std::size_t limit = table.GetSize();
     int work = MaxTermWork - 1; // the compounds themselves
-    const int count = head.GetArgCount();
     for (int i = 0; i < count; ++i) {
-        const CSharedPtr<ITerm>& left = head.GetArg(i);
-        const CSharedPtr<ITerm>& right = goal.GetArg(i);
+        const CSharedPtr<ITerm>& left = head[i];
+        const CSharedPtr<ITerm>& right = goal[i];
         const ITerm* r = right.Get();
-        if (arguments[i] == EHeadArgument::Constant && r) {
+        const EHeadArgument kind = i < KindedArguments ? arguments[i] : EHeadArgument::Other;
+        if (kind == EHeadArgument::Constant && r) {
             const auto& constant = static_cast<const CConstant&>(*left);
             if (r->kind == TermConstant) {
                 if (--work < 0 || !ConstantsUnify(constant, static_cast<const CConstant&>(*r)))
@@ -387,7 +392,7 @@ inline bool UnifyHeadAsIfApart(const CCompoundTerm& head, const EHeadArgument* a
                     return false;
                 continue;
             }
-        } else if (arguments[i] == EHeadArgument::Variable && IsVariable(r) && r != left.Get() && work > 0 &&
+        } else if (kind == EHeadArgument::Variable && IsVariable(r) && r != left.Get() && work > 0 &&
                    table.BindFreshToVariable(left, right)) {
             --work;
             continue;

@@ -17,29 +17,43 @@ EHeadArgument HeadArgumentOf(const ITerm* argument)
 
 CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable* registry) : registry_(registry)
 {
-    // Sized first: clauses and goals point at each other, so neither may move.
-    std::size_t clauseCount = 0, goalCount = 0;
+    // Sized first: clauses, goals and arguments point at each other, so none may move.
+    std::size_t clauseCount = 0, goalCount = 0, argumentCount = 0;
     for (const CRuleSet::CPredicate& predicate : ruleSet.predicates_) {
         clauseCount += predicate.all.size();
-        for (const CSharedPtr<CClause>& clause : predicate.all)
+        for (const CSharedPtr<CClause>& clause : predicate.all) {
             goalCount += clause->body.size();
+            argumentCount += static_cast<const CCompoundTerm&>(*clause->head).GetArgs().size();
+            for (const CSharedPtr<ITerm>& goal : clause->body)
+                argumentCount += static_cast<const CCompoundTerm&>(*goal).GetArgs().size();
+        }
     }
     clauses_.reserve(clauseCount);
     goals_.reserve(goalCount);
+    arguments_.reserve(argumentCount);
     predicates_.resize(ruleSet.predicates_.size());
 
+    // Copies of a compound's arguments at the end of arguments_, where the proof reads them.
+    auto keepArguments = [&](const CSharedPtr<ITerm>& compound) {
+        const std::vector<CSharedPtr<ITerm>>& args = static_cast<const CCompoundTerm&>(*compound).GetArgs();
+        const std::size_t first = arguments_.size();
+        arguments_.insert(arguments_.end(), args.begin(), args.end());
+        return arguments_.data() + first;
+    };
     std::unordered_map<const CClause*, const CCompiledClause*> compiledOf;
     for (const CRuleSet::CPredicate& predicate : ruleSet.predicates_) {
         for (const CSharedPtr<CClause>& clause : predicate.all) {
             const auto& head = static_cast<const CCompoundTerm&>(*clause->head);
             CCompiledClause& compiled = clauses_.emplace_back();
-            compiled.head = &head;
+            compiled.headArgs = keepArguments(clause->head);
+            compiled.argCount = head.GetArgCount();
+            compiled.arguments.fill(EHeadArgument::Other);
+            for (int i = 0; i < head.GetArgCount() && i < KindedArguments; ++i)
+                compiled.arguments[static_cast<std::size_t>(i)] = HeadArgumentOf(head.GetArg(i).Get());
             compiled.headKeys = clause->headKeys;
-            for (const CSharedPtr<ITerm>& argument : head.GetArgs())
-                compiled.arguments.push_back(HeadArgumentOf(argument.Get()));
             const std::size_t first = goals_.size();
             for (const CSharedPtr<ITerm>& goal : clause->body)
-                goals_.push_back(CCompiledGoal{&goal, nullptr, nullptr});
+                goals_.push_back(CCompiledGoal{&goal, keepArguments(goal), nullptr, nullptr, nullptr});
             compiled.body = goals_.data() + first;
             compiled.bodyEnd = goals_.data() + goals_.size();
             compiledOf[clause.Get()] = &compiled;
@@ -61,15 +75,18 @@ CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable*
         for (const CRuleSet::CPredicate::CAtomEntry& entry : source.byFirstAtom)
             predicate.byFirstAtom.push_back({entry.atom, convert(entry.clauses)});
         // Only the arguments that the predicate's goals have.
-        const int arity = predicate.all.empty() ? 0 : predicate.all.front()->head->GetArgCount();
+        const int arity = predicate.all.empty() ? 0 : predicate.all.front()->argCount;
         predicate.keyed = arity < static_cast<int>(CClause::KeyedArguments) ? source.keyed & ((1u << arity) - 1)
                                                                            : source.keyed;
         predicate.only = predicate.all.size() == 1 && predicate.keyed == 0 ? predicate.all.front() : nullptr;
     }
 
     // Now every predicate has its place: the goals can point at theirs.
-    for (CCompiledGoal& goal : goals_)
+    for (CCompiledGoal& goal : goals_) {
+        const CSharedPtr<ITerm>* kept = goal.args;
         goal = CompileGoal(*goal.term);
+        goal.args = kept;
+    }
 }
 
 CCompiledRules::~CCompiledRules() = default;

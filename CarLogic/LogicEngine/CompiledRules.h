@@ -17,17 +17,23 @@ struct CCompiledPredicate;
 
 struct CCompiledGoal {
     const CSharedPtr<ITerm>* term; // the parsed goal, a compound
+    // Its arguments: copies kept in the compiled rules, which the proof reads without going
+    // through the goal; the query's own for a query.
+    const CSharedPtr<ITerm>* args;
     const IBuiltinRule* builtin; // of the registry compiled for; null when none
     const CCompiledPredicate* predicate; // null when no clause has the goal's name and arity
+    const CCompiledClause* only; // the predicate's, read at every goal: kept here
 };
 
-struct CCompiledClause {
-    const CCompoundTerm* head;
+// What a proof reads of a clause at every goal comes first, on one cache line.
+struct alignas(64) CCompiledClause {
+    // The head's arguments: copies kept in the compiled rules, beside those of the body.
+    const CSharedPtr<ITerm>* headArgs;
     const CCompiledGoal* body; // the body goals in source order
     const CCompiledGoal* bodyEnd;
+    int argCount;
+    std::array<EHeadArgument, KindedArguments> arguments; // what the head's first ones are
     std::array<const char*, CClause::KeyedArguments> headKeys;
-    // Per head argument, in order.
-    std::vector<EHeadArgument> arguments;
 };
 
 using CCompiledClauseList = std::vector<const CCompiledClause*>;
@@ -76,8 +82,9 @@ public:
     CCompiledGoal CompileGoal(const CSharedPtr<ITerm>& term) const
     {
         const auto& compound = static_cast<const CCompoundTerm&>(*term);
-        return CCompiledGoal{&term, registry_ ? registry_->Find(term) : nullptr,
-                             FindPredicate(compound.GetSignatureId())};
+        const CCompiledPredicate* predicate = FindPredicate(compound.GetSignatureId());
+        return CCompiledGoal{&term, compound.GetArgs().data(), registry_ ? registry_->Find(term) : nullptr,
+                             predicate, predicate ? predicate->only : nullptr};
     }
 
 private:
@@ -91,6 +98,8 @@ private:
     std::vector<CCompiledPredicate> predicates_; // by signature number
     std::vector<CCompiledClause> clauses_;
     std::vector<CCompiledGoal> goals_; // every clause's body, one run after another
+    // Per clause, its head's arguments and then those of its body goals.
+    std::vector<CSharedPtr<ITerm>> arguments_;
 };
 
 } // namespace CarLogic::LogicEngine

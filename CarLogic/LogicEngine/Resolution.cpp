@@ -324,12 +324,12 @@ private:
                 break;
             }
         }
+        if (const CCompiledClause* only = compiled.only)
+            return TryOnly(*only, next, failedSize);
         const CCompiledPredicate* predicate = compiled.predicate;
         if (!predicate)
             return false;
-        if (const CCompiledClause* only = predicate->only)
-            return TryOnly(*only, next, failedSize);
-        FindKeys(static_cast<const CCompoundTerm&>(*goal), predicate->keyed, next.keys);
+        FindKeys(compiled.args, predicate->keyed, next.keys);
         const CCompiledClauseList& clauses = predicate->Candidates(next.keys.atoms[0]);
         next.clause = clauses.data();
         next.clauseEnd = clauses.data() + clauses.size();
@@ -347,8 +347,8 @@ private:
         const std::size_t snapshot = bindings_.GetSize();
         if (failedSize == CBindingTable::AllRecords)
             failedSize = snapshot;
-        if (!UnifyHeadAsIfApart(*clause.head, clause.arguments.data(),
-                                static_cast<const CCompoundTerm&>(**next.goal->term), bindings_, nullptr)) {
+        if (!UnifyHeadAsIfApart(clause.headArgs, clause.arguments.data(), clause.argCount, next.goal->args,
+                                bindings_, nullptr)) {
             bindings_.Truncate(snapshot);
             return false;
         }
@@ -368,8 +368,8 @@ private:
         while (candidate != from.clauseEnd) {
             const CCompiledClause* const* following = NextCandidate(candidate + 1, from);
             const CCompiledClause& clause = **candidate;
-            if (UnifyHeadAsIfApart(*clause.head, clause.arguments.data(),
-                                   static_cast<const CCompoundTerm&>(**from.goal->term), bindings_, from.keys.known)) {
+            if (UnifyHeadAsIfApart(clause.headArgs, clause.arguments.data(), clause.argCount, from.goal->args,
+                                   bindings_, from.keys.known)) {
                 if (resumed) {
                     // Only the place is taken over: Enter sets the rest before it is read.
                     next.goal = from.goal;
@@ -418,7 +418,7 @@ private:
 
     // The atoms of the goal's arguments where a head may have a constant, null elsewhere, and
     // the values known there.
-    void FindKeys(const CCompoundTerm& goal, unsigned keyed, CGoalKeys& keys) const
+    void FindKeys(const CSharedPtr<ITerm>* goalArgs, unsigned keyed, CGoalKeys& keys) const
     {
         keys.atoms[0] = nullptr;
         keys.beyondFirst = false;
@@ -430,7 +430,7 @@ private:
         std::fill(std::begin(keys.known), std::end(keys.known), static_cast<std::uint32_t>(CBindingTable::NoRecord));
         for (; keyed; keyed &= keyed - 1) {
             const int i = std::countr_zero(keyed);
-            const ITerm* argument = goal.GetArg(i).Get();
+            const ITerm* argument = goalArgs[i].Get();
             const ITerm* value = argument;
             if (IsVariable(argument)) {
                 const std::size_t at = bindings_.FollowRecord(argument);

@@ -189,7 +189,8 @@ TEST(ResolutionDifferential, SilentAndTracedProofsAgree)
     EXPECT_LT(proved, 5000);
 }
 
-// Heads wider than the arguments the index keys on, the special variables in heads and
+// Heads wider than the arguments the index keys on and than those whose kinds a compiled
+// clause keeps, the special variables in heads and
 // goals (CurrentLane unbound where the car stands between the carriageways), and built-ins
 // that are not the game's registry.
 TEST(ResolutionDifferential, SilentAndTracedProofsAgreeOnOtherShapesAndBuiltins)
@@ -205,6 +206,7 @@ TEST(ResolutionDifferential, SilentAndTracedProofsAgreeOnOtherShapesAndBuiltins)
         {"wide heads, special variables, no lane", {6, true}, CBuiltinRuleTable::Instance(), 0},
         {"test built-ins", {}, testBuiltins, -2},
         {"wide heads, test built-ins, no lane", {6, true}, testBuiltins, 0},
+        {"heads wider than the kinds a compiled clause keeps", {11, true}, CBuiltinRuleTable::Instance(), -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
