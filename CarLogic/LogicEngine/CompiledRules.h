@@ -22,7 +22,9 @@ struct CCompiledGoal {
     const CSharedPtr<ITerm>* args;
     const IBuiltinRule* builtin; // of the registry compiled for; null when none
     const CCompiledPredicate* predicate; // null when no clause has the goal's name and arity
-    const CCompiledClause* only; // the predicate's, read at every goal: kept here
+    // The predicate's only clause when no built-in may take the goal first (the rules were
+    // compiled for a registry, and it has none of this name): the proof asks this first.
+    const CCompiledClause* only;
 };
 
 // What a proof reads of a clause at every goal comes first, on one cache line.
@@ -83,8 +85,9 @@ public:
     {
         const auto& compound = static_cast<const CCompoundTerm&>(*term);
         const CCompiledPredicate* predicate = FindPredicate(compound.GetSignatureId());
-        return CCompiledGoal{&term, compound.GetArgs().data(), registry_ ? registry_->Find(term) : nullptr,
-                             predicate, predicate ? predicate->only : nullptr};
+        const IBuiltinRule* builtin = registry_ ? registry_->Find(term) : nullptr;
+        const CCompiledClause* only = registry_ && !builtin && predicate ? predicate->only : nullptr;
+        return CCompiledGoal{&term, compound.GetArgs().data(), builtin, predicate, only};
     }
 
 private:

@@ -307,6 +307,8 @@ private:
         const CSharedPtr<ITerm>& goal = *compiled.term;
         if (DepthLimitReached(goal, next.depth))
             return false;
+        if (const CCompiledClause* only = compiled.only)
+            return TryOnly(*only, next, failedSize);
         if (const IBuiltinRule* rule = compiled.builtin) {
             if (!rule->Execute(goal, context_, bindings_))
                 return false;
@@ -324,11 +326,11 @@ private:
                 break;
             }
         }
-        if (const CCompiledClause* only = compiled.only)
-            return TryOnly(*only, next, failedSize);
         const CCompiledPredicate* predicate = compiled.predicate;
         if (!predicate)
             return false;
+        if (const CCompiledClause* only = predicate->only)
+            return TryOnly(*only, next, failedSize);
         FindKeys(compiled.args, predicate->keyed, next.keys);
         const CCompiledClauseList& clauses = predicate->Candidates(next.keys.atoms[0]);
         next.clause = clauses.data();
