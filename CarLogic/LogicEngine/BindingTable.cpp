@@ -4,17 +4,29 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 
 namespace CarLogic::LogicEngine {
 
 namespace {
 
+constexpr std::size_t FirstRoom = 16;
+
+CBinding* AllocateRoom(std::size_t capacity)
+{
+    return static_cast<CBinding*>(::operator new(capacity * sizeof(CBinding)));
+}
+
 // Record storage of tables gone, for the next tables: a table made per query then starts with
 // the room an earlier one grew to.
 struct CSpareRecords {
     ~CSpareRecords();
-    std::vector<std::vector<CBinding>> kept;
+    struct CRoom {
+        CBinding* records;
+        std::size_t capacity;
+    };
+    std::vector<CRoom> kept;
 };
 thread_local CSpareRecords spareRecords;
 // Set when the thread's spares are gone, for tables that outlive them (a static's destructor
@@ -23,6 +35,8 @@ thread_local bool sparesGone = false;
 
 CSpareRecords::~CSpareRecords()
 {
+    for (const CRoom& room : kept)
+        ::operator delete(room.records);
     sparesGone = true;
 }
 
@@ -31,42 +45,36 @@ CSpareRecords::~CSpareRecords()
 CBindingTable::CBindingTable(ELookup lookup) : lookup_(lookup)
 {
     if (!sparesGone && !spareRecords.kept.empty()) {
-        records_ = std::move(spareRecords.kept.back());
+        records_ = spareRecords.kept.back().records;
+        capacity_ = spareRecords.kept.back().capacity;
         spareRecords.kept.pop_back();
     } else {
-        records_.reserve(16);
+        records_ = AllocateRoom(FirstRoom);
+        capacity_ = FirstRoom;
     }
-    capacity_ = records_.capacity();
 }
 
 CBindingTable::~CBindingTable()
 {
-    constexpr std::size_t SparesKept = 8;
-    if (records_.capacity() == 0 || sparesGone || spareRecords.kept.size() >= SparesKept)
-        return;
-    records_.clear();
-    spareRecords.kept.push_back(std::move(records_));
+    ReleaseRoom();
 }
 
-CBindingTable::CBindingTable(const CBindingTable& other)
-    : records_(other.records_), lookup_(other.lookup_)
+CBindingTable::CBindingTable(const CBindingTable& other) : lookup_(other.lookup_)
 {
-    Rehint();
+    CopyRecords(other.GetRecords());
 }
 
-CBindingTable::CBindingTable(CBindingTable&& other) noexcept
-    : records_(std::move(other.records_)), lookup_(other.lookup_)
+CBindingTable::CBindingTable(CBindingTable&& other) noexcept : lookup_(other.lookup_)
 {
-    other.Rehint();
-    Rehint();
+    TakeRoom(other);
 }
 
 CBindingTable& CBindingTable::operator=(const CBindingTable& other)
 {
     if (this != &other) {
-        records_ = other.records_;
+        ReleaseRoom();
         lookup_ = other.lookup_;
-        Rehint();
+        CopyRecords(other.GetRecords());
     }
     return *this;
 }
@@ -74,20 +82,47 @@ CBindingTable& CBindingTable::operator=(const CBindingTable& other)
 CBindingTable& CBindingTable::operator=(CBindingTable&& other) noexcept
 {
     if (this != &other) {
-        records_ = std::move(other.records_);
+        ReleaseRoom();
         lookup_ = other.lookup_;
-        other.Rehint();
-        Rehint();
+        TakeRoom(other);
     }
     return *this;
 }
 
+void CBindingTable::CopyRecords(std::span<const CBinding> records)
+{
+    capacity_ = std::max(FirstRoom, records.size());
+    records_ = AllocateRoom(capacity_);
+    for (const CBinding& record : records)
+        new (records_ + size_++) CBinding(record);
+    Rehint();
+}
+
+void CBindingTable::TakeRoom(CBindingTable& other)
+{
+    records_ = std::exchange(other.records_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    other.Rehint();
+    Rehint();
+}
+
+void CBindingTable::ReleaseRoom()
+{
+    Remove(0);
+    constexpr std::size_t SparesKept = 8;
+    if (records_ && !sparesGone && spareRecords.kept.size() < SparesKept)
+        spareRecords.kept.push_back({records_, capacity_});
+    else
+        ::operator delete(records_);
+    records_ = nullptr;
+    capacity_ = 0;
+}
+
 void CBindingTable::Rehint()
 {
-    size_ = records_.size();
-    capacity_ = records_.capacity();
     std::fill(std::begin(marks_), std::end(marks_), 0);
-    for (std::size_t i = 0; i < records_.size(); ++i) {
+    for (std::size_t i = 0; i < size_; ++i) {
         Mark(records_[i].variable.Get());
         if (lookup_ == ELookup::Hinted) {
             records_[i].variable->boundIn_ = this;
@@ -101,10 +136,16 @@ void CBindingTable::AppendGrowing(const CSharedPtr<ITerm>& variable, const CShar
 {
     // Moving records moves their counted handles, so a full table grows fourfold. The
     // record is made first: variable may lie in the old records.
-    CBinding record(variable, value, linkEnd);
-    records_.reserve(records_.size() * 4);
-    records_.push_back(std::move(record));
-    capacity_ = records_.capacity();
+    const std::size_t capacity = std::max(FirstRoom, capacity_ * 4);
+    CBinding* records = AllocateRoom(capacity);
+    new (records + size_) CBinding(variable, value, linkEnd);
+    for (std::size_t i = 0; i < size_; ++i) {
+        new (records + i) CBinding(std::move(records_[i]));
+        records_[i].~CBinding();
+    }
+    ::operator delete(records_);
+    records_ = records;
+    capacity_ = capacity;
 }
 
 std::size_t CBindingTable::SearchIndex(const ITerm* term, std::size_t limit) const
@@ -131,7 +172,8 @@ CSharedPtr<ITerm> CBindingTable::Find(const ITerm* term) const
 
 void CBindingTable::Remove(std::size_t size)
 {
-    records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(size), records_.end());
+    for (std::size_t i = size; i < size_; ++i)
+        records_[i].~CBinding();
     size_ = size;
     if (size == 0)
         std::fill(std::begin(marks_), std::end(marks_), 0);
@@ -169,7 +211,7 @@ void CBindingTable::BindFrom(std::size_t last, const CSharedPtr<ITerm>& term, co
 
 void CBindingTable::BindAll(const CBindingTable& other)
 {
-    for (const CBinding& record : other.records_)
+    for (const CBinding& record : other.GetRecords())
         Bind(record.variable, record.value);
 }
 

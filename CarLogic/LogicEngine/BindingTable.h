@@ -4,6 +4,8 @@
 #include "CarLogic/LogicEngine/Term.h"
 
 #include <cstdint>
+#include <new>
+#include <span>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -149,7 +151,7 @@ public:
         return NoRecord;
     }
 
-    const std::vector<CBinding>& GetRecords() const { return records_; }
+    std::span<const CBinding> GetRecords() const { return {records_, size_}; }
     std::size_t GetSize() const { return size_; }
     // Records are only ever appended, so a size taken earlier is a snapshot: truncating to it
     // restores the table as it was.
@@ -236,7 +238,7 @@ private:
         const std::size_t at = size_;
         const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
         if (at < capacity_) [[likely]]
-            records_.emplace_back(variable, value, linkEnd);
+            new (records_ + at) CBinding(variable, value, linkEnd);
         else
             AppendGrowing(variable, value, linkEnd);
         ++size_;
@@ -253,12 +255,17 @@ private:
     void Remove(std::size_t size);
     // Points the keys' hints at this table, and marks them, after its records were replaced.
     void Rehint();
+    // Copies of records into this table's room, which has none yet and is made big enough.
+    void CopyRecords(std::span<const CBinding> records);
+    // Drops every record and gives the room back (or keeps it for the next table).
+    void ReleaseRoom();
+    // Takes over other's records and room, leaving other none.
+    void TakeRoom(CBindingTable& other);
 
-    std::vector<CBinding> records_;
-    // records_.size(), kept apart: the records are 40 bytes, and their count is asked for at
-    // every step of a proof.
+    // Room for capacity_ records, the first size_ of them made. Managed here rather than by a
+    // vector: a proof appends at every step, and one check of the room is all it needs.
+    CBinding* records_ = nullptr;
     std::size_t size_ = 0;
-    // records_.capacity(), kept apart for the same reason.
     std::size_t capacity_ = 0;
     ELookup lookup_;
     // Mark's bits: those of the keys of the records, and maybe of keys gone since; cleared

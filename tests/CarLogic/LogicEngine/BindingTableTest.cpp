@@ -244,6 +244,52 @@ TEST(BindingTable, CopiesAreSnapshots)
     EXPECT_EQ(FollowBinding(y.Get(), snapshot).Get(), nullptr);
 }
 
+TEST(BindingTable, MovesTakeTheRecordsAndLeaveAnEmptyTableThatStillBinds)
+{
+    std::vector<Term> vars;
+    CBindingTable source;
+    for (int i = 0; i < 40; ++i) { // past the room a new table starts with
+        vars.push_back(Var());
+        source.Bind(vars.back(), Num(static_cast<float>(i)));
+    }
+    CBindingTable moved(std::move(source));
+    EXPECT_EQ(moved.GetSize(), 40u);
+    EXPECT_EQ(Text(vars[39], moved), "39.0");
+    EXPECT_EQ(source.GetSize(), 0u);
+    EXPECT_EQ(FollowBinding(vars[0].Get(), source).Get(), nullptr);
+    source.Bind(vars[0], Atom("again"));
+    EXPECT_EQ(Text(vars[0], source), "again");
+
+    // Assigned over a table with records of its own: those go, the moved ones are found.
+    CBindingTable target;
+    Term other = Var();
+    target.Bind(other, Num(1));
+    target = std::move(moved);
+    EXPECT_EQ(FollowBinding(other.Get(), target).Get(), nullptr);
+    EXPECT_EQ(Text(vars[20], target), "20.0");
+    EXPECT_EQ(moved.GetSize(), 0u);
+    moved.Bind(other, Num(2));
+    EXPECT_EQ(Text(other, moved), "2.0");
+    EXPECT_EQ(FollowBinding(other.Get(), target).Get(), nullptr);
+}
+
+TEST(BindingTable, GrowingWhileTheNewRecordsKeyLiesInTheOldRecords)
+{
+    // Binding the end of an alias chain keys the record by a handle held in the table's own
+    // records; at every size, including those where the table must grow to take it.
+    for (int length = 1; length < 80; ++length) {
+        CBindingTable bindings;
+        std::vector<Term> chain{Var()};
+        for (int i = 1; i < length; ++i) {
+            chain.push_back(Var());
+            bindings.Bind(chain[static_cast<std::size_t>(i)], chain[static_cast<std::size_t>(i - 1)]);
+        }
+        bindings.Bind(chain.back(), Atom("end"));
+        EXPECT_EQ(bindings.GetRecords().back().variable.Get(), chain.front().Get()) << length;
+        EXPECT_EQ(Text(chain.back(), bindings), "end") << length;
+    }
+}
+
 TEST(BindingTable, ANewTableStartsEmptyWhereverItsStorageCameFrom)
 {
     Term x = Var(), y = Var();
