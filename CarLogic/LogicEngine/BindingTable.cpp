@@ -396,4 +396,81 @@ int UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm
     return unification.UnifyAt(left, right) ? unification.GetWorkLeft() : -1;
 }
 
+namespace {
+
+// UnifyHeadAsIfApart from argument from on, limit being the table's size before the head. The
+// arguments before from were variables bound at once, one term visited each: from tells the
+// work left, so that a lean caller passes all it has in registers.
+bool UnifyHeadArgumentsAsIfApart(int from, const CCompiledHead& head, const CSharedPtr<ITerm>* goal,
+                                 CBindingTable& table, const std::uint32_t* known, std::size_t limit)
+{
+    int work = MaxTermWork - 1 - from; // the compounds themselves, and those arguments
+    for (int i = from; i < head.count; ++i) {
+        const CSharedPtr<ITerm>& left = head.args[i];
+        const CSharedPtr<ITerm>& right = goal[i];
+        const ITerm* r = right.Get();
+        const EHeadArgument kind =
+            i < KindedArguments ? head.kinds[static_cast<std::size_t>(i)] : EHeadArgument::Other;
+        if (kind == EHeadArgument::Constant && r) {
+            const auto& constant = static_cast<const CConstant&>(*left);
+            if (r->kind == TermConstant) {
+                if (--work < 0 || !ConstantsUnify(constant, static_cast<const CConstant&>(*r)))
+                    return false;
+                continue;
+            }
+            const CSharedPtr<ITerm>* value = nullptr;
+            std::size_t bindEnd = 0;
+            if (i < KnownArguments && known && known[i] != static_cast<std::uint32_t>(CBindingTable::NoRecord)) {
+                // Records below the limit never change, and a chain that ends at a value
+                // meets none above it: FollowBelow would find the same.
+                value = &table.GetRecords()[known[i]].value;
+                if (--work < 0 || --work < 0 || !ConstantUnifiesWith(constant, *value))
+                    return false;
+                continue;
+            }
+            if (r->kind == TermVariable && table.FollowBelow(r, limit, value, bindEnd)) {
+                if (--work < 0)
+                    return false;
+                if (!value) {
+                    table.BindVariable(bindEnd, right, left);
+                    continue;
+                }
+                if (--work < 0 || !ConstantUnifiesWith(constant, *value))
+                    return false;
+                continue;
+            }
+        } else if (kind == EHeadArgument::Variable && IsVariable(r) && r != left.Get() && work > 0 &&
+                   table.BindFreshToVariable(left, right)) {
+            --work;
+            continue;
+        }
+        work = UnifyArgumentAsIfApart(left, right, table, limit, work);
+        if (work < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool UnifyHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table,
+                        const std::uint32_t* known)
+{
+    return UnifyHeadArgumentsAsIfApart(0, head, goal, table, known, table.GetSize());
+}
+
+bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table)
+{
+    const std::size_t limit = table.GetSize();
+    // Every argument bound here is one term visited: the budget outlasts any head.
+    static_assert(KindedArguments < MaxTermWork);
+    for (int i = 0; i < head.count; ++i) {
+        const ITerm* r = goal[i].Get();
+        if (!IsVariable(r) || r == head.args[i].Get() || i >= MaxTermWork - 1 ||
+            !table.BindFreshToVariable(head.args[i], goal[i]))
+            return UnifyHeadArgumentsAsIfApart(i, head, goal, table, nullptr, limit);
+    }
+    return true;
+}
+
 } // namespace CarLogic::LogicEngine

@@ -3,6 +3,7 @@
 // identity of the variable object, and the operations that read and extend it.
 #include "CarLogic/LogicEngine/Term.h"
 
+#include <array>
 #include <cstdint>
 #include <new>
 #include <span>
@@ -353,62 +354,26 @@ int UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm
 // which unifies the long way and comes to the same.
 constexpr int KindedArguments = 8;
 
-// UnifyAsIfApart of a head and a goal of the same name and arity, given as their count
-// arguments, arguments[i] telling what the head's argument i is: the same records and the
-// same count of terms visited, with the commonest meetings of arguments (a constant with a
-// constant or a variable, a variable without a record with a variable) taken at once.
-// For the first KnownArguments arguments, known[i] may give FollowRecord of the goal's
-// argument in the table as it is now, when that is a variable whose chain ends at a value
-// (NoRecord where it is not known). Inline: it is the inner step of every proof.
+// A clause head as head unification reads it.
+struct CCompiledHead {
+    const CSharedPtr<ITerm>* args;
+    int count;
+    bool variables; // whether every argument is a variable
+    std::array<EHeadArgument, KindedArguments> kinds; // of the first arguments
+};
+
+// UnifyAsIfApart of head and a goal of the same name and arity, given as its arguments: the
+// same records and the same count of terms visited, with the commonest meetings of arguments
+// (a constant with a constant or a variable, a variable without a record with a variable)
+// taken at once. For the first KnownArguments arguments, known[i] may give FollowRecord of the
+// goal's argument in the table as it is now, when that is a variable whose chain ends at a
+// value (NoRecord where it is not known); known may be null when no head argument among them
+// is a constant.
 constexpr int KnownArguments = 4;
-inline bool UnifyHeadAsIfApart(const CSharedPtr<ITerm>* head, const EHeadArgument* arguments, int count,
-                               const CSharedPtr<ITerm>* goal, CBindingTable& table, const std::uint32_t* known)
-{
-    const std::size_t limit = table.GetSize();
-    int work = MaxTermWork - 1; // the compounds themselves
-    for (int i = 0; i < count; ++i) {
-        const CSharedPtr<ITerm>& left = head[i];
-        const CSharedPtr<ITerm>& right = goal[i];
-        const ITerm* r = right.Get();
-        const EHeadArgument kind = i < KindedArguments ? arguments[i] : EHeadArgument::Other;
-        if (kind == EHeadArgument::Constant && r) {
-            const auto& constant = static_cast<const CConstant&>(*left);
-            if (r->kind == TermConstant) {
-                if (--work < 0 || !ConstantsUnify(constant, static_cast<const CConstant&>(*r)))
-                    return false;
-                continue;
-            }
-            const CSharedPtr<ITerm>* value = nullptr;
-            std::size_t bindEnd = 0;
-            if (i < KnownArguments && known[i] != static_cast<std::uint32_t>(CBindingTable::NoRecord)) {
-                // Records below the limit never change, and a chain that ends at a value
-                // meets none above it: FollowBelow would find the same.
-                value = &table.GetRecords()[known[i]].value;
-                if (--work < 0 || --work < 0 || !ConstantUnifiesWith(constant, *value))
-                    return false;
-                continue;
-            }
-            if (r->kind == TermVariable && table.FollowBelow(r, limit, value, bindEnd)) {
-                if (--work < 0)
-                    return false;
-                if (!value) {
-                    table.BindVariable(bindEnd, right, left);
-                    continue;
-                }
-                if (--work < 0 || !ConstantUnifiesWith(constant, *value))
-                    return false;
-                continue;
-            }
-        } else if (kind == EHeadArgument::Variable && IsVariable(r) && r != left.Get() && work > 0 &&
-                   table.BindFreshToVariable(left, right)) {
-            --work;
-            continue;
-        }
-        work = UnifyArgumentAsIfApart(left, right, table, limit, work);
-        if (work < 0)
-            return false;
-    }
-    return true;
-}
+bool UnifyHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table,
+                        const std::uint32_t* known);
+// UnifyHeadAsIfApart for a head whose arguments are all variables. Most such heads meet
+// variables without records, which this binds in a loop lean enough to save no registers.
+bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table);
 
 } // namespace CarLogic::LogicEngine

@@ -1,5 +1,6 @@
 #include "CarLogic/LogicEngine/CompiledRules.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace CarLogic::LogicEngine {
@@ -45,11 +46,13 @@ CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable*
         for (const CSharedPtr<CClause>& clause : predicate.all) {
             const auto& head = static_cast<const CCompoundTerm&>(*clause->head);
             CCompiledClause& compiled = clauses_.emplace_back();
-            compiled.headArgs = keepArguments(clause->head);
-            compiled.argCount = head.GetArgCount();
-            compiled.arguments.fill(EHeadArgument::Other);
+            compiled.head.args = keepArguments(clause->head);
+            compiled.head.count = head.GetArgCount();
+            compiled.head.kinds.fill(EHeadArgument::Other);
             for (int i = 0; i < head.GetArgCount() && i < KindedArguments; ++i)
-                compiled.arguments[static_cast<std::size_t>(i)] = HeadArgumentOf(head.GetArg(i).Get());
+                compiled.head.kinds[static_cast<std::size_t>(i)] = HeadArgumentOf(head.GetArg(i).Get());
+            compiled.head.variables = std::all_of(head.GetArgs().begin(), head.GetArgs().end(),
+                                                  [](const CSharedPtr<ITerm>& argument) { return IsVariable(argument.Get()); });
             compiled.headKeys = clause->headKeys;
             const std::size_t first = goals_.size();
             for (const CSharedPtr<ITerm>& goal : clause->body)
@@ -75,7 +78,7 @@ CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable*
         for (const CRuleSet::CPredicate::CAtomEntry& entry : source.byFirstAtom)
             predicate.byFirstAtom.push_back({entry.atom, convert(entry.clauses)});
         // Only the arguments that the predicate's goals have.
-        const int arity = predicate.all.empty() ? 0 : predicate.all.front()->argCount;
+        const int arity = predicate.all.empty() ? 0 : predicate.all.front()->head.count;
         predicate.keyed = arity < static_cast<int>(CClause::KeyedArguments) ? source.keyed & ((1u << arity) - 1)
                                                                            : source.keyed;
         predicate.only = predicate.all.size() == 1 && predicate.keyed == 0 ? predicate.all.front() : nullptr;

@@ -29,12 +29,10 @@ struct CCompiledGoal {
 
 // What a proof reads of a clause at every goal comes first, on one cache line.
 struct alignas(64) CCompiledClause {
-    // The head's arguments: copies kept in the compiled rules, beside those of the body.
-    const CSharedPtr<ITerm>* headArgs;
+    // The head's arguments are copies kept in the compiled rules, beside those of the body.
+    CCompiledHead head;
     const CCompiledGoal* body; // the body goals in source order
     const CCompiledGoal* bodyEnd;
-    int argCount;
-    std::array<EHeadArgument, KindedArguments> arguments; // what the head's first ones are
     std::array<const char*, CClause::KeyedArguments> headKeys;
 };
 

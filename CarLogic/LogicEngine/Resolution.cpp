@@ -342,6 +342,13 @@ private:
         return TryClauses(next, next);
     }
 
+    bool UnifyHead(const CCompiledClause& clause, const CSharedPtr<ITerm>* goalArgs, const std::uint32_t* known)
+    {
+        if (clause.head.variables)
+            return UnifyVariableHeadAsIfApart(clause.head, goalArgs, bindings_);
+        return UnifyHeadAsIfApart(clause.head, goalArgs, bindings_, known);
+    }
+
     // TryClauses for a goal whose one candidate is clause: no choice is left, so no keys are
     // needed.
     bool TryOnly(const CCompiledClause& clause, CChoice& next, std::size_t& failedSize)
@@ -349,8 +356,7 @@ private:
         const std::size_t snapshot = bindings_.GetSize();
         if (failedSize == CBindingTable::AllRecords)
             failedSize = snapshot;
-        if (!UnifyHeadAsIfApart(clause.headArgs, clause.arguments.data(), clause.argCount, next.goal->args,
-                                bindings_, nullptr)) {
+        if (!UnifyHead(clause, next.goal->args, nullptr)) {
             bindings_.Truncate(snapshot);
             return false;
         }
@@ -370,8 +376,7 @@ private:
         while (candidate != from.clauseEnd) {
             const CCompiledClause* const* following = NextCandidate(candidate + 1, from);
             const CCompiledClause& clause = **candidate;
-            if (UnifyHeadAsIfApart(clause.headArgs, clause.arguments.data(), clause.argCount, from.goal->args,
-                                   bindings_, from.keys.known)) {
+            if (UnifyHead(clause, from.goal->args, from.keys.known)) {
                 if (resumed) {
                     // Only the place is taken over: Enter sets the rest before it is read.
                     next.goal = from.goal;
