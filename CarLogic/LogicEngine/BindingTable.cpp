@@ -172,8 +172,9 @@ CSharedPtr<ITerm> CBindingTable::Find(const ITerm* term) const
 
 void CBindingTable::Remove(std::size_t size)
 {
-    for (std::size_t i = size; i < size_; ++i)
-        records_[i].~CBinding();
+    // Bounds in locals: a record let go may free a term, and the compiler would read them again.
+    for (CBinding *record = records_ + size, *end = records_ + size_; record != end; ++record)
+        record->~CBinding();
     size_ = size;
     if (size == 0)
         std::fill(std::begin(marks_), std::end(marks_), 0);
