@@ -132,13 +132,14 @@ void CBindingTable::Rehint()
 }
 
 void CBindingTable::AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
-                                  std::size_t linkEnd)
+                                  std::size_t valueLink)
 {
     // Moving records moves their counted handles, so a full table grows fourfold. The
-    // record is made first: variable may lie in the old records.
+    // record's handles are taken first: variable may lie in the old records.
+    const CSharedPtr<ITerm> key = variable;
+    const CSharedPtr<ITerm> held = value;
     const std::size_t capacity = std::max(FirstRoom, capacity_ * 4);
     CBinding* records = AllocateRoom(capacity);
-    new (records + size_) CBinding(variable, value, linkEnd);
     for (std::size_t i = 0; i < size_; ++i) {
         new (records + i) CBinding(std::move(records_[i]));
         records_[i].~CBinding();
@@ -146,6 +147,7 @@ void CBindingTable::AppendGrowing(const CSharedPtr<ITerm>& variable, const CShar
     ::operator delete(records_);
     records_ = records;
     capacity_ = capacity;
+    AppendInRoom(key, held, valueLink);
 }
 
 std::size_t CBindingTable::SearchIndex(const ITerm* term, std::size_t limit) const
@@ -468,7 +470,7 @@ bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITer
     for (int i = 0; i < head.count; ++i) {
         const ITerm* r = goal[i].Get();
         if (!IsVariable(r) || r == head.args[i].Get() || i >= MaxTermWork - 1 ||
-            !table.BindFreshToVariable(head.args[i], goal[i]))
+            !table.BindFreshToVariableQuickly(head.args[i], goal[i]))
             return UnifyHeadArgumentsAsIfApart(i, head, goal, table, nullptr, limit);
     }
     return true;

@@ -120,6 +120,42 @@ public:
             Append(variable, value, link);
         return true;
     }
+    // BindFreshToVariable when it takes no search of the records, no walk past a value and no
+    // more room: true when done. False, with nothing recorded, when variable has a record or
+    // it would take one of those; then BindFreshToVariable decides. It calls nothing, so a loop
+    // around it needs no saved registers.
+    bool BindFreshToVariableQuickly(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
+    {
+        std::size_t at = NoRecord;
+        if (size_ >= capacity_ || !FindIndexQuickly(variable.Get(), at) || at != NoRecord)
+            return false;
+        // LastVariableLink of value.
+        std::size_t link = NoRecord;
+        if (!FindIndexQuickly(value.Get(), link))
+            return false;
+        const ITerm* valueEnd = value.Get();
+        if (link != NoRecord) {
+            for (;;) {
+                link = records_[link].linkEnd;
+                valueEnd = records_[link].value.Get();
+                if (!IsVariable(valueEnd))
+                    break;
+                std::size_t further = NoRecord;
+                if (!FindIndexQuickly(valueEnd, further))
+                    return false;
+                if (further == NoRecord)
+                    break;
+                link = further;
+            }
+            // A chain goes on past a value only through a record keyed by that value.
+            std::size_t past = NoRecord;
+            if (valueEnd && !IsVariable(valueEnd) && (!FindIndexQuickly(valueEnd, past) || past != NoRecord))
+                return false;
+        }
+        if (valueEnd != variable.Get()) // else the record would close a loop
+            AppendInRoom(variable, value, link);
+        return true;
+    }
     // Bind for each record of other, in order.
     void BindAll(const CBindingTable& other);
     // A number term for a result: the table keeps the ones it made and hands a term out again
@@ -184,6 +220,17 @@ private:
             return NoRecord;
         return SearchIndex(term, limit);
     }
+    // FindIndex when it takes no search: false when it would.
+    bool FindIndexQuickly(const ITerm* term, std::size_t& index) const
+    {
+        if (term->boundIn_ == this) {
+            const std::size_t at = term->boundAt_;
+            index = at < size_ && records_[at].variable.Get() == term ? at : NoRecord;
+            return true;
+        }
+        index = NoRecord;
+        return (lookup_ == ELookup::Hinted && !term->boundIn_) || !IsMarked(term);
+    }
     // Bits per table that every key sets, by its address: a term whose bit is clear has no
     // record, without a search. Many tables share one rule set's variables, whose hints then
     // name another table. A decision pass leaves a hundred keys and more, so the bits are a
@@ -235,13 +282,18 @@ private:
     [[gnu::always_inline]] void Append(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
                                        std::size_t valueLink)
     {
+        if (size_ < capacity_) [[likely]]
+            AppendInRoom(variable, value, valueLink);
+        else
+            AppendGrowing(variable, value, valueLink);
+    }
+    // Append when the table has room for the record.
+    [[gnu::always_inline]] void AppendInRoom(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
+                                             std::size_t valueLink)
+    {
         const ITerm* key = variable.Get();
         const std::size_t at = size_;
-        const std::size_t linkEnd = valueLink == NoRecord ? at : valueLink;
-        if (at < capacity_) [[likely]]
-            new (records_ + at) CBinding(variable, value, linkEnd);
-        else
-            AppendGrowing(variable, value, linkEnd);
+        new (records_ + at) CBinding(variable, value, valueLink == NoRecord ? at : valueLink);
         ++size_;
         Mark(key);
         if (lookup_ == ELookup::Hinted) {
@@ -251,7 +303,7 @@ private:
     }
     // Append when the records are full: seldom, so kept out of Append's way.
     [[gnu::noinline]] void AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
-                                         std::size_t linkEnd);
+                                         std::size_t valueLink);
     // Drops the records from index size on.
     void Remove(std::size_t size);
     // Points the keys' hints at this table, and marks them, after its records were replaced.

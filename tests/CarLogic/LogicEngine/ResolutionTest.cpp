@@ -127,6 +127,28 @@ TEST_F(ResolutionTest, ClauseVariablesAreNotRenamedPerUse)
     EXPECT_TRUE(Ask("s(N) :- less(N, 5). q(x) :- s(1), s(1).", Compound("q", {Atom("x")})));
 }
 
+TEST_F(ResolutionTest, AClauseVariableBoundInATableStaysBoundThereWhileAnotherTableBindsIt)
+{
+    // Every program of a rule set shares its clause variables, each with a table of its own.
+    ruleSet = ParseRules("p(X) :- q(X). q(a). q(b).");
+    context = CSharedPtr<CLogicContext>(new CLogicContext(&world, &car, ruleSet));
+    for (const IBuiltinLookup* lookup : {static_cast<const IBuiltinLookup*>(&CBuiltinRuleTable::Instance()),
+                                         static_cast<const IBuiltinLookup*>(&builtins)}) {
+        NullLogicTracer tracer;
+        const CResolver resolver(*lookup, tracer);
+        CBindingTable first;
+        Term y = Var();
+        ASSERT_TRUE(resolver.Solve(Compound("p", {y}), *ruleSet, context, first));
+        EXPECT_EQ(Text(y, first), "a");
+        CBindingTable second;
+        ASSERT_TRUE(resolver.Solve(Compound("p", {Var()}), *ruleSet, context, second));
+        // X still stands for a in the first table, so p(W) with W standing for b fails there.
+        Term w = Var();
+        first.Bind(w, Atom("b"));
+        EXPECT_FALSE(resolver.Solve(Compound("p", {w}), *ruleSet, context, first));
+    }
+}
+
 TEST_F(ResolutionTest, HeadUnificationDoesNotSeeItsOwnPendingBindings)
 {
     Term x = Var();
