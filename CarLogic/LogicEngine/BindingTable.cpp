@@ -399,11 +399,6 @@ int UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm
     return unification.UnifyAt(left, right) ? unification.GetWorkLeft() : -1;
 }
 
-namespace {
-
-// UnifyHeadAsIfApart from argument from on, limit being the table's size before the head. The
-// arguments before from were variables bound at once, one term visited each: from tells the
-// work left, so that a lean caller passes all it has in registers.
 bool UnifyHeadArgumentsAsIfApart(int from, const CCompiledHead& head, const CSharedPtr<ITerm>* goal,
                                  CBindingTable& table, const std::uint32_t* known, std::size_t limit)
 {
@@ -454,26 +449,10 @@ bool UnifyHeadArgumentsAsIfApart(int from, const CCompiledHead& head, const CSha
     return true;
 }
 
-} // namespace
-
 bool UnifyHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table,
                         const std::uint32_t* known)
 {
     return UnifyHeadArgumentsAsIfApart(0, head, goal, table, known, table.GetSize());
-}
-
-bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table)
-{
-    const std::size_t limit = table.GetSize();
-    // Every argument bound here is one term visited: the budget outlasts any head.
-    static_assert(KindedArguments < MaxTermWork);
-    for (int i = 0; i < head.count; ++i) {
-        const ITerm* r = goal[i].Get();
-        if (!IsVariable(r) || r == head.args[i].Get() || i >= MaxTermWork - 1 ||
-            !table.BindFreshToVariableQuickly(head.args[i], goal[i]))
-            return UnifyHeadArgumentsAsIfApart(i, head, goal, table, nullptr, limit);
-    }
-    return true;
 }
 
 } // namespace CarLogic::LogicEngine

@@ -426,6 +426,22 @@ bool UnifyHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal
                         const std::uint32_t* known);
 // UnifyHeadAsIfApart for a head whose arguments are all variables. Most such heads meet
 // variables without records, which this binds in a loop lean enough to save no registers.
-bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table);
+// UnifyHeadAsIfApart from argument from on, limit being the table's size before the head. The
+// arguments before from were variables bound at once, one term visited each: from tells the
+// work left, so that a lean caller passes all it has in registers.
+bool UnifyHeadArgumentsAsIfApart(int from, const CCompiledHead& head, const CSharedPtr<ITerm>* goal,
+                                 CBindingTable& table, const std::uint32_t* known, std::size_t limit);
+inline bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table)
+{
+    const std::size_t limit = table.GetSize();
+    // Every argument bound here is one term visited: the budget outlasts any head.
+    for (int i = 0; i < head.count; ++i) {
+        const ITerm* r = goal[i].Get();
+        if (!IsVariable(r) || r == head.args[i].Get() || i >= MaxTermWork - 1 ||
+            !table.BindFreshToVariableQuickly(head.args[i], goal[i]))
+            return UnifyHeadArgumentsAsIfApart(i, head, goal, table, nullptr, limit);
+    }
+    return true;
+}
 
 } // namespace CarLogic::LogicEngine
