@@ -36,13 +36,18 @@ struct CFrame {
     const CFrame* next;
 };
 
-// A goal reached by the untraced proof, where it stands, and the candidate clauses still to
-// try for it. goal is null once nothing is left to prove.
-struct CChoice {
+// Where the untraced proof stands: the goal to prove next, the rest of its run of goals, what
+// follows that run, and the goals proved on the way. goal is null once nothing is left.
+struct CPlace {
     const CCompiledGoal* goal;
     const CCompiledGoal* end; // of the run that goal is in
     const CFrame* frame; // what follows that run
-    int depth; // goals proved on the way
+    int depth;
+};
+
+// A goal reached by the untraced proof and the candidate clauses still to try for it.
+struct CChoice {
+    CPlace place;
     const CCompiledClause* const* clause; // the next candidate
     const CCompiledClause* const* clauseEnd;
     std::size_t snapshot; // the table's size when the goal was reached
@@ -212,20 +217,17 @@ public:
     // tried: the others would fail their heads unseen.
     bool ProveSilently(const CCompiledGoal* query)
     {
-        // Where the nested proof's outermost clause loop would leave the table on failure.
-        std::size_t failedSize = CBindingTable::AllRecords;
-        // Enter sets the candidates, the snapshot and the keys before anything reads them.
-        CChoice next;
-        next.goal = query;
-        next.end = query + 1;
-        next.frame = nullptr;
-        next.depth = 0;
+        // Where the nested proof's outermost clause loop would leave the table on failure: as
+        // it was, unless the query is a built-in, which leaves what it bound.
+        std::size_t failedSize = bindings_.GetSize();
+        // Kept in locals, not in a choice: the proof reads and moves it at every goal.
+        CPlace at{query, query + 1, nullptr, 0};
         for (;;) {
-            if (!next.goal) {
+            if (!at.goal) {
                 choices_.clear();
                 return true;
             }
-            if (Enter(next, failedSize))
+            if (Enter(at, failedSize))
                 continue;
             // Back to the latest choice, in place, until one of its candidates unifies.
             for (;;) {
@@ -237,7 +239,7 @@ public:
                 CChoice& choice = choices_.back();
                 bindings_.Truncate(choice.snapshot);
                 frames_.Truncate(choice.framesBefore);
-                if (TryClauses(choice, next))
+                if (TryClauses(choice, at, true))
                     break;
             }
         }
@@ -262,15 +264,15 @@ private:
         return rest;
     }
 
-    // Past the goal on top of at, which a built-in proved.
-    static void PassProved(CChoice& at)
+    // Past the goal at stands at, which a built-in proved.
+    static void PassProved(CPlace& at)
     {
         Advance(at);
         ++at.depth;
     }
 
-    // Past the goal on top of at.
-    static void Advance(CChoice& at)
+    // Past the goal at stands at.
+    static void Advance(CPlace& at)
     {
         if (++at.goal != at.end)
             return;
@@ -283,9 +285,9 @@ private:
         }
     }
 
-    // The goal on top of at, which clause's head unified with, replaced by clause's body. A body
-    // in last place needs no frame: what follows it is what followed the goal.
-    void EnterBody(const CCompiledClause& clause, CChoice& at)
+    // The goal at stands at, which clause's head unified with, replaced by clause's body. A
+    // body in last place needs no frame: what follows it is what followed the goal.
+    void EnterBody(const CCompiledClause& clause, CPlace& at)
     {
         ++at.depth;
         if (clause.body == clause.bodyEnd) {
@@ -298,30 +300,30 @@ private:
         at.end = clause.bodyEnd;
     }
 
-    // Reaching the goal on top of next: a built-in runs at once (true when it succeeded,
-    // next then being past it); otherwise next gets the goal's candidates. Only its place
-    // and depth are read: the rest is set here.
-    bool Enter(CChoice& next, std::size_t& failedSize)
+    // Reaching the goal at stands at: a built-in runs at once, and a predicate's first
+    // candidate whose head unifies is entered, a choice left when others remain; true when at
+    // then stands past the goal or in the clause's body.
+    bool Enter(CPlace& at, std::size_t& failedSize)
     {
-        const CCompiledGoal& compiled = *next.goal;
+        const CCompiledGoal& compiled = *at.goal;
         const CSharedPtr<ITerm>& goal = *compiled.term;
-        if (DepthLimitReached(goal, next.depth))
+        if (DepthLimitReached(goal, at.depth))
             return false;
         if (const CCompiledClause* only = compiled.only)
-            return TryOnly(*only, next, failedSize);
+            return TryOnly(*only, at);
         if (const IBuiltinRule* rule = compiled.builtin) {
             if (!rule->Execute(goal, context_, bindings_))
-                return false;
-            PassProved(next);
+                return BuiltinFailed(at, failedSize);
+            PassProved(at);
             return true;
         }
         if (!resolver_.registry_) {
             switch (resolver_.builtins_.Run(goal, context_, bindings_, silentTracer_)) {
             case IBuiltinLookup::Succeeded:
-                PassProved(next);
+                PassProved(at);
                 return true;
             case IBuiltinLookup::Failed:
-                return false;
+                return BuiltinFailed(at, failedSize);
             case IBuiltinLookup::NoBuiltin:
                 break;
             }
@@ -330,16 +332,25 @@ private:
         if (!predicate)
             return false;
         if (const CCompiledClause* only = predicate->only)
-            return TryOnly(*only, next, failedSize);
-        FindKeys(compiled.args, predicate->keyed, next.keys);
-        const CCompiledClauseList& clauses = predicate->Candidates(next.keys.atoms[0]);
-        next.clause = clauses.data();
-        next.clauseEnd = clauses.data() + clauses.size();
-        next.snapshot = bindings_.GetSize();
-        next.framesBefore = frames_.GetSize();
-        if (failedSize == CBindingTable::AllRecords)
-            failedSize = next.snapshot;
-        return TryClauses(next, next);
+            return TryOnly(*only, at);
+        CChoice reached;
+        reached.place = at;
+        FindKeys(compiled.args, predicate->keyed, reached.keys);
+        const CCompiledClauseList& clauses = predicate->Candidates(reached.keys.atoms[0]);
+        reached.clause = clauses.data();
+        reached.clauseEnd = clauses.data() + clauses.size();
+        reached.snapshot = bindings_.GetSize();
+        reached.framesBefore = frames_.GetSize();
+        return TryClauses(reached, at, false);
+    }
+
+    // A built-in that failed where at stands. What it bound stays until the enclosing clause
+    // restores its snapshot; a query that is a built-in has none.
+    static bool BuiltinFailed(const CPlace& at, std::size_t& failedSize)
+    {
+        if (at.depth == 0)
+            failedSize = CBindingTable::AllRecords;
+        return false;
     }
 
     bool UnifyHead(const CCompiledClause& clause, const CSharedPtr<ITerm>* goalArgs, const std::uint32_t* known)
@@ -351,38 +362,30 @@ private:
 
     // TryClauses for a goal whose one candidate is clause: no choice is left, so no keys are
     // needed.
-    bool TryOnly(const CCompiledClause& clause, CChoice& next, std::size_t& failedSize)
+    bool TryOnly(const CCompiledClause& clause, CPlace& at)
     {
         const std::size_t snapshot = bindings_.GetSize();
-        if (failedSize == CBindingTable::AllRecords)
-            failedSize = snapshot;
-        if (!UnifyHead(clause, next.goal->args, nullptr)) {
+        if (!UnifyHead(clause, at.goal->args, nullptr)) {
             bindings_.Truncate(snapshot);
             return false;
         }
-        EnterBody(clause, next);
+        EnterBody(clause, at);
         return true;
     }
 
-    // The first candidate of from whose head unifies; next then stands at the clause body.
-    // from is next itself when the goal was just reached, and then a choice is left when
-    // candidates remain; otherwise from is the latest choice, resumed in place: it moves on to
-    // the remaining candidates, or goes when none remain. Inlined at both callers: a call of
-    // its own costs a tenth of a proved goal.
-    [[gnu::always_inline]] bool TryClauses(CChoice& from, CChoice& next)
+    // The first candidate of from whose head unifies; at then stands in the clause body. A
+    // goal just reached (not resumed) leaves a choice when candidates remain; a resumed choice
+    // moves on to the remaining candidates, or goes when none remain. Inlined at both callers:
+    // a call of its own costs a tenth of a proved goal.
+    [[gnu::always_inline]] bool TryClauses(CChoice& from, CPlace& at, bool resumed)
     {
-        const bool resumed = &from != &next;
         const CCompiledClause* const* candidate = NextCandidate(from.clause, from);
         while (candidate != from.clauseEnd) {
             const CCompiledClause* const* following = NextCandidate(candidate + 1, from);
             const CCompiledClause& clause = **candidate;
-            if (UnifyHead(clause, from.goal->args, from.keys.known)) {
+            if (UnifyHead(clause, from.place.goal->args, from.keys.known)) {
+                at = from.place;
                 if (resumed) {
-                    // Only the place is taken over: Enter sets the rest before it is read.
-                    next.goal = from.goal;
-                    next.end = from.end;
-                    next.frame = from.frame;
-                    next.depth = from.depth;
                     if (following != from.clauseEnd)
                         from.clause = following;
                     else
@@ -391,7 +394,7 @@ private:
                     choices_.push_back(from);
                     choices_.back().clause = following;
                 }
-                EnterBody(clause, next);
+                EnterBody(clause, at);
                 return true;
             }
             bindings_.Truncate(from.snapshot);

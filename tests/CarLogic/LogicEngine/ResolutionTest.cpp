@@ -188,6 +188,41 @@ TEST_F(ResolutionTest, FailedBuiltinBindingsAreRestoredByTheEnclosingClause)
     EXPECT_EQ(Answer(x), "7.0");
 }
 
+// bindThenFail(X) binds X to 1 and fails, as a built-in may.
+class CBindThenFail : public IBuiltinLookup {
+public:
+    EOutcome Run(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context, CBindingTable& bindings,
+                 ILogicTracer& tracer) const override
+    {
+        const auto& compound = static_cast<const CCompoundTerm&>(*goal);
+        if (compound.GetName() != "bindThenFail")
+            return NoBuiltin;
+        tracer.Enter(*context);
+        if (CSharedPtr<ITerm> output = FindUnboundVariable(compound.GetArg(0), bindings))
+            bindings.Bind(output, Num(1));
+        return Failed;
+    }
+};
+
+TEST_F(ResolutionTest, AFailedBuiltinQueryLeavesWhatItBoundAndAClauseRestoresIt)
+{
+    const CBindThenFail lookup;
+    ruleSet = ParseRules("q(X) :- bindThenFail(X).");
+    context = CSharedPtr<CLogicContext>(new CLogicContext(&world, &car, ruleSet));
+    NullLogicTracer silent;
+    CRecordingTracer traced;
+    for (ILogicTracer* tracer : {static_cast<ILogicTracer*>(&silent), static_cast<ILogicTracer*>(&traced)}) {
+        const CResolver resolver(lookup, *tracer);
+        Term x = Var();
+        CBindingTable asked;
+        EXPECT_FALSE(resolver.Solve(Compound("bindThenFail", {x}), *ruleSet, context, asked));
+        EXPECT_EQ(Text(x, asked), "1.0"); // no enclosing clause restores it
+        CBindingTable viaClause;
+        EXPECT_FALSE(resolver.Solve(Compound("q", {x}), *ruleSet, context, viaClause));
+        EXPECT_EQ(FollowBinding(x.Get(), viaClause).Get(), nullptr);
+    }
+}
+
 TEST_F(ResolutionTest, EndlessDerivationsFailAtTheDepthLimit)
 {
     Term x = Var();
