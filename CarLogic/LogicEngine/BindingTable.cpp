@@ -391,6 +391,11 @@ bool UnifyAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& righ
     return CUnification(table, table.GetSize(), table).UnifyAt(left, right);
 }
 
+namespace {
+
+// One argument pair of UnifyAsIfApart whose lookups see the first limit records, with work
+// terms left to visit: what is left after it, or -1 when the pair does not unify. The count
+// goes in and out by value, so that the caller keeps it in a register.
 int UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,
                            std::size_t limit, int work)
 {
@@ -398,6 +403,8 @@ int UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm
     // A pair that unifies never takes the count below zero.
     return unification.UnifyAt(left, right) ? unification.GetWorkLeft() : -1;
 }
+
+} // namespace
 
 bool UnifyHeadArgumentsAsIfApart(int from, const CCompiledHead& head, const CSharedPtr<ITerm>* goal,
                                  CBindingTable& table, const std::uint32_t* known, std::size_t limit)

@@ -396,12 +396,6 @@ enum class EHeadArgument : std::uint8_t {
     Other, // a compound or an object
 };
 
-// One argument pair of UnifyAsIfApart whose lookups see the first limit records, with work
-// terms left to visit: what is left after it, or -1 when the pair does not unify. The count
-// goes in and out by value, so that the caller keeps it in a register.
-int UnifyArgumentAsIfApart(const CSharedPtr<ITerm>& left, const CSharedPtr<ITerm>& right, CBindingTable& table,
-                           std::size_t limit, int work);
-
 // How many head arguments a compiled clause tells the kind of; those past them count as Other,
 // which unifies the long way and comes to the same.
 constexpr int KindedArguments = 8;
@@ -424,13 +418,14 @@ struct CCompiledHead {
 constexpr int KnownArguments = 4;
 bool UnifyHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table,
                         const std::uint32_t* known);
-// UnifyHeadAsIfApart for a head whose arguments are all variables. Most such heads meet
-// variables without records, which this binds in a loop lean enough to save no registers.
 // UnifyHeadAsIfApart from argument from on, limit being the table's size before the head. The
 // arguments before from were variables bound at once, one term visited each: from tells the
 // work left, so that a lean caller passes all it has in registers.
 bool UnifyHeadArgumentsAsIfApart(int from, const CCompiledHead& head, const CSharedPtr<ITerm>* goal,
                                  CBindingTable& table, const std::uint32_t* known, std::size_t limit);
+// UnifyHeadAsIfApart for a head whose arguments are all variables. Most such heads meet
+// variables without records, which this binds at once; the first other meeting goes the long
+// way. Inline: the proof that calls it has its registers saved already.
 inline bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table)
 {
     const std::size_t limit = table.GetSize();
