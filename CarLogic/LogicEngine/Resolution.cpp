@@ -333,8 +333,8 @@ private:
             return false;
         if (const CCompiledClause* only = predicate->only)
             return TryOnly(*only, at);
+        // Its place is taken only when it is left as a choice.
         CChoice reached;
-        reached.place = at;
         FindKeys(compiled.args, predicate->keyed, reached.keys);
         const CCompiledClauseList& clauses = predicate->Candidates(reached.keys.atoms[0]);
         reached.clause = clauses.data();
@@ -374,23 +374,25 @@ private:
     }
 
     // The first candidate of from whose head unifies; at then stands in the clause body. A
-    // goal just reached (not resumed) leaves a choice when candidates remain; a resumed choice
-    // moves on to the remaining candidates, or goes when none remain. Inlined at both callers:
-    // a call of its own costs a tenth of a proved goal.
+    // goal just reached (not resumed) stands at at, and leaves a choice when candidates
+    // remain; a resumed choice moves on to the remaining candidates, or goes when none remain.
+    // Inlined at both callers: a call of its own costs a tenth of a proved goal.
     [[gnu::always_inline]] bool TryClauses(CChoice& from, CPlace& at, bool resumed)
     {
+        const CSharedPtr<ITerm>* goalArgs = resumed ? from.place.goal->args : at.goal->args;
         const CCompiledClause* const* candidate = NextCandidate(from.clause, from);
         while (candidate != from.clauseEnd) {
             const CCompiledClause* const* following = NextCandidate(candidate + 1, from);
             const CCompiledClause& clause = **candidate;
-            if (UnifyHead(clause, from.place.goal->args, from.keys.known)) {
-                at = from.place;
+            if (UnifyHead(clause, goalArgs, from.keys.known)) {
                 if (resumed) {
+                    at = from.place;
                     if (following != from.clauseEnd)
                         from.clause = following;
                     else
                         choices_.pop_back();
                 } else if (following != from.clauseEnd) {
+                    from.place = at;
                     choices_.push_back(from);
                     choices_.back().clause = following;
                 }
