@@ -54,9 +54,12 @@ bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bi
 
 bool CheckedOutput(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
 {
-    if (BindNumber(argument, value, bindings))
+    const COutput output(argument, bindings);
+    if (output) {
+        output.BindNumber(value, bindings);
         return true;
-    const CConstant* given = ConstantArgument(argument, bindings);
+    }
+    const CConstant* given = AsConstant(output.Given());
     return given && std::fabs(NumberOf(*given) - value) < 0.1f;
 }
 

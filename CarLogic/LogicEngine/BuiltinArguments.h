@@ -71,11 +71,21 @@ class COutput {
 public:
     COutput(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings) : argument_(argument)
     {
+        const ITerm* term = argument.Get();
+        if (!IsVariable(term)) {
+            given_ = term;
+            return;
+        }
         const CSharedPtr<ITerm>* value = nullptr;
-        unbound_ = IsVariable(argument.Get()) &&
-                   bindings.FollowBelow(argument.Get(), CBindingTable::AllRecords, value, bindEnd_) && !value;
+        bindings.FollowBelow(term, CBindingTable::AllRecords, value, bindEnd_);
+        unbound_ = !value;
+        given_ = value ? value->Get() : nullptr;
     }
     explicit operator bool() const { return unbound_; }
+    // What an argument that is not unbound stands for, from the same walk: the argument
+    // itself when it is no variable, else the term its chain ends at. Null while unbound, and
+    // for no argument. It lives as long as the argument or the table's record.
+    const ITerm* Given() const { return given_; }
     // bindings.Bind(argument, result), without walking the chain again.
     void Bind(const CSharedPtr<ITerm>& result, CBindingTable& bindings) const
     {
@@ -86,8 +96,9 @@ public:
 
 private:
     const CSharedPtr<ITerm>& argument_;
+    const ITerm* given_ = nullptr;
     std::size_t bindEnd_ = 0;
-    bool unbound_;
+    bool unbound_ = false;
 };
 // Bound output of a number already worked out: false unless the argument is an unbound
 // variable, which is bound to value. A number asked of the world is asked only after a
@@ -100,11 +111,32 @@ private:
     output.BindNumber(value, bindings);
     return true;
 }
+// Whether a term that is no variable unifies with a constant or a binder: neither holds a
+// variable, so unification would only compare them.
+inline bool GivenUnifiesWith(const ITerm& given, const ITerm& result)
+{
+    if (given.kind != result.kind)
+        return false;
+    if (given.kind == TermConstant)
+        return ConstantsUnify(static_cast<const CConstant&>(given), static_cast<const CConstant&>(result));
+    return static_cast<const CObjectBinder&>(given).GetObject().Get() ==
+           static_cast<const CObjectBinder&>(result).GetObject().Get();
+}
 // Unified output: the answer of unifying the argument with result. An unbound variable, the
-// usual argument, is bound to a result that is no variable as unification would bind it.
+// usual argument, is bound to a result that is no variable as unification would bind it; a
+// result that holds no variable is compared with a bound argument from the same walk.
 inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITerm>& result, CBindingTable& bindings)
 {
-    if (IsVariable(argument.Get()) && result && !IsVariable(result.Get())) {
+    const ITerm* r = result.Get();
+    if (r && (r->kind == TermConstant || r->kind == TermObjectBinder)) {
+        const COutput output(argument, bindings);
+        if (output) {
+            output.Bind(result, bindings);
+            return true;
+        }
+        return output.Given() && GivenUnifiesWith(*output.Given(), *r);
+    }
+    if (IsVariable(argument.Get()) && r && r->kind == TermCompound) {
         const COutput output(argument, bindings);
         if (output) {
             output.Bind(result, bindings);
@@ -114,7 +146,8 @@ inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITer
     return Unify(argument, result, bindings, bindings);
 }
 // UnifyOutput of a number term made for value: an unbound variable, the usual argument,
-// takes its term straight from the table's pool, without a handle in between.
+// takes its term straight from the table's pool, without a handle in between; a bound one
+// is compared without a term made for value.
 [[gnu::always_inline]] inline bool UnifyNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
 {
     const COutput output(argument, bindings);
@@ -122,7 +155,8 @@ inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITer
         output.BindNumber(value, bindings);
         return true;
     }
-    return UnifyOutput(argument, bindings.MakeNumber(value), bindings);
+    const CConstant* given = AsConstant(output.Given());
+    return given && ConstantsUnify(*given, CConstant(value));
 }
 // Checked output: an unbound variable is bound to value; a constant must lie strictly within
 // 0.1 of it; anything else fails.

@@ -19,6 +19,9 @@ bool UnifyJudgement(const CSharedPtr<ITerm>& judgement, const CSharedPtr<ITerm>&
 {
     if (!judgement)
         return false;
+    // A constant or a binder makes at most the one binding, which unifying apart makes too.
+    if (judgement->kind == TermConstant || judgement->kind == TermObjectBinder)
+        return UnifyOutput(ArgumentOf(goal, 0), judgement, bindings);
     const std::size_t before = bindings.GetSize();
     if (UnifyAsIfApart(judgement, ArgumentOf(goal, 0), bindings))
         return true;
