@@ -84,6 +84,16 @@ const char* AtomText(std::span<const CAtomRow> table, int value)
     return "";
 }
 
+CAtomTerms::CAtomTerms(std::span<const CAtomRow> table) : none_(&AtomTerm(""))
+{
+    int most = -1;
+    for (const CAtomRow& row : table)
+        most = row.value > most ? row.value : most;
+    byValue_.assign(static_cast<std::size_t>(most + 1), none_);
+    for (int value = 0; value <= most; ++value)
+        byValue_[static_cast<std::size_t>(value)] = &AtomTerm(AtomText(table, value));
+}
+
 int SideIndexForDirection(IDrivableObject& object, const CConstant& side)
 {
     int index = AtomValue(LaneSideAtoms, side);

@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace CarLogic::LogicEngine {
 
@@ -180,6 +181,20 @@ extern const CAtomRow SignalStateAtoms[3]; // blue 0, yellow 1, red 2
 int AtomValue(std::span<const CAtomRow> table, const CConstant& atom);
 // The text of the first row with value; "" when none has it.
 const char* AtomText(std::span<const CAtomRow> table, int value);
+// AtomTerm(AtomText(table, value)) by the value at once: a built-in keeps one of these for
+// its table, made when first used.
+class CAtomTerms {
+public:
+    explicit CAtomTerms(std::span<const CAtomRow> table);
+    const CSharedPtr<ITerm>& operator[](int value) const
+    {
+        return value >= 0 && static_cast<std::size_t>(value) < byValue_.size() ? *byValue_[value] : *none_;
+    }
+
+private:
+    std::vector<const CSharedPtr<ITerm>*> byValue_;
+    const CSharedPtr<ITerm>* none_;
+};
 
 // Travel direction of a drivable object: +1 up the road, -1 down.
 inline int TravelSign(IDrivableObject& object) { return object.IsRunningInUpLane() ? 1 : -1; }

@@ -66,8 +66,9 @@ bool CBuiltinRuleLocateOn::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
         return false;
     double offset = road->GetOffset() - PositionX(*context->self);
     bool up = context->self->IsRunningInUpLane();
-    const char* side = (offset > 0 && up) || (offset < 0 && !up) ? "right" : "left";
-    return UnifyOutput(ArgumentOf(goal, 1), AtomTerm(side), bindings);
+    static const CSharedPtr<ITerm>& right = AtomTerm("right");
+    static const CSharedPtr<ITerm>& left = AtomTerm("left");
+    return UnifyOutput(ArgumentOf(goal, 1), (offset > 0 && up) || (offset < 0 && !up) ? right : left, bindings);
 }
 
 bool CBuiltinRuleLocateOnY::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
@@ -80,7 +81,9 @@ bool CBuiltinRuleLocateOnY::Execute(const CSharedPtr<ITerm>& goal, const CShared
     if (!PositionArgument(ArgumentOf(goal, 1), bindings, target))
         return false;
     float ahead = static_cast<float>(TravelSign(*object)) * (target - PositionY(*object));
-    return UnifyOutput(ArgumentOf(goal, 2), AtomTerm(ahead > 0 ? "front" : "rear"), bindings);
+    static const CSharedPtr<ITerm>& front = AtomTerm("front");
+    static const CSharedPtr<ITerm>& rear = AtomTerm("rear");
+    return UnifyOutput(ArgumentOf(goal, 2), ahead > 0 ? front : rear, bindings);
 }
 
 bool CBuiltinRuleDistance::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,

@@ -226,6 +226,18 @@ TEST(BuiltinArguments, AtomTablesBothWays)
     EXPECT_STREQ(AtomText(DoorStateAtoms, 3), "");
     EXPECT_STREQ(AtomText(DoorStateAtoms, -1), "");
     EXPECT_STREQ(AtomText(SignalStateAtoms, 0), "blue");
+
+    // The terms by value are the atoms of the texts, the empty atom for a value no row has.
+    const std::span<const CAtomRow> tables[] = {SideAtoms, LaneSideAtoms, DoorStateAtoms, SignalStateAtoms};
+    for (std::span<const CAtomRow> table : tables) {
+        const CAtomTerms terms(table);
+        for (int value = -2; value <= 4; ++value) {
+            // Atoms are equal exactly when their kept texts are one pointer.
+            EXPECT_EQ(AsConstantRef(terms[value]).GetText(), AsConstantRef(AtomTerm(AtomText(table, value))).GetText())
+                << value;
+            EXPECT_STREQ(AsConstantRef(terms[value]).GetText(), AtomText(table, value));
+        }
+    }
 }
 
 TEST(BuiltinArguments, WindowsAndSidesFollowTheDirectionOfTravel)
