@@ -112,39 +112,37 @@ private:
     output.BindNumber(value, bindings);
     return true;
 }
-// Whether a term that is no variable unifies with a constant or a binder: neither holds a
-// variable, so unification would only compare them.
-inline bool GivenUnifiesWith(const ITerm& given, const ITerm& result)
+// UnifyOutput of an argument that is not unbound, given being what it stands for (null for
+// no argument): a result that holds no variable is compared with given, as unification
+// would; a compound is unified.
+inline bool UnifyBoundOutput(const ITerm* given, const CSharedPtr<ITerm>& argument, const CSharedPtr<ITerm>& result,
+                             CBindingTable& bindings)
 {
-    if (given.kind != result.kind)
+    const ITerm& r = *result;
+    if (r.kind == TermCompound)
+        return Unify(argument, result, bindings, bindings);
+    // A constant or a binder holds no variable: unification only compares.
+    if (!given || given->kind != r.kind)
         return false;
-    if (given.kind == TermConstant)
-        return ConstantsUnify(static_cast<const CConstant&>(given), static_cast<const CConstant&>(result));
-    return static_cast<const CObjectBinder&>(given).GetObject().Get() ==
-           static_cast<const CObjectBinder&>(result).GetObject().Get();
+    if (r.kind == TermConstant)
+        return ConstantsUnify(static_cast<const CConstant&>(*given), static_cast<const CConstant&>(r));
+    return static_cast<const CObjectBinder&>(*given).GetObject().Get() ==
+           static_cast<const CObjectBinder&>(r).GetObject().Get();
 }
 // Unified output: the answer of unifying the argument with result. An unbound variable, the
-// usual argument, is bound to a result that is no variable as unification would bind it; a
-// result that holds no variable is compared with a bound argument from the same walk.
-inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITerm>& result, CBindingTable& bindings)
+// usual argument, is bound to a result that is no variable as unification would bind it,
+// from the walk that found it unbound.
+[[gnu::always_inline]] inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITerm>& result,
+                                               CBindingTable& bindings)
 {
-    const ITerm* r = result.Get();
-    if (r && (r->kind == TermConstant || r->kind == TermObjectBinder)) {
-        const COutput output(argument, bindings);
-        if (output) {
-            output.Bind(result, bindings);
-            return true;
-        }
-        return output.Given() && GivenUnifiesWith(*output.Given(), *r);
+    if (!result || IsVariable(result.Get()))
+        return Unify(argument, result, bindings, bindings);
+    const COutput output(argument, bindings);
+    if (output) {
+        output.Bind(result, bindings);
+        return true;
     }
-    if (IsVariable(argument.Get()) && r && r->kind == TermCompound) {
-        const COutput output(argument, bindings);
-        if (output) {
-            output.Bind(result, bindings);
-            return true;
-        }
-    }
-    return Unify(argument, result, bindings, bindings);
+    return UnifyBoundOutput(output.Given(), argument, result, bindings);
 }
 // UnifyOutput of a number term made for value: an unbound variable, the usual argument,
 // takes its term straight from the table's pool, without a handle in between; a bound one
