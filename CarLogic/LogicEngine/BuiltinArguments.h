@@ -17,6 +17,13 @@ inline const CSharedPtr<ITerm>& ArgumentOf(const CSharedPtr<ITerm>& goal, int in
     return static_cast<const CCompoundTerm&>(*goal).GetArg(index);
 }
 
+// All the goal's arguments, for a built-in that reads several: taken once, the compiler need
+// not walk from the goal to them again after every look-up that calls out.
+inline const CSharedPtr<ITerm>* ArgumentsOf(const CSharedPtr<ITerm>& goal)
+{
+    return static_cast<const CCompoundTerm&>(*goal).GetArgs().data();
+}
+
 // Constant input: the constant the argument is, or the one its chain ends at; else null.
 inline const CConstant* ConstantArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings)
 {
