@@ -54,9 +54,12 @@ bool PositionArgument(const CSharedPtr<ITerm>& argument, const CBindingTable& bi
 
 bool CheckedOutput(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
 {
-    if (BindNumber(argument, value, bindings))
+    const COutput output(argument, bindings);
+    if (output) {
+        output.BindNumber(value, bindings);
         return true;
-    const CConstant* given = ConstantArgument(argument, bindings);
+    }
+    const CConstant* given = AsConstant(output.Given());
     return given && std::fabs(NumberOf(*given) - value) < 0.1f;
 }
 
@@ -79,6 +82,16 @@ const char* AtomText(std::span<const CAtomRow> table, int value)
             return row.text;
     }
     return "";
+}
+
+CAtomTerms::CAtomTerms(std::span<const CAtomRow> table) : none_(&AtomTerm(""))
+{
+    int most = -1;
+    for (const CAtomRow& row : table)
+        most = row.value > most ? row.value : most;
+    byValue_.assign(static_cast<std::size_t>(most + 1), none_);
+    for (int value = 0; value <= most; ++value)
+        byValue_[static_cast<std::size_t>(value)] = &AtomTerm(AtomText(table, value));
 }
 
 int SideIndexForDirection(IDrivableObject& object, const CConstant& side)

@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace CarLogic::LogicEngine {
 
@@ -14,6 +15,13 @@ namespace CarLogic::LogicEngine {
 inline const CSharedPtr<ITerm>& ArgumentOf(const CSharedPtr<ITerm>& goal, int index)
 {
     return static_cast<const CCompoundTerm&>(*goal).GetArg(index);
+}
+
+// All the goal's arguments, for a built-in that reads several: taken once, the compiler need
+// not walk from the goal to them again after every look-up that calls out.
+inline const CSharedPtr<ITerm>* ArgumentsOf(const CSharedPtr<ITerm>& goal)
+{
+    return static_cast<const CCompoundTerm&>(*goal).GetArgs().data();
 }
 
 // Constant input: the constant the argument is, or the one its chain ends at; else null.
@@ -71,11 +79,21 @@ class COutput {
 public:
     COutput(const CSharedPtr<ITerm>& argument, const CBindingTable& bindings) : argument_(argument)
     {
+        const ITerm* term = argument.Get();
+        if (!IsVariable(term)) {
+            given_ = term;
+            return;
+        }
         const CSharedPtr<ITerm>* value = nullptr;
-        unbound_ = IsVariable(argument.Get()) &&
-                   bindings.FollowBelow(argument.Get(), CBindingTable::AllRecords, value, bindEnd_) && !value;
+        bindings.FollowBelow(term, CBindingTable::AllRecords, value, bindEnd_);
+        unbound_ = !value;
+        given_ = value ? value->Get() : nullptr;
     }
     explicit operator bool() const { return unbound_; }
+    // What an argument that is not unbound stands for, from the same walk: the argument
+    // itself when it is no variable, else the term its chain ends at. Null while unbound, and
+    // for no argument. It lives as long as the argument or the table's record.
+    const ITerm* Given() const { return given_; }
     // bindings.Bind(argument, result), without walking the chain again.
     void Bind(const CSharedPtr<ITerm>& result, CBindingTable& bindings) const
     {
@@ -86,8 +104,9 @@ public:
 
 private:
     const CSharedPtr<ITerm>& argument_;
+    const ITerm* given_ = nullptr;
     std::size_t bindEnd_ = 0;
-    bool unbound_;
+    bool unbound_ = false;
 };
 // Bound output of a number already worked out: false unless the argument is an unbound
 // variable, which is bound to value. A number asked of the world is asked only after a
@@ -100,21 +119,41 @@ private:
     output.BindNumber(value, bindings);
     return true;
 }
-// Unified output: the answer of unifying the argument with result. An unbound variable, the
-// usual argument, is bound to a result that is no variable as unification would bind it.
-inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITerm>& result, CBindingTable& bindings)
+// UnifyOutput of an argument that is not unbound, given being what it stands for (null for
+// no argument): a result that holds no variable is compared with given, as unification
+// would; a compound is unified.
+inline bool UnifyBoundOutput(const ITerm* given, const CSharedPtr<ITerm>& argument, const CSharedPtr<ITerm>& result,
+                             CBindingTable& bindings)
 {
-    if (IsVariable(argument.Get()) && result && !IsVariable(result.Get())) {
-        const COutput output(argument, bindings);
-        if (output) {
-            output.Bind(result, bindings);
-            return true;
-        }
+    const ITerm& r = *result;
+    if (r.kind == TermCompound)
+        return Unify(argument, result, bindings, bindings);
+    // A constant or a binder holds no variable: unification only compares.
+    if (!given || given->kind != r.kind)
+        return false;
+    if (r.kind == TermConstant)
+        return ConstantsUnify(static_cast<const CConstant&>(*given), static_cast<const CConstant&>(r));
+    return static_cast<const CObjectBinder&>(*given).GetObject().Get() ==
+           static_cast<const CObjectBinder&>(r).GetObject().Get();
+}
+// Unified output: the answer of unifying the argument with result. An unbound variable, the
+// usual argument, is bound to a result that is no variable as unification would bind it,
+// from the walk that found it unbound.
+[[gnu::always_inline]] inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITerm>& result,
+                                               CBindingTable& bindings)
+{
+    if (!result || IsVariable(result.Get()))
+        return Unify(argument, result, bindings, bindings);
+    const COutput output(argument, bindings);
+    if (output) {
+        output.Bind(result, bindings);
+        return true;
     }
-    return Unify(argument, result, bindings, bindings);
+    return UnifyBoundOutput(output.Given(), argument, result, bindings);
 }
 // UnifyOutput of a number term made for value: an unbound variable, the usual argument,
-// takes its term straight from the table's pool, without a handle in between.
+// takes its term straight from the table's pool, without a handle in between; a bound one
+// is compared without a term made for value.
 [[gnu::always_inline]] inline bool UnifyNumber(const CSharedPtr<ITerm>& argument, float value, CBindingTable& bindings)
 {
     const COutput output(argument, bindings);
@@ -122,7 +161,8 @@ inline bool UnifyOutput(const CSharedPtr<ITerm>& argument, const CSharedPtr<ITer
         output.BindNumber(value, bindings);
         return true;
     }
-    return UnifyOutput(argument, bindings.MakeNumber(value), bindings);
+    const CConstant* given = AsConstant(output.Given());
+    return given && ConstantsUnify(*given, CConstant(value));
 }
 // Checked output: an unbound variable is bound to value; a constant must lie strictly within
 // 0.1 of it; anything else fails.
@@ -146,6 +186,20 @@ extern const CAtomRow SignalStateAtoms[3]; // blue 0, yellow 1, red 2
 int AtomValue(std::span<const CAtomRow> table, const CConstant& atom);
 // The text of the first row with value; "" when none has it.
 const char* AtomText(std::span<const CAtomRow> table, int value);
+// AtomTerm(AtomText(table, value)) by the value at once: a built-in keeps one of these for
+// its table, made when first used.
+class CAtomTerms {
+public:
+    explicit CAtomTerms(std::span<const CAtomRow> table);
+    const CSharedPtr<ITerm>& operator[](int value) const
+    {
+        return value >= 0 && static_cast<std::size_t>(value) < byValue_.size() ? *byValue_[value] : *none_;
+    }
+
+private:
+    std::vector<const CSharedPtr<ITerm>*> byValue_;
+    const CSharedPtr<ITerm>* none_;
+};
 
 // Travel direction of a drivable object: +1 up the road, -1 down.
 inline int TravelSign(IDrivableObject& object) { return object.IsRunningInUpLane() ? 1 : -1; }

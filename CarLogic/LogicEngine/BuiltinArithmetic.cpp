@@ -24,13 +24,14 @@ int NextDraw()
 template <class Operation>
 bool BinaryOperation(const CSharedPtr<ITerm>& goal, CBindingTable& bindings, Operation operation)
 {
-    const CConstant* a = ConstantArgument(ArgumentOf(goal, 0), bindings);
+    const CSharedPtr<ITerm>* args = ArgumentsOf(goal);
+    const CConstant* a = ConstantArgument(args[0], bindings);
     if (!a)
         return false;
-    const CConstant* b = ConstantArgument(ArgumentOf(goal, 1), bindings);
+    const CConstant* b = ConstantArgument(args[1], bindings);
     if (!b)
         return false;
-    return BindNumber(ArgumentOf(goal, 2), operation(NumberOf(*a), NumberOf(*b)), bindings);
+    return BindNumber(args[2], operation(NumberOf(*a), NumberOf(*b)), bindings);
 }
 
 // The count of rand/2: a number truncated toward zero, an atom read as a decimal integer.

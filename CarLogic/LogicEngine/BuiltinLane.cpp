@@ -66,8 +66,9 @@ bool CBuiltinRuleLocateOn::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
         return false;
     double offset = road->GetOffset() - PositionX(*context->self);
     bool up = context->self->IsRunningInUpLane();
-    const char* side = (offset > 0 && up) || (offset < 0 && !up) ? "right" : "left";
-    return UnifyOutput(ArgumentOf(goal, 1), AtomTerm(side), bindings);
+    static const CSharedPtr<ITerm>& right = AtomTerm("right");
+    static const CSharedPtr<ITerm>& left = AtomTerm("left");
+    return UnifyOutput(ArgumentOf(goal, 1), (offset > 0 && up) || (offset < 0 && !up) ? right : left, bindings);
 }
 
 bool CBuiltinRuleLocateOnY::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
@@ -80,7 +81,9 @@ bool CBuiltinRuleLocateOnY::Execute(const CSharedPtr<ITerm>& goal, const CShared
     if (!PositionArgument(ArgumentOf(goal, 1), bindings, target))
         return false;
     float ahead = static_cast<float>(TravelSign(*object)) * (target - PositionY(*object));
-    return UnifyOutput(ArgumentOf(goal, 2), AtomTerm(ahead > 0 ? "front" : "rear"), bindings);
+    static const CSharedPtr<ITerm>& front = AtomTerm("front");
+    static const CSharedPtr<ITerm>& rear = AtomTerm("rear");
+    return UnifyOutput(ArgumentOf(goal, 2), ahead > 0 ? front : rear, bindings);
 }
 
 bool CBuiltinRuleDistance::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
@@ -110,16 +113,17 @@ bool CBuiltinRuleSameDirection::Execute(const CSharedPtr<ITerm>& goal, const CSh
 bool CBuiltinRuleAmbientObject::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                         CBindingTable& bindings) const
 {
-    ILane* lane = ObjectArgument<ILane>(ArgumentOf(goal, 0), bindings);
+    const CSharedPtr<ITerm>* args = ArgumentsOf(goal);
+    ILane* lane = ObjectArgument<ILane>(args[0], bindings);
     if (!lane)
         return false;
-    const CConstant* ahead = ConstantArgument(ArgumentOf(goal, 1), bindings);
+    const CConstant* ahead = ConstantArgument(args[1], bindings);
     if (!ahead)
         return false;
-    const CConstant* behind = ConstantArgument(ArgumentOf(goal, 2), bindings);
+    const CConstant* behind = ConstantArgument(args[2], bindings);
     if (!behind)
         return false;
-    const COutput output(ArgumentOf(goal, 3), bindings);
+    const COutput output(args[3], bindings);
     if (!output)
         return false;
     IDrivableObject& self = *context->self;
@@ -139,20 +143,21 @@ bool CBuiltinRuleAmbientObject::Execute(const CSharedPtr<ITerm>& goal, const CSh
 bool CBuiltinRuleObstacle::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,
                                    CBindingTable& bindings) const
 {
-    IDrivableObject* object = ObjectArgument<IDrivableObject>(ArgumentOf(goal, 0), bindings);
+    const CSharedPtr<ITerm>* args = ArgumentsOf(goal);
+    IDrivableObject* object = ObjectArgument<IDrivableObject>(args[0], bindings);
     if (!object)
         return false;
-    const CConstant* side = ConstantArgument(ArgumentOf(goal, 1), bindings);
+    const CConstant* side = ConstantArgument(args[1], bindings);
     if (!side)
         return false;
     // Unexchanged: the object's own search already turns sides with its direction.
     int index = AtomValue(LaneSideAtoms, *side);
     if (index < 0)
         return false;
-    const CConstant* ahead = ConstantArgument(ArgumentOf(goal, 2), bindings);
+    const CConstant* ahead = ConstantArgument(args[2], bindings);
     if (!ahead)
         return false;
-    const CConstant* behind = ConstantArgument(ArgumentOf(goal, 3), bindings);
+    const CConstant* behind = ConstantArgument(args[3], bindings);
     if (!behind)
         return false;
     CWindow window =
@@ -160,7 +165,7 @@ bool CBuiltinRuleObstacle::Execute(const CSharedPtr<ITerm>& goal, const CSharedP
     const CSharedPtr<ITerm> found = context->SearchOnce(object, index, window.lower, window.upper, [&] {
         return object->FindAmbientObject(index, window.lower, window.upper);
     });
-    return found && UnifyOutput(ArgumentOf(goal, 4), found, bindings);
+    return found && UnifyOutput(args[4], found, bindings);
 }
 
 } // namespace CarLogic::LogicEngine

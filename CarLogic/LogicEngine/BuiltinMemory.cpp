@@ -19,6 +19,9 @@ bool UnifyJudgement(const CSharedPtr<ITerm>& judgement, const CSharedPtr<ITerm>&
 {
     if (!judgement)
         return false;
+    // A constant or a binder makes at most the one binding, which unifying apart makes too.
+    if (judgement->kind == TermConstant || judgement->kind == TermObjectBinder)
+        return UnifyOutput(ArgumentOf(goal, 0), judgement, bindings);
     const std::size_t before = bindings.GetSize();
     if (UnifyAsIfApart(judgement, ArgumentOf(goal, 0), bindings))
         return true;
@@ -47,7 +50,11 @@ bool CBuiltinRuleNot::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CL
     // belong to no proof and must not reach the caller. The table only grows, so its size is
     // the snapshot.
     std::size_t before = bindings.GetSize();
-    if (Solve(inner, *context->ruleSet, context, bindings))
+    // A pass bound Self and the lane into the table the goal runs on, or found no lane, which
+    // the inner proof would not find either.
+    const CResolver::EPassObjects passObjects =
+        context->InPass() ? CResolver::EPassObjects::Bound : CResolver::EPassObjects::Look;
+    if (GetResolver().Solve(inner, *context->ruleSet, context, bindings, passObjects))
         return false;
     bindings.Truncate(before);
     return true;

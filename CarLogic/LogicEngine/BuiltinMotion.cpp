@@ -19,10 +19,11 @@ float VelocityY(IAmbientObject& object)
 template <class ReadLimit>
 bool LimitByPerformance(const CSharedPtr<ITerm>& goal, CBindingTable& bindings, ReadLimit readLimit)
 {
-    const CConstant* w = ConstantArgument(ArgumentOf(goal, 0), bindings);
+    const CSharedPtr<ITerm>* args = ArgumentsOf(goal);
+    const CConstant* w = ConstantArgument(args[0], bindings);
     if (!w)
         return false;
-    const CConstant* k = ConstantArgument(ArgumentOf(goal, 1), bindings);
+    const CConstant* k = ConstantArgument(args[1], bindings);
     if (!k)
         return false;
     float value = NumberOf(*w);
@@ -34,7 +35,7 @@ bool LimitByPerformance(const CSharedPtr<ITerm>& goal, CBindingTable& bindings, 
         value = value >= limit ? limit : value;
     else
         value = value <= -limit ? -limit : value;
-    return UnifyNumber(ArgumentOf(goal, 2), value, bindings);
+    return UnifyNumber(args[2], value, bindings);
 }
 
 } // namespace

@@ -87,8 +87,9 @@ bool CBuiltinRuleWinker::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr
 bool CBuiltinRuleDoorState::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                     CBindingTable& bindings) const
 {
+    static const CAtomTerms states(DoorStateAtoms);
     IAmbientCarWithDoor* car = ObjectArgument<IAmbientCarWithDoor>(ArgumentOf(goal, 0), bindings);
-    return car && UnifyOutput(ArgumentOf(goal, 1), AtomTerm(AtomText(DoorStateAtoms, car->GetDoorState())), bindings);
+    return car && UnifyOutput(ArgumentOf(goal, 1), states[car->GetDoorState()], bindings);
 }
 
 bool CBuiltinRulePlayerBike::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>& context,

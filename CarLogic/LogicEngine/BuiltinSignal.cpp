@@ -10,14 +10,15 @@ namespace {
 
 // The colour of a light's phase, seen from the signal's own direction (phases 0 and 1 are its
 // blue and yellow) or from the crossing direction (phases 3 and 4). Phase 2 is red for both.
-const char* ColourOfPhase(int phase, bool crossing)
+const CSharedPtr<ITerm>& ColourOfPhase(int phase, bool crossing)
 {
+    static const CAtomTerms colours(SignalStateAtoms);
     static const int ownColours[5] = {0, 1, 2, 2, 2};
     static const int crossingColours[5] = {2, 2, 2, 0, 1};
-    // A phase the contract does not know has no colour.
+    // A phase the contract does not know has no colour: the empty atom.
     if (phase < 0 || phase > 4)
-        return "";
-    return AtomText(SignalStateAtoms, crossing ? crossingColours[phase] : ownColours[phase]);
+        return colours[-1];
+    return colours[crossing ? crossingColours[phase] : ownColours[phase]];
 }
 
 // The ahead window of an object for a search: the object, its length, and whether an output
@@ -49,9 +50,10 @@ bool PrepareSearch(const CSharedPtr<ITerm>& goal, const CBindingTable& bindings,
     return !search.window.IsEmpty();
 }
 
-CSharedPtr<ISignal> SignalArgument(const CSharedPtr<ITerm>& goal, const CBindingTable& bindings)
+// The signal is only asked while the goal runs, which its binder outlives.
+ISignal* SignalArgument(const CSharedPtr<ITerm>& goal, const CBindingTable& bindings)
 {
-    return CastArgument<ISignal>(ArgumentOf(goal, 0), bindings);
+    return ObjectArgument<ISignal>(ArgumentOf(goal, 0), bindings);
 }
 
 } // namespace
@@ -114,40 +116,40 @@ bool CBuiltinRuleBusStop::Execute(const CSharedPtr<ITerm>& goal, const CSharedPt
 bool CBuiltinRuleSignalState::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                       CBindingTable& bindings) const
 {
-    CSharedPtr<ISignal> signal = SignalArgument(goal, bindings);
-    return signal && UnifyOutput(ArgumentOf(goal, 1), AtomTerm(ColourOfPhase(signal->GetState(), false)), bindings);
+    ISignal* signal = SignalArgument(goal, bindings);
+    return signal && UnifyOutput(ArgumentOf(goal, 1), ColourOfPhase(signal->GetState(), false), bindings);
 }
 
 bool CBuiltinRuleSignalState3::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                        CBindingTable& bindings) const
 {
-    CSharedPtr<ISignal> signal = SignalArgument(goal, bindings);
+    ISignal* signal = SignalArgument(goal, bindings);
     if (!signal)
         return false;
     int phase = signal->GetState();
     int time = signal->GetStateTime();
-    return UnifyOutput(ArgumentOf(goal, 1), AtomTerm(ColourOfPhase(phase, false)), bindings) &&
+    return UnifyOutput(ArgumentOf(goal, 1), ColourOfPhase(phase, false), bindings) &&
            UnifyNumber(ArgumentOf(goal, 2), static_cast<float>(time), bindings);
 }
 
 bool CBuiltinRuleSignalStateH::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                        CBindingTable& bindings) const
 {
-    CSharedPtr<ISignal> signal = SignalArgument(goal, bindings);
-    return signal && UnifyOutput(ArgumentOf(goal, 1), AtomTerm(ColourOfPhase(signal->GetState(), true)), bindings);
+    ISignal* signal = SignalArgument(goal, bindings);
+    return signal && UnifyOutput(ArgumentOf(goal, 1), ColourOfPhase(signal->GetState(), true), bindings);
 }
 
 bool CBuiltinRuleSignalCrosswalkPosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                                   CBindingTable& bindings) const
 {
-    CSharedPtr<ISignal> signal = SignalArgument(goal, bindings);
+    ISignal* signal = SignalArgument(goal, bindings);
     return signal && UnifyNumber(ArgumentOf(goal, 1), signal->GetCrosswalkPosition(), bindings);
 }
 
 bool CBuiltinRuleSignalStopLinePosition::Execute(const CSharedPtr<ITerm>& goal, const CSharedPtr<CLogicContext>&,
                                                  CBindingTable& bindings) const
 {
-    CSharedPtr<ISignal> signal = SignalArgument(goal, bindings);
+    ISignal* signal = SignalArgument(goal, bindings);
     if (!signal)
         return false;
     const COutput output(ArgumentOf(goal, 1), bindings);

@@ -59,6 +59,9 @@ public:
         if (!binders_.empty())
             ReleaseBinders();
     }
+    // Whether a decision pass runs: its table then holds Self and the lane under the object
+    // from its start, and nothing moves that would change them.
+    bool InPass() const { return inPass_; }
     // The binder of the object that ask() finds in [lower, upper] of the strip or lane choice
     // of source, null when it finds none. Within a pass a search asked before is answered as
     // it was, found or not.

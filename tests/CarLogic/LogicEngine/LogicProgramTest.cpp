@@ -227,6 +227,28 @@ TEST_F(LogicProgramTest, DrivesAFakeCarThroughARuleFile)
     EXPECT_EQ(Actions(car), (std::vector<std::string>{"Accelerate(0.8)", "TapAsh()"}));
 }
 
+TEST_F(LogicProgramTest, ANegatedProofInAPassSeesSelfAndTheLane)
+{
+    Fakes::FakeCar car;
+    auto program = Program(car, "higherJudgement(onLane) :- not(not(sameDirection(Self, CurrentLane))).\n"
+                                "actionWheel(left, 0.5) :- not(not(isAmbientCar(Self))), myHigherJudgement(onLane).\n"
+                                "actionAcceleration(1) :- not(sameDirection(Self, CurrentLane)).\n");
+    struct Case {
+        double x;
+        std::vector<std::string> actions;
+    } cases[] = {
+        {-2, {"Steer(0, 0.5)"}}, // on the up lane
+        {0, {"Accelerate(1)"}}, // between the lanes: CurrentLane stays unbound inside as well
+        {2, {"Accelerate(1)"}}, // on the down lane
+    };
+    for (const Case& c : cases) {
+        car.calls.clear();
+        car.x = c.x;
+        program->Think();
+        EXPECT_EQ(Actions(car), c.actions) << c.x;
+    }
+}
+
 TEST_F(LogicProgramTest, APassKeepsNoObjectItFound)
 {
     // The context keeps its binders for the next pass, but not the objects in them.

@@ -154,6 +154,64 @@ TEST(BuiltinArguments, OutputsLandAtTheEndOfAVariablesChain)
     EXPECT_EQ(Text(a, bindings), "k");
 }
 
+// The outputs answer from one walk of the argument's chain; unification, which walks it
+// again, is the measure of what they must answer and record.
+TEST(BuiltinArguments, OutputsAnswerAsUnificationDoes)
+{
+    Fakes::FakeTaxi taxi, otherTaxi;
+    const Term taxiBinder = Binder(Fakes::Borrow(taxi));
+    CBindingTable bindings;
+    auto boundTo = [&](const Term& value) {
+        Term variable = Var();
+        bindings.Bind(variable, value);
+        return variable;
+    };
+    Term unbound = Var();
+    Term aliased = Var();
+    bindings.Bind(aliased, unbound);
+    const Term arguments[] = {
+        Var(), aliased, boundTo(Num(2)), boundTo(Atom("2.0")), boundTo(Atom("k")),
+        boundTo(Compound("f", {Num(1)})), boundTo(taxiBinder), boundTo(boundTo(Num(2.04f))),
+        Num(2), Num(-0.0f), Atom("2.0"), Atom("k"), Compound("f", {Var()}), Binder(Fakes::Borrow(taxi)),
+        Binder(Fakes::Borrow(otherTaxi)), Term(),
+    };
+    const Term results[] = {
+        Num(2),
+        Num(2.04f), // prints as 2.0
+        Num(0.0f),
+        Atom("2.0"),
+        Atom("k"),
+        Binder(Fakes::Borrow(taxi)), // another binder of the same object
+        Binder(Fakes::Borrow(otherTaxi)),
+        Compound("f", {Var()}),
+        Compound("f", {Num(1)}),
+        Var(),
+    };
+    for (std::size_t a = 0; a < std::size(arguments); ++a) {
+        for (std::size_t r = 0; r < std::size(results); ++r) {
+            const Term& argument = arguments[a];
+            const Term& result = results[r];
+            CBindingTable expected = bindings;
+            const bool unifies = Unify(argument, result, expected, expected);
+            CBindingTable actual = bindings;
+            EXPECT_EQ(UnifyOutput(argument, result, actual), unifies) << a << ' ' << r;
+            EXPECT_EQ(actual.GetSize(), expected.GetSize()) << a << ' ' << r;
+            if (unifies && argument)
+                EXPECT_EQ(Text(argument, actual), Text(argument, expected)) << a << ' ' << r;
+
+            const ITerm* number = result.Get();
+            if (number->kind != TermConstant || !static_cast<const CConstant*>(number)->IsNumber())
+                continue;
+            const float value = static_cast<const CConstant*>(number)->GetNumber();
+            CBindingTable numbered = bindings;
+            EXPECT_EQ(UnifyNumber(argument, value, numbered), unifies) << a << ' ' << r;
+            EXPECT_EQ(numbered.GetSize(), expected.GetSize()) << a << ' ' << r;
+            if (unifies && argument)
+                EXPECT_EQ(Text(argument, numbered), Text(argument, expected)) << a << ' ' << r;
+        }
+    }
+}
+
 TEST(BuiltinArguments, AtomTablesBothWays)
 {
     Term leftTerm = Atom("left"), oneTerm = Num(1), upperTerm = Atom("Left");
@@ -168,6 +226,18 @@ TEST(BuiltinArguments, AtomTablesBothWays)
     EXPECT_STREQ(AtomText(DoorStateAtoms, 3), "");
     EXPECT_STREQ(AtomText(DoorStateAtoms, -1), "");
     EXPECT_STREQ(AtomText(SignalStateAtoms, 0), "blue");
+
+    // The terms by value are the atoms of the texts, the empty atom for a value no row has.
+    const std::span<const CAtomRow> tables[] = {SideAtoms, LaneSideAtoms, DoorStateAtoms, SignalStateAtoms};
+    for (std::span<const CAtomRow> table : tables) {
+        const CAtomTerms terms(table);
+        for (int value = -2; value <= 4; ++value) {
+            // Atoms are equal exactly when their kept texts are one pointer.
+            EXPECT_EQ(AsConstantRef(terms[value]).GetText(), AsConstantRef(AtomTerm(AtomText(table, value))).GetText())
+                << value;
+            EXPECT_STREQ(AsConstantRef(terms[value]).GetText(), AtomText(table, value));
+        }
+    }
 }
 
 TEST(BuiltinArguments, WindowsAndSidesFollowTheDirectionOfTravel)

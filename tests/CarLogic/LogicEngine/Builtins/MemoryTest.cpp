@@ -97,6 +97,17 @@ TEST_F(MemoryBuiltins, JudgementsOfThePass)
     EXPECT_FALSE(Run());
     EXPECT_EQ(Value(0, 0), "overtake(right)");
 
+    // A constant judgement unifies by its printed form, and with no compound.
+    Load("mySpeedJudgement('30.0'), mySpeedJudgement(30.04), mySpeedJudgement(S), mySpeedJudgement(S)");
+    Context().speedJudgement = TermTest::Num(30);
+    EXPECT_TRUE(Run());
+    Load("mySpeedJudgement(30.1)");
+    Context().speedJudgement = TermTest::Num(30);
+    EXPECT_FALSE(Run());
+    Load("myMoveJudgement(toward(L))");
+    Context().moveJudgement = TermTest::Atom("keep");
+    EXPECT_FALSE(Run());
+
     // A failed unification merges nothing into the query's table.
     Load("myHigherJudgement(f(A, 2))");
     Context().higherJudgement = TermTest::Compound("f", {TermTest::Num(1), TermTest::Num(3)});
