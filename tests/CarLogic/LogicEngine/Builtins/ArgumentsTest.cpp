@@ -196,8 +196,9 @@ TEST(BuiltinArguments, OutputsAnswerAsUnificationDoes)
             CBindingTable actual = bindings;
             EXPECT_EQ(UnifyOutput(argument, result, actual), unifies) << a << ' ' << r;
             EXPECT_EQ(actual.GetSize(), expected.GetSize()) << a << ' ' << r;
-            if (unifies && argument)
+            if (unifies && argument) {
                 EXPECT_EQ(Text(argument, actual), Text(argument, expected)) << a << ' ' << r;
+            }
 
             const ITerm* number = result.Get();
             if (number->kind != TermConstant || !static_cast<const CConstant*>(number)->IsNumber())
@@ -206,8 +207,9 @@ TEST(BuiltinArguments, OutputsAnswerAsUnificationDoes)
             CBindingTable numbered = bindings;
             EXPECT_EQ(UnifyNumber(argument, value, numbered), unifies) << a << ' ' << r;
             EXPECT_EQ(numbered.GetSize(), expected.GetSize()) << a << ' ' << r;
-            if (unifies && argument)
+            if (unifies && argument) {
                 EXPECT_EQ(Text(argument, numbered), Text(argument, expected)) << a << ' ' << r;
+            }
         }
     }
 }
