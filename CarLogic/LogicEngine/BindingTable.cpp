@@ -42,7 +42,7 @@ CSpareRecords::~CSpareRecords()
 
 } // namespace
 
-CBindingTable::CBindingTable(ELookup lookup) : lookup_(lookup)
+CBindingTable::CBindingTable()
 {
     if (!sparesGone && !spareRecords.kept.empty()) {
         records_ = spareRecords.kept.back().records;
@@ -59,12 +59,12 @@ CBindingTable::~CBindingTable()
     ReleaseRoom();
 }
 
-CBindingTable::CBindingTable(const CBindingTable& other) : lookup_(other.lookup_)
+CBindingTable::CBindingTable(const CBindingTable& other)
 {
     CopyRecords(other.GetRecords());
 }
 
-CBindingTable::CBindingTable(CBindingTable&& other) noexcept : lookup_(other.lookup_)
+CBindingTable::CBindingTable(CBindingTable&& other) noexcept
 {
     TakeRoom(other);
 }
@@ -73,7 +73,6 @@ CBindingTable& CBindingTable::operator=(const CBindingTable& other)
 {
     if (this != &other) {
         ReleaseRoom();
-        lookup_ = other.lookup_;
         CopyRecords(other.GetRecords());
     }
     return *this;
@@ -83,7 +82,6 @@ CBindingTable& CBindingTable::operator=(CBindingTable&& other) noexcept
 {
     if (this != &other) {
         ReleaseRoom();
-        lookup_ = other.lookup_;
         TakeRoom(other);
     }
     return *this;
@@ -124,10 +122,8 @@ void CBindingTable::Rehint()
     std::fill(std::begin(marks_), std::end(marks_), 0);
     for (std::size_t i = 0; i < size_; ++i) {
         Mark(records_[i].variable.Get());
-        if (lookup_ == ELookup::Hinted) {
-            records_[i].variable->boundIn_ = this;
-            records_[i].variable->boundAt_ = i;
-        }
+        records_[i].variable->boundIn_ = this;
+        records_[i].variable->boundAt_ = i;
     }
 }
 

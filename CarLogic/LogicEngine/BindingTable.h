@@ -28,11 +28,7 @@ struct CBinding {
 
 class CBindingTable {
 public:
-    // How the table finds a record: through the hint its keys carry, or by a search. A
-    // short-lived scratch table searches, so that it leaves the keys' hints to the query's.
-    enum class ELookup { Hinted, Search };
-
-    explicit CBindingTable(ELookup lookup = ELookup::Hinted);
+    CBindingTable();
     ~CBindingTable();
     CBindingTable(const CBindingTable& other);
     CBindingTable(CBindingTable&& other) noexcept;
@@ -203,12 +199,11 @@ public:
 
 private:
 
-    // Keys are unique in a table, and every record of a hinted table sets its key's hint. So
-    // a term that never was a key has no record in any hinted table, and one whose hint names
-    // this table has its record at the hinted place or none at all.
+    // Keys are unique in a table, and every record sets its key's hint. So a term that never
+    // was a key has no record in any table, and one whose hint names this table has its record
+    // at the hinted place or none at all.
     std::size_t FindIndex(const ITerm* term, std::size_t limit = AllRecords) const
     {
-        // Only a hinted table sets hints, so one naming this table says it is hinted.
         if (term && term->boundIn_ == this) {
             const std::size_t at = term->boundAt_;
             // The hint may name a record since dropped, or one past the limit.
@@ -216,7 +211,7 @@ private:
                        ? at
                        : NoRecord;
         }
-        if (!term || (lookup_ == ELookup::Hinted && !term->boundIn_) || !IsMarked(term))
+        if (!term || !term->boundIn_ || !IsMarked(term))
             return NoRecord;
         return SearchIndex(term, limit);
     }
@@ -229,7 +224,7 @@ private:
             return true;
         }
         index = NoRecord;
-        return (lookup_ == ELookup::Hinted && !term->boundIn_) || !IsMarked(term);
+        return !term->boundIn_ || !IsMarked(term);
     }
     // Bits per table that every key sets, by its address: a term whose bit is clear has no
     // record, without a search. Many tables share one rule set's variables, whose hints then
@@ -296,10 +291,8 @@ private:
         new (records_ + at) CBinding(variable, value, valueLink == NoRecord ? at : valueLink);
         ++size_;
         Mark(key);
-        if (lookup_ == ELookup::Hinted) {
-            key->boundIn_ = this;
-            key->boundAt_ = at;
-        }
+        key->boundIn_ = this;
+        key->boundAt_ = at;
     }
     // Append when the records are full: seldom, so kept out of Append's way.
     [[gnu::noinline]] void AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
@@ -320,7 +313,6 @@ private:
     CBinding* records_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
-    ELookup lookup_;
     // Mark's bits: those of the keys of the records, and maybe of keys gone since; cleared
     // with the last record.
     std::uint64_t marks_[MarkWords] = {};

@@ -218,12 +218,6 @@ TEST(BindingTable, TablesSharingVariablesKeepTheirOwnRecords)
     first.Clear();
     EXPECT_EQ(FollowBinding(x.Get(), first).Get(), nullptr);
     EXPECT_EQ(Text(x, second), "3.0");
-
-    // A searching table finds its records without touching the others'.
-    CBindingTable scratch(CBindingTable::ELookup::Search);
-    scratch.Bind(x, Num(4));
-    EXPECT_EQ(Text(x, scratch), "4.0");
-    EXPECT_EQ(Text(x, second), "3.0");
 }
 
 TEST(BindingTable, CopiesAreSnapshots)
