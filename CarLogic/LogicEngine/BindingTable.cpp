@@ -441,7 +441,7 @@ bool UnifyHeadArgumentsAsIfApart(int from, const CCompiledHead& head, const CSha
                 continue;
             }
         } else if (kind == EHeadArgument::Variable && IsVariable(r) && r != left.Get() && work > 0 &&
-                   table.BindFreshToVariable(left, right)) {
+                   table.BindFreshToVariableQuickly(left, right)) {
             --work;
             continue;
         }

@@ -98,28 +98,11 @@ public:
             Append(key, MakeNumber(value), NoRecord);
         }
     }
-    // Bind(variable, value) when variable has no record and value is a variable; false,
-    // recording nothing, when variable has a record.
-    bool BindFreshToVariable(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
-    {
-        if (FindIndex(variable.Get()) != NoRecord)
-            return false;
-        // BindFrom from the variable itself.
-        const std::size_t link = LastVariableLink(value.Get());
-        const ITerm* valueEnd = value.Get();
-        if (link != NoRecord) {
-            valueEnd = records_[link].value.Get();
-            if (!IsVariable(valueEnd))
-                valueEnd = records_[ContinueFromValue(link)].value.Get();
-        }
-        if (valueEnd != variable.Get()) // else the record would close a loop
-            Append(variable, value, link);
-        return true;
-    }
-    // BindFreshToVariable when it takes no search of the records, no walk past a value and no
-    // more room: true when done. False, with nothing recorded, when variable has a record or
-    // it would take one of those; then BindFreshToVariable decides. It calls nothing, so a loop
-    // around it needs no saved registers.
+    // Bind(variable, value) for a variable without a record and a value that is a variable,
+    // when it takes no search of the records, no walk past a value and no more room: true when
+    // done. False, with nothing recorded, when variable has a record or it would take one of
+    // those; then general unification decides, to the same records. It calls nothing, so a
+    // loop around it needs no saved registers.
     bool BindFreshToVariableQuickly(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
     {
         std::size_t at = NoRecord;
