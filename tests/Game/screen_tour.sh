@@ -28,7 +28,9 @@ if [ "$part" = goal ]; then
 elif [ "$part" = wreck ]; then
     "$here/short-orders" data 180 wall || fail "could not shorten the orders"
 else
-    "$here/short-orders" data 12 || fail "could not shorten the orders"
+    # Long enough that the exit question comes up before the time runs out on a loaded
+    # machine, where the sanitized game may draw a frame a second.
+    "$here/short-orders" data 30 || fail "could not shorten the orders"
 fi
 sed -i "6s/.*/$([ "$mode" = full ] && echo 0 || echo 1)/; 7s/.*/1/" data/UserData/Option.txt
 
