@@ -117,19 +117,19 @@ public:
             for (;;) {
                 link = records_[link].linkEnd;
                 valueEnd = records_[link].value.Get();
-                if (!IsVariable(valueEnd))
-                    break;
                 std::size_t further = NoRecord;
+                if (!IsVariable(valueEnd)) {
+                    // A chain goes on past a value only through a record keyed by that value.
+                    if (valueEnd && (!FindIndexQuickly(valueEnd, further) || further != NoRecord))
+                        return false;
+                    break;
+                }
                 if (!FindIndexQuickly(valueEnd, further))
                     return false;
                 if (further == NoRecord)
                     break;
                 link = further;
             }
-            // A chain goes on past a value only through a record keyed by that value.
-            std::size_t past = NoRecord;
-            if (valueEnd && !IsVariable(valueEnd) && (!FindIndexQuickly(valueEnd, past) || past != NoRecord))
-                return false;
         }
         if (valueEnd != variable.Get()) // else the record would close a loop
             AppendInRoom(variable, value, link);
@@ -404,12 +404,14 @@ bool UnifyHeadArgumentsAsIfApart(int from, const CCompiledHead& head, const CSha
 inline bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table)
 {
     const std::size_t limit = table.GetSize();
-    // Every argument bound here is one term visited: the budget outlasts any head.
-    for (int i = 0; i < head.count; ++i) {
-        const ITerm* r = goal[i].Get();
-        if (!IsVariable(r) || r == head.args[i].Get() || i >= MaxTermWork - 1 ||
-            !table.BindFreshToVariableQuickly(head.args[i], goal[i]))
-            return UnifyHeadArgumentsAsIfApart(i, head, goal, table, nullptr, limit);
+    // Every argument bound here is one term visited: the compiled rules leave heads of
+    // variables wider than the budget to the long way.
+    const CSharedPtr<ITerm>* const end = goal + head.count;
+    for (const CSharedPtr<ITerm>*argument = goal, *headArgument = head.args; argument != end;
+         ++argument, ++headArgument) {
+        // The same variable on both sides records nothing, as the quick bind finds.
+        if (!IsVariable(argument->Get()) || !table.BindFreshToVariableQuickly(*headArgument, *argument))
+            return UnifyHeadArgumentsAsIfApart(static_cast<int>(argument - goal), head, goal, table, nullptr, limit);
     }
     return true;
 }

@@ -215,3 +215,39 @@ TEST(ResolutionDifferential, SilentAndTracedProofsAgreeOnOtherShapesAndBuiltins)
         EXPECT_LT(proved, 3600);
     }
 }
+
+// A head of variables only is unified by a lean path that counts no work: a head as wide as
+// the work budget must still fail there as it does in the traced proof, and one just inside
+// it must be proved by both. A table that has grown past the head first leaves its room to
+// the proof's table, so that the lean path has room to run across the whole head.
+TEST(ResolutionDifferential, HeadsOfVariablesAtTheWorkBudgetAgree)
+{
+    Fakes::FakeWorld world;
+    Fakes::FakeCar car;
+    const auto leaveRoom = [] {
+        CBindingTable grown;
+        const Term value(new CConstant(1.0f));
+        for (int i = 0; i < 2 * MaxTermWork; ++i)
+            grown.Bind(Term(new CVariable), value);
+    };
+    for (const int width : {MaxTermWork - 1, MaxTermWork}) {
+        SCOPED_TRACE(width);
+        std::string text = "wide(";
+        std::vector<Term> arguments;
+        for (int i = 0; i < width; ++i) {
+            text += (i ? ", X" : "X") + std::to_string(i);
+            arguments.emplace_back(new CVariable);
+        }
+        text += ").\n";
+        CSharedPtr<CRuleSet> rules = ParseRules(text);
+        CSharedPtr<CLogicContext> context(new CLogicContext(&world, &car, rules));
+        Term query(new CCompoundTerm("wide", arguments));
+        NullLogicTracer silent;
+        CRecordingTracer traced;
+        leaveRoom();
+        COutcome quietly = Prove(query, rules, context, CBuiltinRuleTable::Instance(), silent);
+        COutcome loudly = Prove(query, rules, context, CBuiltinRuleTable::Instance(), traced);
+        EXPECT_EQ(quietly.proved, width < MaxTermWork);
+        EXPECT_TRUE(quietly == loudly) << "the silent proof " << (quietly.proved ? "proved" : "failed");
+    }
+}
