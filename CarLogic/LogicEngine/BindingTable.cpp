@@ -440,7 +440,7 @@ bool UnifyHeadArgumentsAsIfApart(int from, const CCompiledHead& head, const CSha
                     return false;
                 continue;
             }
-        } else if (kind == EHeadArgument::Variable && IsVariable(r) && r != left.Get() && work > 0 &&
+        } else if (kind == EHeadArgument::Variable && IsVariable(r) && work > 0 &&
                    table.BindFreshToVariableQuickly(left, right)) {
             --work;
             continue;

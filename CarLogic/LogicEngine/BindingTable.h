@@ -101,8 +101,9 @@ public:
     // Bind(variable, value) for a variable without a record and a value that is a variable,
     // when it takes no search of the records, no walk past a value and no more room: true when
     // done. False, with nothing recorded, when variable has a record or it would take one of
-    // those; then general unification decides, to the same records. It calls nothing, so a
-    // loop around it needs no saved registers.
+    // those; then general unification decides, to the same records. The same variable on both
+    // sides records nothing, as unification would. It calls nothing, so a loop around it needs
+    // no saved registers.
     bool BindFreshToVariableQuickly(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
     {
         std::size_t at = NoRecord;
@@ -409,7 +410,6 @@ inline bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedP
     const CSharedPtr<ITerm>* const end = goal + head.count;
     for (const CSharedPtr<ITerm>*argument = goal, *headArgument = head.args; argument != end;
          ++argument, ++headArgument) {
-        // The same variable on both sides records nothing, as the quick bind finds.
         if (!IsVariable(argument->Get()) || !table.BindFreshToVariableQuickly(*headArgument, *argument))
             return UnifyHeadArgumentsAsIfApart(static_cast<int>(argument - goal), head, goal, table, nullptr, limit);
     }

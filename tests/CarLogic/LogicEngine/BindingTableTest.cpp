@@ -97,6 +97,16 @@ TEST(Unify, SelfUnificationAddsNoRecord)
     EXPECT_EQ(bindings.GetSize(), 0u);
 }
 
+// Head unification binds a variable meeting a variable through the quick bind, with no test
+// of its own for the same variable on both sides.
+TEST(BindingTable, QuickBindOfAVariableToItselfRecordsNothing)
+{
+    CBindingTable bindings;
+    Term x = Var();
+    EXPECT_TRUE(bindings.BindFreshToVariableQuickly(x, x));
+    EXPECT_EQ(bindings.GetSize(), 0u);
+}
+
 TEST(Unify, AliasedVariablesAddNoLoop)
 {
     // same(A, A) asked as same(Z, Z): A is bound to Z, then Z would be bound to A.
