@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 
@@ -123,7 +125,7 @@ void CBindingTable::Rehint()
     for (std::size_t i = 0; i < size_; ++i) {
         Mark(records_[i].variable.Get());
         records_[i].variable->boundIn_ = this;
-        records_[i].variable->boundAt_ = i;
+        records_[i].variable->boundAt_ = static_cast<std::uint32_t>(i);
     }
 }
 
@@ -134,7 +136,11 @@ void CBindingTable::AppendGrowing(const CSharedPtr<ITerm>& variable, const CShar
     // record's handles are taken first: variable may lie in the old records.
     const CSharedPtr<ITerm> key = variable;
     const CSharedPtr<ITerm> held = value;
-    const std::size_t capacity = std::max(FirstRoom, capacity_ * 4);
+    // A term's hint holds a record's place in 32 bits.
+    constexpr std::size_t MostRecords = std::numeric_limits<std::uint32_t>::max();
+    if (size_ >= MostRecords)
+        throw std::length_error("binding table full");
+    const std::size_t capacity = std::min(MostRecords, std::max(FirstRoom, capacity_ * 4));
     CBinding* records = AllocateRoom(capacity);
     for (std::size_t i = 0; i < size_; ++i) {
         new (records + i) CBinding(std::move(records_[i]));

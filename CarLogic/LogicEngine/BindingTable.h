@@ -214,18 +214,9 @@ private:
     // record, without a search. Many tables share one rule set's variables, whose hints then
     // name another table. A decision pass leaves a hundred keys and more, so the bits are a
     // thousand: with a quarter as many, a search that finds nothing came about half the time.
-    static constexpr std::size_t MarkWords = KeyMarks / 64;
-    static std::size_t MarkOf(const ITerm* term) { return term->keyMark_; }
-    bool IsMarked(const ITerm* term) const
-    {
-        const std::size_t mark = MarkOf(term);
-        return (marks_[mark / 64] >> (mark % 64) & 1u) != 0;
-    }
-    void Mark(const ITerm* term)
-    {
-        const std::size_t mark = MarkOf(term);
-        marks_[mark / 64] |= std::uint64_t{1} << (mark % 64);
-    }
+    static constexpr std::size_t MarkWords = KeyMarks / 32;
+    bool IsMarked(const ITerm* term) const { return (marks_[term->keyMarkWord_] & term->keyMarkBit_) != 0; }
+    void Mark(const ITerm* term) { marks_[term->keyMarkWord_] |= term->keyMarkBit_; }
     std::size_t SearchIndex(const ITerm* term, std::size_t limit) const;
     // The last record reached from term's record through values that are variables with a
     // record; NoRecord when term has none. Takes a step per later binding of a chain's end.
@@ -276,7 +267,7 @@ private:
         ++size_;
         Mark(key);
         key->boundIn_ = this;
-        key->boundAt_ = at;
+        key->boundAt_ = static_cast<std::uint32_t>(at);
     }
     // Append when the records are full: seldom, so kept out of Append's way.
     [[gnu::noinline]] void AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
@@ -292,14 +283,15 @@ private:
     // Takes over other's records and room, leaving other none.
     void TakeRoom(CBindingTable& other);
 
+    // Mark's bits: those of the keys of the records, and maybe of keys gone since; cleared
+    // with the last record. First, so that a mark's word is found from the table's address
+    // with no offset to add.
+    std::uint32_t marks_[MarkWords] = {};
     // Room for capacity_ records, the first size_ of them made. Managed here rather than by a
     // vector: a proof appends at every step, and one check of the room is all it needs.
     CBinding* records_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
-    // Mark's bits: those of the keys of the records, and maybe of keys gone since; cleared
-    // with the last record.
-    std::uint64_t marks_[MarkWords] = {};
     // The number terms of MakeNumber; a copy of the table starts a pool of its own.
     std::vector<CSharedPtr<ITerm>> numbers_;
     std::size_t nextNumber_ = 0;
@@ -380,7 +372,7 @@ constexpr int KindedArguments = 8;
 struct CCompiledHead {
     const CSharedPtr<ITerm>* args;
     int count;
-    bool variables; // whether every argument is a variable
+    bool variables; // whether it has arguments and every one is a variable
     std::array<EHeadArgument, KindedArguments> kinds; // of the first arguments
 };
 
@@ -407,12 +399,16 @@ inline bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedP
     const std::size_t limit = table.GetSize();
     // Every argument bound here is one term visited: the compiled rules leave heads of
     // variables wider than the budget to the long way.
+    // The compiled rules send heads without arguments the long way, so the loop tests its end
+    // only after an argument.
     const CSharedPtr<ITerm>* const end = goal + head.count;
-    for (const CSharedPtr<ITerm>*argument = goal, *headArgument = head.args; argument != end;
-         ++argument, ++headArgument) {
+    const CSharedPtr<ITerm>* argument = goal;
+    const CSharedPtr<ITerm>* headArgument = head.args;
+    do {
         if (!IsVariable(argument->Get()) || !table.BindFreshToVariableQuickly(*headArgument, *argument))
             return UnifyHeadArgumentsAsIfApart(static_cast<int>(argument - goal), head, goal, table, nullptr, limit);
-    }
+        ++headArgument;
+    } while (++argument != end);
     return true;
 }
 

@@ -51,8 +51,9 @@ CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable*
             compiled.head.kinds.fill(EHeadArgument::Other);
             for (int i = 0; i < head.GetArgCount() && i < KindedArguments; ++i)
                 compiled.head.kinds[static_cast<std::size_t>(i)] = HeadArgumentOf(head.GetArg(i).Get());
-            // The lean head path counts no work: a head too wide for the budget goes the long way.
-            compiled.head.variables = head.GetArgCount() < MaxTermWork &&
+            // The lean head path counts no work, so a head too wide for the budget goes the long
+            // way; and it takes at least one argument, so a head without any does too.
+            compiled.head.variables = head.GetArgCount() > 0 && head.GetArgCount() < MaxTermWork &&
                                       std::all_of(head.GetArgs().begin(), head.GetArgs().end(),
                                                   [](const CSharedPtr<ITerm>& argument) { return IsVariable(argument.Get()); });
             compiled.headKeys = clause->headKeys;

@@ -250,11 +250,16 @@ private:
     {
         if (depth < maxDepth_)
             return false;
+        ReportDepthLimit(goal);
+        return true;
+    }
+    // Told once per rule set.
+    void ReportDepthLimit(const CSharedPtr<ITerm>& goal) const
+    {
         if (ruleSet_.FirstDepthLimitReport()) {
             Logger::GetInstance().Debug("導出の深さが上限%dに達したため失敗しました：%s", maxDepth_,
                                         goal->ToString(bindings_).GetString());
         }
-        return true;
     }
 
     const CGoalNode* PushBody(const CClause& clause, const CGoalNode* rest)
@@ -306,11 +311,14 @@ private:
     bool Enter(CPlace& at, std::size_t& failedSize)
     {
         const CCompiledGoal& compiled = *at.goal;
-        const CSharedPtr<ITerm>& goal = *compiled.term;
-        if (DepthLimitReached(goal, at.depth))
+        // The goal's term is read only past the commonest case, a goal with a single clause.
+        if (at.depth >= maxDepth_) {
+            ReportDepthLimit(*compiled.term);
             return false;
+        }
         if (const CCompiledClause* only = compiled.only)
             return TryOnly(*only, at);
+        const CSharedPtr<ITerm>& goal = *compiled.term;
         if (const IBuiltinRule* rule = compiled.builtin) {
             if (!rule->Execute(goal, context_, bindings_))
                 return BuiltinFailed(at, failedSize);

@@ -23,8 +23,8 @@ class ITerm {
 public:
     explicit ITerm(int kind)
         : kind(kind),
-          // Terms are apart by at least sixteen bytes.
-          keyMark_(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(this) / 16 % KeyMarks))
+          keyMarkBit_(std::uint32_t{1} << KeyMarkOf(this) % 32),
+          keyMarkWord_(static_cast<std::uint8_t>(KeyMarkOf(this) / 32))
     {
     }
     virtual ~ITerm() = default;
@@ -44,13 +44,18 @@ public:
 
 private:
     friend class CBindingTable;
-    // The mark this term sets as a key, by its address; worked out once, since every lookup
-    // that the hint does not answer asks it. Beside kind, in room the term has anyway.
-    const std::uint16_t keyMark_;
+    // Terms are apart by at least sixteen bytes.
+    static std::size_t KeyMarkOf(const ITerm* term) { return reinterpret_cast<std::uintptr_t>(term) / 16 % KeyMarks; }
+
+    // The mark this term sets as a key, by its address, as the word of a table's marks and the
+    // bit in it: worked out once, since every lookup that the hint does not answer asks it and
+    // every record sets it. In room the term has anyway.
+    const std::uint32_t keyMarkBit_;
     // Where this term last became the key of a binding record, so that the table finds the
     // record without a search. Only compared with a table's address, never followed.
     mutable const CBindingTable* boundIn_ = nullptr;
-    mutable std::size_t boundAt_ = 0;
+    mutable std::uint32_t boundAt_ = 0;
+    const std::uint8_t keyMarkWord_;
 };
 static_assert(sizeof(ITerm) == 32);
 

@@ -230,6 +230,27 @@ TEST(BindingTable, TablesSharingVariablesKeepTheirOwnRecords)
     EXPECT_EQ(Text(x, second), "3.0");
 }
 
+TEST(BindingTable, EveryKeyIsFoundWhenItsHintNamesAnotherTable)
+{
+    // More keys than a table keeps marks, so every mark is set by several of them: a key whose
+    // hint names the other table is found only through its mark and a search.
+    std::vector<Term> variables;
+    for (int i = 0; i < 3000; ++i)
+        variables.push_back(Var());
+    CBindingTable first;
+    CBindingTable second;
+    for (std::size_t i = 0; i < variables.size(); ++i)
+        first.Bind(variables[i], Num(static_cast<float>(i)));
+    for (std::size_t i = 0; i < variables.size(); i += 2)
+        second.Bind(variables[i], Num(-1));
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        const CSharedPtr<ITerm> value = FollowBinding(variables[i].Get(), first);
+        ASSERT_NE(value.Get(), nullptr) << i;
+        EXPECT_EQ(static_cast<const CConstant&>(*value).GetNumber(), static_cast<float>(i));
+        EXPECT_EQ(FollowBinding(variables[i].Get(), second).Get() != nullptr, i % 2 == 0) << i;
+    }
+}
+
 TEST(BindingTable, CopiesAreSnapshots)
 {
     Term x = Var(), y = Var();
