@@ -118,7 +118,12 @@ bool TimeOurs(CBenchmark& benchmark)
         }
         return Seconds() - start;
     };
-    double once = runBatch(1);
+    // The first run also compiles the rules: batches sized by it alone would be far shorter
+    // than meant, and a short batch is at the mercy of the shared machine.
+    if (runBatch(1) < 0)
+        return false;
+    constexpr int calibrationRuns = 10;
+    const double once = runBatch(calibrationRuns) / calibrationRuns;
     if (once < 0)
         return false;
     benchmark.runs = std::max(1, static_cast<int>(batchSeconds / std::max(once, 1e-7)));
