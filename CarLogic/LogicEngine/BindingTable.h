@@ -199,7 +199,8 @@ private:
             return NoRecord;
         return SearchIndex(term, limit);
     }
-    // FindIndex when it takes no search: false when it would.
+    // FindIndex when it takes no search: false when it would. FindIndex keeps its own copy of
+    // the hint test: written through this one, decision passes take about 1 % more work.
     bool FindIndexQuickly(const ITerm* term, std::size_t& index) const
     {
         if (term->boundIn_ == this) {
@@ -398,9 +399,8 @@ inline bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedP
 {
     const std::size_t limit = table.GetSize();
     // Every argument bound here is one term visited: the compiled rules leave heads of
-    // variables wider than the budget to the long way.
-    // The compiled rules send heads without arguments the long way, so the loop tests its end
-    // only after an argument.
+    // variables wider than the budget to the long way, and those without arguments too, so
+    // the loop tests its end only after an argument.
     const CSharedPtr<ITerm>* const end = goal + head.count;
     const CSharedPtr<ITerm>* argument = goal;
     const CSharedPtr<ITerm>* headArgument = head.args;
