@@ -369,11 +369,20 @@ enum class EHeadArgument : std::uint8_t {
 // which unifies the long way and comes to the same.
 constexpr int KindedArguments = 8;
 
+// What a clause head is made of, told once when the rules are compiled.
+enum class EVariableHead : std::uint8_t {
+    No, // no arguments, or one that is no variable
+    One, // a single variable
+    Several, // variables only, more than one
+};
+
 // A clause head as head unification reads it.
 struct CCompiledHead {
     const CSharedPtr<ITerm>* args;
     int count;
-    bool variables; // whether it has arguments and every one is a variable
+    // Whether it has arguments and every one is a variable; heads of one argument, the
+    // commonest, apart from wider ones.
+    EVariableHead variables;
     std::array<EHeadArgument, KindedArguments> kinds; // of the first arguments
 };
 
@@ -409,6 +418,14 @@ inline bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedP
             return UnifyHeadArgumentsAsIfApart(static_cast<int>(argument - goal), head, goal, table, nullptr, limit);
         ++headArgument;
     } while (++argument != end);
+    return true;
+}
+// UnifyVariableHeadAsIfApart for a head of a single variable, without the loop's bounds.
+inline bool UnifyOneVariableHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table)
+{
+    // A failed quick bind records nothing, so the table's size is still the one before.
+    if (!IsVariable(goal->Get()) || !table.BindFreshToVariableQuickly(*head.args, *goal))
+        return UnifyHeadArgumentsAsIfApart(0, head, goal, table, nullptr, table.GetSize());
     return true;
 }
 

@@ -363,8 +363,14 @@ private:
 
     bool UnifyHead(const CCompiledClause& clause, const CSharedPtr<ITerm>* goalArgs, const std::uint32_t* known)
     {
-        if (clause.head.variables)
+        switch (clause.head.variables) {
+        case EVariableHead::One:
+            return UnifyOneVariableHeadAsIfApart(clause.head, goalArgs, bindings_);
+        case EVariableHead::Several:
             return UnifyVariableHeadAsIfApart(clause.head, goalArgs, bindings_);
+        case EVariableHead::No:
+            break;
+        }
         return UnifyHeadAsIfApart(clause.head, goalArgs, bindings_, known);
     }
 
