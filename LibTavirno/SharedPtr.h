@@ -18,6 +18,9 @@
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 #pragma GCC diagnostic ignored "-Wuse-after-free"
 
+// Tag of CSharedPtr's uncounted copy.
+struct CUncountedCopy {};
+
 template <class T>
 class CSharedPtr {
 public:
@@ -51,6 +54,11 @@ public:
         : object_(object), count_(object ? other.count_ : &staticCount_) {
         ++*count_;
     }
+
+    // A copy that takes no share of the count, for storage that holds many copies of handles
+    // kept by one owner that outlives it: such a copy is given up with its storage, never
+    // destroyed, and copies made from it take their shares as any other.
+    CSharedPtr(const CSharedPtr& other, CUncountedCopy) : object_(other.object_), count_(other.count_) {}
 
     ~CSharedPtr() { Release(); }
 

@@ -1,5 +1,6 @@
 #include "CarLogic/LogicEngine/BindingTable.h"
 
+#include "CarLogic/LogicEngine/CompiledRules.h"
 #include "CarLogic/LogicEngine/Number.h"
 
 #include <algorithm>
@@ -103,6 +104,9 @@ void CBindingTable::TakeRoom(CBindingTable& other)
     records_ = std::exchange(other.records_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    lender_ = std::move(other.lender_);
+    moreLenders_ = std::move(other.moreLenders_);
+    other.moreLenders_.clear();
     other.Rehint();
     Rehint();
 }
@@ -117,6 +121,22 @@ void CBindingTable::ReleaseRoom()
         ::operator delete(records_);
     records_ = nullptr;
     capacity_ = 0;
+    // No lent record is left.
+    lender_ = CSharedPtr<CCompiledRules>();
+    moreLenders_.clear();
+}
+
+void CBindingTable::AddLender(const CSharedPtr<CCompiledRules>& rules)
+{
+    if (!lender_) {
+        lender_ = rules;
+        return;
+    }
+    for (const CSharedPtr<CCompiledRules>& kept : moreLenders_) {
+        if (kept.Get() == rules.Get())
+            return;
+    }
+    moreLenders_.push_back(rules);
 }
 
 void CBindingTable::Rehint()
@@ -176,9 +196,12 @@ CSharedPtr<ITerm> CBindingTable::Find(const ITerm* term) const
 
 void CBindingTable::Remove(std::size_t size)
 {
-    // Bounds in locals: a record let go may free a term, and the compiler would read them again.
-    for (CBinding *record = records_ + size, *end = records_ + size_; record != end; ++record)
-        record->~CBinding();
+    // A lent record holds no shares and is given up as it is. Bounds in locals: a record let go
+    // may free a term, and the compiler would read them again.
+    for (CBinding *record = records_ + size, *end = records_ + size_; record != end; ++record) {
+        if (!record->lent)
+            record->~CBinding();
+    }
     size_ = size;
     if (size == 0)
         std::fill(std::begin(marks_), std::end(marks_), 0);
@@ -447,7 +470,7 @@ bool UnifyHeadArgumentsAsIfApart(int from, const CCompiledHead& head, const CSha
                 continue;
             }
         } else if (kind == EHeadArgument::Variable && IsVariable(r) && work > 0 &&
-                   table.BindFreshToVariableQuickly(left, right)) {
+                   table.BindFreshToVariableQuickly(left, right, false)) {
             --work;
             continue;
         }

@@ -11,11 +11,25 @@
 
 namespace CarLogic::LogicEngine {
 
+class CCompiledRules;
+
 struct CBinding {
     CBinding(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t linkEnd)
-        : variable(variable), value(value), linkEnd(linkEnd)
+        : variable(variable), value(value), linkEnd(static_cast<std::uint32_t>(linkEnd))
     {
     }
+    // A lent record: its handles are uncounted copies of handles that the table's lenders
+    // hold (see CBindingTable::KeepLender).
+    CBinding(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t linkEnd, CUncountedCopy)
+        : variable(variable, CUncountedCopy{}), value(value, CUncountedCopy{}),
+          linkEnd(static_cast<std::uint32_t>(linkEnd)), lent(true)
+    {
+    }
+    // A copy takes its shares, even of a lent record.
+    CBinding(const CBinding& other) : CBinding(other.variable, other.value, other.linkEnd) {}
+    CBinding(CBinding&& other) noexcept = default;
+    CBinding& operator=(const CBinding&) = delete;
+    CBinding& operator=(CBinding&&) = delete;
 
     CSharedPtr<ITerm> variable;
     CSharedPtr<ITerm> value;
@@ -23,7 +37,9 @@ struct CBinding {
     // The last record reached from this one through variable values when it was made: a
     // shortcut over long chains of aliased variables. The records on the way are older, so
     // they last as long as this one; only the end's variable may have been bound since.
-    std::size_t linkEnd;
+    std::uint32_t linkEnd;
+    // Whether the handles are lent: the table gives the record up without letting them go.
+    bool lent = false;
 };
 
 class CBindingTable {
@@ -103,8 +119,9 @@ public:
     // done. False, with nothing recorded, when variable has a record or it would take one of
     // those; then general unification decides, to the same records. The same variable on both
     // sides records nothing, as unification would. It calls nothing, so a loop around it needs
-    // no saved registers.
-    bool BindFreshToVariableQuickly(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value)
+    // no saved registers. With lent, both handles are held by rules given to KeepLender, and the
+    // record borrows them.
+    bool BindFreshToVariableQuickly(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, bool lent)
     {
         std::size_t at = NoRecord;
         if (size_ >= capacity_ || !FindIndexQuickly(variable.Get(), at) || at != NoRecord)
@@ -132,12 +149,24 @@ public:
                 link = further;
             }
         }
-        if (valueEnd != variable.Get()) // else the record would close a loop
+        if (valueEnd == variable.Get()) // the record would close a loop
+            return true;
+        if (lent)
+            AppendInRoom(variable, value, link, CUncountedCopy{});
+        else
             AppendInRoom(variable, value, link);
         return true;
     }
     // Bind for each record of other, in order.
     void BindAll(const CBindingTable& other);
+    // Lets records borrow the handles that rules hold, as BindFreshToVariableQuickly may: the
+    // table keeps the rules until its room is given back. A table that a query drops at once
+    // then lets go only of the records it counted.
+    void KeepLender(const CSharedPtr<CCompiledRules>& rules)
+    {
+        if (lender_.Get() != rules.Get())
+            AddLender(rules);
+    }
     // A number term for a result: the table keeps the ones it made and hands a term out again
     // once nothing else holds it, so arithmetic on a table in steady use takes no heap.
     CSharedPtr<ITerm> MakeNumber(float value);
@@ -258,18 +287,22 @@ private:
         else
             AppendGrowing(variable, value, valueLink);
     }
-    // Append when the table has room for the record.
+    // Append when the table has room for the record; lending is CUncountedCopy for a lent
+    // record, or nothing.
+    template <class... Lending>
     [[gnu::always_inline]] void AppendInRoom(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
-                                             std::size_t valueLink)
+                                             std::size_t valueLink, Lending... lending)
     {
         const ITerm* key = variable.Get();
         const std::size_t at = size_;
-        new (records_ + at) CBinding(variable, value, valueLink == NoRecord ? at : valueLink);
+        new (records_ + at) CBinding(variable, value, valueLink == NoRecord ? at : valueLink, lending...);
         ++size_;
         Mark(key);
         key->boundIn_ = this;
         key->boundAt_ = static_cast<std::uint32_t>(at);
     }
+    // KeepLender of rules other than the first kept.
+    void AddLender(const CSharedPtr<CCompiledRules>& rules);
     // Append when the records are full: seldom, so kept out of Append's way.
     [[gnu::noinline]] void AppendGrowing(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value,
                                          std::size_t valueLink);
@@ -293,6 +326,10 @@ private:
     CBinding* records_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    // The rules whose handles lent records borrow: most tables have one, and a second is kept
+    // apart so that the first costs no allocation.
+    CSharedPtr<CCompiledRules> lender_;
+    std::vector<CSharedPtr<CCompiledRules>> moreLenders_;
     // The number terms of MakeNumber; a copy of the table starts a pool of its own.
     std::vector<CSharedPtr<ITerm>> numbers_;
     std::size_t nextNumber_ = 0;
@@ -369,11 +406,20 @@ enum class EHeadArgument : std::uint8_t {
 // which unifies the long way and comes to the same.
 constexpr int KindedArguments = 8;
 
+// What a clause head is made of, told once when the rules are compiled.
+enum class EVariableHead : std::uint8_t {
+    No, // no arguments, or one that is no variable
+    One, // a single variable
+    Several, // variables only, more than one
+};
+
 // A clause head as head unification reads it.
 struct CCompiledHead {
     const CSharedPtr<ITerm>* args;
     int count;
-    bool variables; // whether it has arguments and every one is a variable
+    // Whether it has arguments and every one is a variable; heads of one argument, the
+    // commonest, apart from wider ones.
+    EVariableHead variables;
     std::array<EHeadArgument, KindedArguments> kinds; // of the first arguments
 };
 
@@ -394,8 +440,10 @@ bool UnifyHeadArgumentsAsIfApart(int from, const CCompiledHead& head, const CSha
                                  CBindingTable& table, const std::uint32_t* known, std::size_t limit);
 // UnifyHeadAsIfApart for a head whose arguments are all variables. Most such heads meet
 // variables without records, which this binds at once; the first other meeting goes the long
-// way. Inline: the proof that calls it has its registers saved already.
-inline bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table)
+// way. With lent, the head's and the goal's handles are held by rules the table keeps as a
+// lender. Inline: the proof that calls it has its registers saved already.
+inline bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal, CBindingTable& table,
+                                       bool lent)
 {
     const std::size_t limit = table.GetSize();
     // Every argument bound here is one term visited: the compiled rules leave heads of
@@ -405,10 +453,19 @@ inline bool UnifyVariableHeadAsIfApart(const CCompiledHead& head, const CSharedP
     const CSharedPtr<ITerm>* argument = goal;
     const CSharedPtr<ITerm>* headArgument = head.args;
     do {
-        if (!IsVariable(argument->Get()) || !table.BindFreshToVariableQuickly(*headArgument, *argument))
+        if (!IsVariable(argument->Get()) || !table.BindFreshToVariableQuickly(*headArgument, *argument, lent))
             return UnifyHeadArgumentsAsIfApart(static_cast<int>(argument - goal), head, goal, table, nullptr, limit);
         ++headArgument;
     } while (++argument != end);
+    return true;
+}
+// UnifyVariableHeadAsIfApart for a head of a single variable, without the loop's bounds.
+inline bool UnifyOneVariableHeadAsIfApart(const CCompiledHead& head, const CSharedPtr<ITerm>* goal,
+                                          CBindingTable& table, bool lent)
+{
+    // A failed quick bind records nothing, so the table's size is still the one before.
+    if (!IsVariable(goal->Get()) || !table.BindFreshToVariableQuickly(*head.args, *goal, lent))
+        return UnifyHeadArgumentsAsIfApart(0, head, goal, table, nullptr, table.GetSize());
     return true;
 }
 

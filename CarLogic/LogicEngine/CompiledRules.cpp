@@ -53,9 +53,12 @@ CCompiledRules::CCompiledRules(const CRuleSet& ruleSet, const CBuiltinRuleTable*
                 compiled.head.kinds[static_cast<std::size_t>(i)] = HeadArgumentOf(head.GetArg(i).Get());
             // The lean head path counts no work, so a head too wide for the budget goes the long
             // way; and it takes at least one argument, so a head without any does too.
-            compiled.head.variables = head.GetArgCount() > 0 && head.GetArgCount() < MaxTermWork &&
-                                      std::all_of(head.GetArgs().begin(), head.GetArgs().end(),
-                                                  [](const CSharedPtr<ITerm>& argument) { return IsVariable(argument.Get()); });
+            const bool variables = head.GetArgCount() > 0 && head.GetArgCount() < MaxTermWork &&
+                                   std::all_of(head.GetArgs().begin(), head.GetArgs().end(),
+                                               [](const CSharedPtr<ITerm>& argument) { return IsVariable(argument.Get()); });
+            compiled.head.variables = !variables             ? EVariableHead::No
+                                      : head.GetArgCount() == 1 ? EVariableHead::One
+                                                                : EVariableHead::Several;
             compiled.headKeys = clause->headKeys;
             const std::size_t first = goals_.size();
             for (const CSharedPtr<ITerm>& goal : clause->body)

@@ -361,10 +361,20 @@ private:
         return false;
     }
 
-    bool UnifyHead(const CCompiledClause& clause, const CSharedPtr<ITerm>* goalArgs, const std::uint32_t* known)
+    // A goal below the query is a clause's, so its arguments are the compiled rules' as the
+    // head's are: records of the two may borrow them.
+    bool UnifyHead(const CCompiledClause& clause, const CSharedPtr<ITerm>* goalArgs, const std::uint32_t* known,
+                   int depth)
     {
-        if (clause.head.variables)
-            return UnifyVariableHeadAsIfApart(clause.head, goalArgs, bindings_);
+        const bool lent = depth != 0;
+        switch (clause.head.variables) {
+        case EVariableHead::One:
+            return UnifyOneVariableHeadAsIfApart(clause.head, goalArgs, bindings_, lent);
+        case EVariableHead::Several:
+            return UnifyVariableHeadAsIfApart(clause.head, goalArgs, bindings_, lent);
+        case EVariableHead::No:
+            break;
+        }
         return UnifyHeadAsIfApart(clause.head, goalArgs, bindings_, known);
     }
 
@@ -373,7 +383,7 @@ private:
     bool TryOnly(const CCompiledClause& clause, CPlace& at)
     {
         const std::size_t snapshot = bindings_.GetSize();
-        if (!UnifyHead(clause, at.goal->args, nullptr)) {
+        if (!UnifyHead(clause, at.goal->args, nullptr, at.depth)) {
             bindings_.Truncate(snapshot);
             return false;
         }
@@ -392,7 +402,7 @@ private:
         while (candidate != from.clauseEnd) {
             const CCompiledClause* const* following = NextCandidate(candidate + 1, from);
             const CCompiledClause& clause = **candidate;
-            if (UnifyHead(clause, goalArgs, from.keys.known)) {
+            if (UnifyHead(clause, goalArgs, from.keys.known, resumed ? from.place.depth : at.depth)) {
                 if (resumed) {
                     at = from.place;
                     if (following != from.clauseEnd)
@@ -491,7 +501,9 @@ bool CResolver::Solve(const CSharedPtr<ITerm>& query, const CRuleSet& ruleSet,
         CGoalNode top{&query, nullptr};
         return proof.ProveTraced(&top, 0);
     }
-    const CCompiledGoal top = ruleSet.GetCompiled(registry_).CompileGoal(query);
+    const CSharedPtr<CCompiledRules>& compiled = ruleSet.GetCompiled(registry_);
+    bindings.KeepLender(compiled);
+    const CCompiledGoal top = compiled->CompileGoal(query);
     return proof.ProveSilently(&top);
 }
 

@@ -27,10 +27,10 @@ CRuleSet::CRuleSet()
 
 CRuleSet::~CRuleSet() = default;
 
-const CCompiledRules& CRuleSet::Compile(const CBuiltinRuleTable* registry) const
+const CSharedPtr<CCompiledRules>& CRuleSet::Compile(const CBuiltinRuleTable* registry) const
 {
-    compiled_.push_back({registry, std::make_unique<CCompiledRules>(*this, registry)});
-    return *compiled_.back().rules;
+    compiled_.push_back({registry, CSharedPtr<CCompiledRules>(new CCompiledRules(*this, registry))});
+    return compiled_.back().rules;
 }
 
 void CRuleSet::CPredicate::Add(const CSharedPtr<CClause>& clause)

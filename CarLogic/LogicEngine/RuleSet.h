@@ -4,7 +4,6 @@
 #include "CarLogic/LogicEngine/Term.h"
 
 #include <array>
-#include <memory>
 #include <vector>
 
 namespace CarLogic::LogicEngine {
@@ -47,13 +46,13 @@ public:
     bool FirstDepthLimitReport() const { return !depthLimitReported_ && (depthLimitReported_ = true); }
     // The clauses compiled for the built-ins of registry (null: built-ins asked per goal),
     // made on the first call for that registry and again only after a clause was added. A
-    // proof may nest one for another registry, so each stays while the clauses do.
-    // Inline: every query asks it.
-    const CCompiledRules& GetCompiled(const CBuiltinRuleTable* registry) const
+    // proof may nest one for another registry, so each stays while the clauses do, and a
+    // binding table that borrows from them keeps them. Inline: every query asks it.
+    const CSharedPtr<CCompiledRules>& GetCompiled(const CBuiltinRuleTable* registry) const
     {
         for (const CCompiled& compiled : compiled_) {
             if (compiled.registry == registry)
-                return *compiled.rules;
+                return compiled.rules;
         }
         return Compile(registry);
     }
@@ -93,11 +92,11 @@ private:
     CSharedPtr<ITerm> specialVariables_[2];
     mutable bool depthLimitReported_ = false;
     // GetCompiled when nothing is compiled for registry yet.
-    const CCompiledRules& Compile(const CBuiltinRuleTable* registry) const;
+    const CSharedPtr<CCompiledRules>& Compile(const CBuiltinRuleTable* registry) const;
 
     struct CCompiled {
         const CBuiltinRuleTable* registry;
-        std::unique_ptr<CCompiledRules> rules;
+        CSharedPtr<CCompiledRules> rules;
     };
     mutable std::vector<CCompiled> compiled_;
 };

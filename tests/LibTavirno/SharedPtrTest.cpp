@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,24 @@ TEST(SharedPtr, NonOwningHandleNeverDeletes)
     }
     EXPECT_EQ(log.derived, 0);
     EXPECT_EQ(CSharedPtr<CDerived>::GetStaticCount(), before);
+}
+
+TEST(SharedPtr, AnUncountedCopyTakesNoShareButCopiesOfItDo)
+{
+    Destructions log;
+    CSharedPtr<CDerived> owner(new CDerived(log));
+    // Given up with its storage, never destroyed.
+    alignas(CSharedPtr<CDerived>) unsigned char storage[sizeof(CSharedPtr<CDerived>)];
+    const auto* lent = new (storage) CSharedPtr<CDerived>(owner, CUncountedCopy{});
+    EXPECT_EQ(lent->Get(), owner.Get());
+    EXPECT_EQ(owner.GetCount(), 1);
+    {
+        CSharedPtr<IShape> copy = *lent;
+        EXPECT_EQ(owner.GetCount(), 2);
+    }
+    EXPECT_EQ(owner.GetCount(), 1);
+    owner = CSharedPtr<CDerived>();
+    EXPECT_EQ(log.derived, 1);
 }
 
 TEST(SharedPtr, AssignmentToTheSameObjectChangesNoCount)

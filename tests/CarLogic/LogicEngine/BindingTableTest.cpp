@@ -103,7 +103,7 @@ TEST(BindingTable, QuickBindOfAVariableToItselfRecordsNothing)
 {
     CBindingTable bindings;
     Term x = Var();
-    EXPECT_TRUE(bindings.BindFreshToVariableQuickly(x, x));
+    EXPECT_TRUE(bindings.BindFreshToVariableQuickly(x, x, false));
     EXPECT_EQ(bindings.GetSize(), 0u);
 }
 
@@ -313,6 +313,52 @@ TEST(BindingTable, GrowingWhileTheNewRecordsKeyLiesInTheOldRecords)
         EXPECT_EQ(bindings.GetRecords().back().variable.Get(), chain.front().Get()) << length;
         EXPECT_EQ(Text(chain.back(), bindings), "end") << length;
     }
+}
+
+// Lent records borrow handles that their lender holds: they take no shares, a drop passes them
+// over, and growing, copying or truncating the table around counted records keeps every
+// count as it should be. Here the test itself holds the lent handles.
+TEST(BindingTable, LentRecordsTakeNoSharesWhateverTheTableDoes)
+{
+    constexpr int Length = 40; // past the first room, so the table grows around lent records
+    std::vector<Term> chain;
+    for (int i = 0; i <= Length; ++i)
+        chain.push_back(Var());
+    auto counts = [&] {
+        std::vector<int> all;
+        for (const Term& variable : chain)
+            all.push_back(variable.GetCount());
+        return all;
+    };
+    const std::vector<int> before = counts();
+    Term end = Atom("end");
+    const int endCount = end.GetCount();
+    {
+        CBindingTable bindings;
+        // Every third record counted, the others lent; Bind grows the table when it is full.
+        for (int i = 1; i <= Length; ++i) {
+            const bool lent = i % 3 != 0;
+            if (!bindings.BindFreshToVariableQuickly(chain[static_cast<std::size_t>(i)],
+                                                     chain[static_cast<std::size_t>(i - 1)], lent))
+                bindings.Bind(chain[static_cast<std::size_t>(i)], chain[static_cast<std::size_t>(i - 1)]);
+        }
+        bindings.Bind(chain.back(), end);
+        EXPECT_EQ(Text(chain.back(), bindings), "end");
+        EXPECT_EQ(Text(chain[Length / 2], bindings), "end");
+
+        const CBindingTable copy(bindings); // a copy takes a share of every record
+        EXPECT_EQ(Text(chain[1], copy), "end");
+        EXPECT_EQ(end.GetCount(), endCount + 2);
+
+        bindings.Truncate(Length / 2);
+        EXPECT_EQ(bindings.GetSize(), static_cast<std::size_t>(Length / 2));
+        EXPECT_EQ(end.GetCount(), endCount + 1);
+        EXPECT_EQ(FollowBinding(chain[Length / 2].Get(), bindings).Get(), nullptr);
+        EXPECT_NE(bindings.FindRecord(chain[Length / 2].Get()), nullptr);
+        EXPECT_EQ(bindings.FindRecord(chain[Length / 2 + 1].Get()), nullptr);
+    }
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(end.GetCount(), endCount);
 }
 
 TEST(BindingTable, ANewTableStartsEmptyWhereverItsStorageCameFrom)

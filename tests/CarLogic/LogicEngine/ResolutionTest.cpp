@@ -370,6 +370,25 @@ TEST_F(ResolutionTest, AHeadVariableMeetingAChainThatEndsAtItRecordsNothing)
     }
 }
 
+// Below the query, a head of variables that meets a clause's variables records them with the
+// handles the compiled rules hold, taking no shares: the table keeps those rules, so the
+// answer and every record still read when the rule set has gone.
+TEST_F(ResolutionTest, RecordsBorrowedFromTheRulesOutliveThem)
+{
+    const std::string rules = "p(X, Y) :- q(X, Y). q(A, B) :- r(A), s(B). r(C) :- t(C). s(b). t(a).";
+    Term x = Var(), y = Var();
+    ASSERT_TRUE(Ask(rules, Compound("p", {x, y})));
+    ruleSet = CSharedPtr<CRuleSet>();
+    context = CSharedPtr<CLogicContext>();
+    EXPECT_EQ(Answer(x), "a");
+    EXPECT_EQ(Answer(y), "b");
+    for (const CBinding& record : bindings.GetRecords())
+        EXPECT_FALSE(Text(record.variable, bindings).empty());
+    const CBindingTable copy(bindings);
+    bindings = CBindingTable();
+    EXPECT_EQ(Text(x, copy), "a");
+}
+
 // A query's records point into the query and the clauses it met. The answer must still read
 // when both have gone, in the table and in a copy of it that outlives the table; and what the
 // table held for them is let go once it is cleared.
