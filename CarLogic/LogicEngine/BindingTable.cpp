@@ -94,8 +94,11 @@ void CBindingTable::CopyRecords(std::span<const CBinding> records)
 {
     capacity_ = std::max(FirstRoom, records.size());
     records_ = AllocateRoom(capacity_);
-    for (const CBinding& record : records)
-        new (records_ + size_++) CBinding(record);
+    for (const CBinding& record : records) {
+        new (records_ + size_) CBinding(record);
+        records_[size_].previousCounted = lastCounted_;
+        lastCounted_ = static_cast<std::uint32_t>(size_++);
+    }
     Rehint();
 }
 
@@ -104,6 +107,7 @@ void CBindingTable::TakeRoom(CBindingTable& other)
     records_ = std::exchange(other.records_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    lastCounted_ = std::exchange(other.lastCounted_, CBinding::NoneCounted);
     lender_ = std::move(other.lender_);
     moreLenders_ = std::move(other.moreLenders_);
     other.moreLenders_.clear();
@@ -196,12 +200,17 @@ CSharedPtr<ITerm> CBindingTable::Find(const ITerm* term) const
 
 void CBindingTable::Remove(std::size_t size)
 {
-    // A lent record holds no shares and is given up as it is. Bounds in locals: a record let go
-    // may free a term, and the compiler would read them again.
-    for (CBinding *record = records_ + size, *end = records_ + size_; record != end; ++record) {
-        if (!record->lent)
-            record->~CBinding();
+    // Only the counted records hold shares: their links lead from the latest down, past lent
+    // ones unread. In locals: a record let go may free a term, and the compiler would read the
+    // fields again.
+    CBinding* const records = records_;
+    std::uint32_t counted = lastCounted_;
+    while (counted != CBinding::NoneCounted && counted >= size) {
+        CBinding& record = records[counted];
+        counted = record.previousCounted;
+        record.~CBinding();
     }
+    lastCounted_ = counted;
     size_ = size;
     if (size == 0)
         std::fill(std::begin(marks_), std::end(marks_), 0);

@@ -22,7 +22,7 @@ struct CBinding {
     // hold (see CBindingTable::KeepLender).
     CBinding(const CSharedPtr<ITerm>& variable, const CSharedPtr<ITerm>& value, std::size_t linkEnd, CUncountedCopy)
         : variable(variable, CUncountedCopy{}), value(value, CUncountedCopy{}),
-          linkEnd(static_cast<std::uint32_t>(linkEnd)), lent(true)
+          linkEnd(static_cast<std::uint32_t>(linkEnd))
     {
     }
     // A copy takes its shares, even of a lent record.
@@ -38,8 +38,10 @@ struct CBinding {
     // shortcut over long chains of aliased variables. The records on the way are older, so
     // they last as long as this one; only the end's variable may have been bound since.
     std::uint32_t linkEnd;
-    // Whether the handles are lent: the table gives the record up without letting them go.
-    bool lent = false;
+    // In a counted record, the counted record before it, or none: the table lets go of the
+    // counted records alone, and gives lent ones up with their room.
+    std::uint32_t previousCounted = NoneCounted;
+    static constexpr std::uint32_t NoneCounted = static_cast<std::uint32_t>(-1);
 };
 
 class CBindingTable {
@@ -296,6 +298,10 @@ private:
         const ITerm* key = variable.Get();
         const std::size_t at = size_;
         new (records_ + at) CBinding(variable, value, valueLink == NoRecord ? at : valueLink, lending...);
+        if constexpr (sizeof...(Lending) == 0) {
+            records_[at].previousCounted = lastCounted_;
+            lastCounted_ = static_cast<std::uint32_t>(at);
+        }
         ++size_;
         Mark(key);
         key->boundIn_ = this;
@@ -329,6 +335,8 @@ private:
     // The rules whose handles lent records borrow: most tables have one, and a second is kept
     // apart so that the first costs no allocation.
     CSharedPtr<CCompiledRules> lender_;
+    // The latest counted record, or none.
+    std::uint32_t lastCounted_ = CBinding::NoneCounted;
     std::vector<CSharedPtr<CCompiledRules>> moreLenders_;
     // The number terms of MakeNumber; a copy of the table starts a pool of its own.
     std::vector<CSharedPtr<ITerm>> numbers_;

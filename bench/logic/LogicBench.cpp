@@ -2,19 +2,21 @@
 // exhaustive map colouring, the query database benchmark with cross-multiplication instead of
 // division, and a chain of 500 deterministic predicates. SWI-Prolog gets the engine's
 // arithmetic built-ins from a small prelude. Both run every benchmark many times in one
-// process, here and in one swipl process started by this run; each side's CPU time of its best
-// batch counts.
+// process, here and in one swipl process started by this run, their batches taking turns so
+// that both meet the same load of the shared machine; each side's CPU time of its best batch
+// counts.
 #include "CarLogic/Fakes/FakeWorld.h"
 #include "CarLogic/LogicEngine/BuiltinRuleTable.h"
 #include "CarLogic/LogicEngine/Resolution.h"
 #include "CarLogic/LogicEngine/TextParser.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -89,86 +91,104 @@ double Seconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Our engine: a fresh binding table per run, a silent tracer and a fake world.
-bool TimeOurs(CBenchmark& benchmark)
-{
-    Fakes::FakeDataSourceFactory factory;
-    std::string fileName = std::string(benchmark.name) + ".pl";
-    factory.files[fileName] = benchmark.rules;
-    CSharedPtr<CRuleSet> ruleSet = TextParser::ParseRuleFile(fileName.c_str(), factory);
-    Fakes::FakeWorld world;
-    Fakes::FakeCar car;
-    // The fakes' record of the calls they get is not the engine's work.
-    world.recording = false;
-    car.recording = false;
-    CSharedPtr<CLogicContext> context(new CLogicContext(&world, &car, ruleSet));
-    std::vector<CSharedPtr<ITerm>> arguments;
-    for (int i = 0; i < benchmark.arity; ++i)
-        arguments.emplace_back(new CVariable);
-    CSharedPtr<ITerm> query(new CCompoundTerm(benchmark.predicate, arguments));
-    NullLogicTracer tracer;
-    CResolver resolver(CBuiltinRuleTable::Instance(), tracer);
+// Our engine on one benchmark: a fresh binding table per run, a silent tracer and a fake world.
+class COurs {
+public:
+    explicit COurs(const CBenchmark& benchmark)
+        : proved_(benchmark.proved), resolver_(CBuiltinRuleTable::Instance(), tracer_)
+    {
+        const std::string fileName = std::string(benchmark.name) + ".pl";
+        factory_.files[fileName] = benchmark.rules;
+        ruleSet_ = TextParser::ParseRuleFile(fileName.c_str(), factory_);
+        // The fakes' record of the calls they get is not the engine's work.
+        world_.recording = false;
+        car_.recording = false;
+        context_ = CSharedPtr<CLogicContext>(new CLogicContext(&world_, &car_, ruleSet_));
+        std::vector<CSharedPtr<ITerm>> arguments;
+        for (int i = 0; i < benchmark.arity; ++i)
+            arguments.emplace_back(new CVariable);
+        query_ = CSharedPtr<ITerm>(new CCompoundTerm(benchmark.predicate, arguments));
+    }
 
-    auto runBatch = [&](int runs) {
-        double start = Seconds();
+    // Seconds for runs runs; negative on a wrong answer.
+    double Batch(int runs)
+    {
+        const double start = Seconds();
         for (int run = 0; run < runs; ++run) {
             CBindingTable bindings;
-            if (resolver.Solve(query, *ruleSet, context, bindings) != benchmark.proved)
+            if (resolver_.Solve(query_, *ruleSet_, context_, bindings) != proved_)
                 return -1.0;
         }
         return Seconds() - start;
-    };
+    }
+
+private:
+    bool proved_;
+    Fakes::FakeDataSourceFactory factory_;
+    CSharedPtr<CRuleSet> ruleSet_;
+    Fakes::FakeWorld world_;
+    Fakes::FakeCar car_;
+    CSharedPtr<CLogicContext> context_;
+    CSharedPtr<ITerm> query_;
+    NullLogicTracer tracer_;
+    CResolver resolver_;
+};
+
+// Sets benchmark.runs so that a batch of ours lasts about batchSeconds; false on a wrong answer.
+bool Calibrate(COurs& ours, CBenchmark& benchmark)
+{
     // The first run also compiles the rules: batches sized by it alone would be far shorter
     // than meant, and a short batch is at the mercy of the shared machine.
-    if (runBatch(1) < 0)
+    if (ours.Batch(1) < 0)
         return false;
     constexpr int calibrationRuns = 10;
-    const double once = runBatch(calibrationRuns) / calibrationRuns;
+    const double once = ours.Batch(calibrationRuns) / calibrationRuns;
     if (once < 0)
         return false;
     benchmark.runs = std::max(1, static_cast<int>(batchSeconds / std::max(once, 1e-7)));
-    benchmark.ours = 1e9;
-    for (int batch = 0; batch < batches; ++batch) {
-        double elapsed = runBatch(benchmark.runs);
-        if (elapsed < 0)
-            return false;
-        benchmark.ours = std::min(benchmark.ours, elapsed / benchmark.runs);
-    }
     return true;
 }
 
-// The driver: the same rule texts, each goal run the same number of times per batch, the best
-// batch printed as "name seconds-per-run"; a wrong answer prints "name wrong".
+// The driver: the same rule texts; first each goal's answer ("name right" or "name wrong"),
+// then for each line "batch(name, runs)." read, that goal run that many times, answered by
+// "name seconds-per-run".
 std::string SwiDriver(const std::vector<CBenchmark>& benchmarks)
 {
     std::string text = swiPrelude;
     for (const CBenchmark& benchmark : benchmarks)
         text += ":- consult('" + std::string(benchmark.name) + ".pl').\n";
-    text += R"(
-run_batch(Goal, Runs, Seconds) :-
-    statistics(cputime, T0),
-    ( between(1, Runs, _), ( call(Goal) -> true ; true ), fail ; true ),
-    statistics(cputime, T1),
-    Seconds is (T1 - T0) / Runs.
-bench(Name, Goal, Expected, Runs) :-
-    ( ( call(Goal) -> Answer = true ; Answer = false ), Answer == Expected
-    -> findall(S, (between(1, )" + std::to_string(batches) + R"(, _), run_batch(Goal, Runs, S)), Times),
-       min_list(Times, Best),
-       format("~w ~15e~n", [Name, Best])
-    ;  format("~w wrong~n", [Name])
-    ).
-main :-
-)";
     for (const CBenchmark& benchmark : benchmarks) {
         std::string goal = benchmark.predicate;
         goal += '(';
         for (int i = 0; i < benchmark.arity; ++i)
             goal += i ? ", _" : "_";
         goal += ')';
-        text += "    bench(" + std::string(benchmark.name) + ", " + goal + ", " + (benchmark.proved ? "true" : "false") +
-                ", " + std::to_string(benchmark.runs) + "),\n";
+        text += "goal(" + std::string(benchmark.name) + ", " + goal + ", " + (benchmark.proved ? "true" : "false") +
+                ").\n";
     }
-    text += "    true.\n:- initialization(main, main).\n";
+    text += R"(
+check(Name) :-
+    goal(Name, Goal, Expected),
+    ( call(Goal) -> Answer = true ; Answer = false ),
+    ( Answer == Expected -> format("~w right~n", [Name]) ; format("~w wrong~n", [Name]) ).
+serve :-
+    read_term(user_input, Request, []),
+    (   Request = batch(Name, Runs), goal(Name, Goal, _)
+    ->  statistics(cputime, T0),
+        ( between(1, Runs, _), ( call(Goal) -> true ; true ), fail ; true ),
+        statistics(cputime, T1),
+        Seconds is (T1 - T0) / Runs,
+        format("~w ~15e~n", [Name, Seconds]),
+        flush_output,
+        serve
+    ;   true
+    ).
+main :-
+    forall(goal(Name, _, _), check(Name)),
+    flush_output,
+    serve.
+:- initialization(main, main).
+)";
     return text;
 }
 
@@ -179,49 +199,123 @@ bool WriteFile(const std::string& path, const std::string& text)
     return static_cast<bool>(file);
 }
 
-bool TimeSwi(std::vector<CBenchmark>& benchmarks)
-{
-    char folder[] = "/tmp/pavek-logic-XXXXXX";
-    if (!mkdtemp(folder))
-        return false;
-    std::string base = folder;
-    std::vector<std::string> written;
-    bool ok = true;
-    for (const CBenchmark& benchmark : benchmarks) {
-        written.push_back(base + "/" + benchmark.name + ".pl");
-        ok = ok && WriteFile(written.back(), benchmark.rules);
-    }
-    written.push_back(base + "/driver.pl");
-    ok = ok && WriteFile(written.back(), SwiDriver(benchmarks));
-    std::map<std::string, double> times;
-    if (ok) {
-        std::string command = "cd " + base + " && swipl -q driver.pl 2>&1";
-        if (FILE* output = popen(command.c_str(), "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, output)) {
-                char name[64];
-                double seconds = 0;
-                if (std::sscanf(line, "%63s %lf", name, &seconds) == 2)
-                    times[name] = seconds;
-                else
-                    std::fprintf(stderr, "swipl: %s", line);
+// One swipl process running the driver, asked for one batch at a time, so that its batches
+// and ours alternate and both sides meet the same load of the shared machine.
+class CSwi {
+public:
+    explicit CSwi(const std::vector<CBenchmark>& benchmarks)
+    {
+        char folder[] = "/tmp/pavek-logic-XXXXXX";
+        if (!mkdtemp(folder))
+            return;
+        folder_ = folder;
+        bool ok = true;
+        for (const CBenchmark& benchmark : benchmarks) {
+            written_.push_back(folder_ + "/" + benchmark.name + ".pl");
+            ok = ok && WriteFile(written_.back(), benchmark.rules);
+        }
+        written_.push_back(folder_ + "/driver.pl");
+        ok = ok && WriteFile(written_.back(), SwiDriver(benchmarks));
+        if (ok && Start()) {
+            for (std::size_t i = 0; ok && i < benchmarks.size(); ++i) {
+                const std::string line = ReadLine();
+                ok = line == std::string(benchmarks[i].name) + " right";
+                if (!ok)
+                    std::fprintf(stderr, "swipl: %s\n", line.c_str());
             }
-            ok = pclose(output) == 0;
-        } else {
-            ok = false;
+            running_ = ok;
         }
     }
-    for (const std::string& path : written)
-        std::remove(path.c_str());
-    rmdir(folder);
-    for (CBenchmark& benchmark : benchmarks) {
-        auto found = times.find(benchmark.name);
-        ok = ok && found != times.end() && found->second > 0;
-        if (found != times.end())
-            benchmark.swi = found->second;
+    ~CSwi()
+    {
+        if (requests_)
+            std::fclose(requests_); // the driver's read sees the end and it stops
+        if (answers_)
+            std::fclose(answers_);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+        for (const std::string& path : written_)
+            std::remove(path.c_str());
+        if (!folder_.empty())
+            rmdir(folder_.c_str());
     }
-    return ok;
-}
+    CSwi(const CSwi&) = delete;
+    CSwi& operator=(const CSwi&) = delete;
+
+    // Whether it started and gave every benchmark's expected answer.
+    bool IsRunning() const { return running_; }
+
+    // Seconds per run of a batch of benchmark's runs; negative when swipl failed.
+    double Batch(const CBenchmark& benchmark)
+    {
+        if (!running_)
+            return -1.0;
+        std::fprintf(requests_, "batch(%s, %d).\n", benchmark.name, benchmark.runs);
+        std::fflush(requests_);
+        char name[64];
+        double seconds = 0;
+        const std::string line = ReadLine();
+        if (std::sscanf(line.c_str(), "%63s %lf", name, &seconds) == 2 && benchmark.name == std::string(name))
+            return seconds;
+        std::fprintf(stderr, "swipl: %s\n", line.c_str());
+        running_ = false;
+        return -1.0;
+    }
+
+private:
+    bool Start()
+    {
+        int toSwi[2], fromSwi[2];
+        if (pipe(toSwi) != 0)
+            return false;
+        if (pipe(fromSwi) != 0) {
+            close(toSwi[0]);
+            close(toSwi[1]);
+            return false;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(toSwi[0], 0);
+            dup2(fromSwi[1], 1);
+            dup2(fromSwi[1], 2);
+            close(toSwi[0]);
+            close(toSwi[1]);
+            close(fromSwi[0]);
+            close(fromSwi[1]);
+            if (chdir(folder_.c_str()) == 0)
+                execlp("swipl", "swipl", "-q", "driver.pl", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toSwi[0]);
+        close(fromSwi[1]);
+        if (pid_ < 0) {
+            close(toSwi[1]);
+            close(fromSwi[0]);
+            return false;
+        }
+        requests_ = fdopen(toSwi[1], "w");
+        answers_ = fdopen(fromSwi[0], "r");
+        return requests_ && answers_;
+    }
+
+    std::string ReadLine()
+    {
+        char line[256];
+        if (!std::fgets(line, sizeof line, answers_))
+            return "(no answer)";
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        return text;
+    }
+
+    std::string folder_;
+    std::vector<std::string> written_;
+    pid_t pid_ = -1;
+    FILE* requests_ = nullptr;
+    FILE* answers_ = nullptr;
+    bool running_ = false;
+};
 
 } // namespace
 
@@ -235,16 +329,36 @@ int main(int argc, char** argv)
     };
     if (argc > 1)
         std::erase_if(benchmarks, [&](const CBenchmark& benchmark) { return argv[1] != std::string(benchmark.name); });
+    // A swipl that dies fails its batch instead of ending this run.
+    std::signal(SIGPIPE, SIG_IGN);
+    CSwi swi(benchmarks);
+    if (!swi.IsRunning()) {
+        std::fprintf(stderr, "logic: SWI-Prolog (swipl, Debian swi-prolog-nox) did not run the benchmarks\n");
+        return 1;
+    }
     for (CBenchmark& benchmark : benchmarks) {
-        if (!TimeOurs(benchmark)) {
+        COurs ours(benchmark);
+        if (!Calibrate(ours, benchmark)) {
             std::fprintf(stderr, "logic-%s: the engine gave the wrong answer\n", benchmark.name);
             return 1;
         }
+        // Both sides run the same number of runs per batch, their batches one after the other.
+        benchmark.ours = benchmark.swi = 1e9;
+        for (int batch = 0; batch < batches; ++batch) {
+            const double elapsed = ours.Batch(benchmark.runs);
+            if (elapsed < 0) {
+                std::fprintf(stderr, "logic-%s: the engine gave the wrong answer\n", benchmark.name);
+                return 1;
+            }
+            benchmark.ours = std::min(benchmark.ours, elapsed / benchmark.runs);
+            const double theirs = swi.Batch(benchmark);
+            if (theirs <= 0) {
+                std::fprintf(stderr, "logic: SWI-Prolog (swipl, Debian swi-prolog-nox) did not run the benchmarks\n");
+                return 1;
+            }
+            benchmark.swi = std::min(benchmark.swi, theirs);
+        }
         std::printf("logic-%s: engine_us = %.2f\n", benchmark.name, benchmark.ours * 1e6);
-    }
-    if (!TimeSwi(benchmarks)) {
-        std::fprintf(stderr, "logic: SWI-Prolog (swipl, Debian swi-prolog-nox) did not run the benchmarks\n");
-        return 1;
     }
     for (const CBenchmark& benchmark : benchmarks)
         std::printf("logic-%s: swi_us = %.2f\n", benchmark.name, benchmark.swi * 1e6);
