@@ -80,7 +80,7 @@ struct CBenchmark {
     double swi = 0;
 };
 
-constexpr int batches = 5;
+constexpr int batches = 10;
 constexpr double batchSeconds = 0.1;
 
 // CPU time of this thread: the machine is shared, and both sides are single-threaded.
