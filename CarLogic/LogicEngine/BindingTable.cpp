@@ -96,8 +96,7 @@ void CBindingTable::CopyRecords(std::span<const CBinding> records)
     records_ = AllocateRoom(capacity_);
     for (const CBinding& record : records) {
         new (records_ + size_) CBinding(record);
-        records_[size_].previousCounted = lastCounted_;
-        lastCounted_ = static_cast<std::uint32_t>(size_++);
+        LinkCounted(size_++);
     }
     Rehint();
 }

@@ -298,14 +298,18 @@ private:
         const ITerm* key = variable.Get();
         const std::size_t at = size_;
         new (records_ + at) CBinding(variable, value, valueLink == NoRecord ? at : valueLink, lending...);
-        if constexpr (sizeof...(Lending) == 0) {
-            records_[at].previousCounted = lastCounted_;
-            lastCounted_ = static_cast<std::uint32_t>(at);
-        }
+        if constexpr (sizeof...(Lending) == 0)
+            LinkCounted(at);
         ++size_;
         Mark(key);
         key->boundIn_ = this;
         key->boundAt_ = static_cast<std::uint32_t>(at);
+    }
+    // Makes the record at at, a counted one, the latest counted record.
+    void LinkCounted(std::size_t at)
+    {
+        records_[at].previousCounted = lastCounted_;
+        lastCounted_ = static_cast<std::uint32_t>(at);
     }
     // KeepLender of rules other than the first kept.
     void AddLender(const CSharedPtr<CCompiledRules>& rules);
@@ -332,11 +336,11 @@ private:
     CBinding* records_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    // The latest counted record, or none.
+    std::uint32_t lastCounted_ = CBinding::NoneCounted;
     // The rules whose handles lent records borrow: most tables have one, and a second is kept
     // apart so that the first costs no allocation.
     CSharedPtr<CCompiledRules> lender_;
-    // The latest counted record, or none.
-    std::uint32_t lastCounted_ = CBinding::NoneCounted;
     std::vector<CSharedPtr<CCompiledRules>> moreLenders_;
     // The number terms of MakeNumber; a copy of the table starts a pool of its own.
     std::vector<CSharedPtr<ITerm>> numbers_;

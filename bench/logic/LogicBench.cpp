@@ -317,6 +317,18 @@ private:
     bool running_ = false;
 };
 
+// The run's end when a side fails, told on the error output.
+int EngineWrong(const CBenchmark& benchmark)
+{
+    std::fprintf(stderr, "logic-%s: the engine gave the wrong answer\n", benchmark.name);
+    return 1;
+}
+int SwiDidNotRun()
+{
+    std::fprintf(stderr, "logic: SWI-Prolog (swipl, Debian swi-prolog-nox) did not run the benchmarks\n");
+    return 1;
+}
+
 } // namespace
 
 // With a name, only that benchmark runs (for profiling one of them).
@@ -332,30 +344,22 @@ int main(int argc, char** argv)
     // A swipl that dies fails its batch instead of ending this run.
     std::signal(SIGPIPE, SIG_IGN);
     CSwi swi(benchmarks);
-    if (!swi.IsRunning()) {
-        std::fprintf(stderr, "logic: SWI-Prolog (swipl, Debian swi-prolog-nox) did not run the benchmarks\n");
-        return 1;
-    }
+    if (!swi.IsRunning())
+        return SwiDidNotRun();
     for (CBenchmark& benchmark : benchmarks) {
         COurs ours(benchmark);
-        if (!Calibrate(ours, benchmark)) {
-            std::fprintf(stderr, "logic-%s: the engine gave the wrong answer\n", benchmark.name);
-            return 1;
-        }
+        if (!Calibrate(ours, benchmark))
+            return EngineWrong(benchmark);
         // Both sides run the same number of runs per batch, their batches one after the other.
         benchmark.ours = benchmark.swi = 1e9;
         for (int batch = 0; batch < batches; ++batch) {
             const double elapsed = ours.Batch(benchmark.runs);
-            if (elapsed < 0) {
-                std::fprintf(stderr, "logic-%s: the engine gave the wrong answer\n", benchmark.name);
-                return 1;
-            }
+            if (elapsed < 0)
+                return EngineWrong(benchmark);
             benchmark.ours = std::min(benchmark.ours, elapsed / benchmark.runs);
             const double theirs = swi.Batch(benchmark);
-            if (theirs <= 0) {
-                std::fprintf(stderr, "logic: SWI-Prolog (swipl, Debian swi-prolog-nox) did not run the benchmarks\n");
-                return 1;
-            }
+            if (theirs <= 0)
+                return SwiDidNotRun();
             benchmark.swi = std::min(benchmark.swi, theirs);
         }
         std::printf("logic-%s: engine_us = %.2f\n", benchmark.name, benchmark.ours * 1e6);
