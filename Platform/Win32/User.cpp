@@ -44,8 +44,8 @@ std::string NoDisplayReason()
     // Asking SDL anything more may replace its error.
     std::string error = SDL_GetError();
     const char* display = std::getenv("DISPLAY");
-    std::string reason = "no display could be opened (DISPLAY=";
-    reason += display ? display : "";
+    std::string reason = "no display could be opened (";
+    reason += display ? std::string("DISPLAY=") + display : "DISPLAY is not set";
     reason += "): ";
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && IsHeadless(driver))
