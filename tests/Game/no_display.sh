@@ -12,12 +12,12 @@ cp -r data "$work/data"
 cd "$work"
 
 failed=0
-# Each case: a name, then the environment changes the game starts with.
+# Each case: a name, the game's arguments, then the environment changes it starts with.
 run() {
-    local name="$1"
-    shift
+    local name="$1" arguments="$2"
+    shift 2
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u CI -u PAVEK_NO_DIALOGS "$@" \
-        timeout 120 "$game" /skipmenu 2>stderr.txt
+        timeout 120 "$game" $arguments 2>stderr.txt
     status=$?
     echo "--- $name: status $status"
     cat stderr.txt
@@ -31,10 +31,11 @@ run() {
     fi
 }
 
-run "no DISPLAY"
+run "no DISPLAY" ""
+run "no DISPLAY, skipping the menu" /skipmenu
 # No X server listens on the last display number.
-run "a dead DISPLAY" DISPLAY=:65535
-run "x11 asked for without a display" SDL_VIDEODRIVER=x11
+run "a dead DISPLAY" /skipmenu DISPLAY=:65535
+run "x11 asked for without a display" /skipmenu SDL_VIDEODRIVER=x11
 grep -q "DirectX8がインストールされていません" stderr.txt ||
     { echo "x11 asked for without a display: the message box's own text is gone"; failed=1; }
 [ $failed -eq 0 ] && echo "each start without a display ended with status 1 and said why"
