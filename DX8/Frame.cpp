@@ -171,15 +171,20 @@ void CFrame::Render(const D3DXMATRIX& parent)
 
 bool CFrame::FindPlacement(const CFrame* target, const D3DXMATRIX& parent, D3DXMATRIX& placement) const
 {
-    D3DXMATRIX local, world;
-    D3DXMatrixMultiply(&local, &GetAnimationMatrix(), &GetTransformMatrix());
-    D3DXMatrixMultiply(&world, &local, &parent);
-    if (this == target) {
-        placement = world;
-        return true;
+    std::vector<std::pair<const CFrame*, D3DXMATRIX>> parents;
+    for (const CFrame* frame = this; frame; frame = frame->m_next.get()) {
+        D3DXMATRIX local, world;
+        D3DXMatrixMultiply(&local, &frame->GetAnimationMatrix(), &frame->GetTransformMatrix());
+        D3DXMatrixMultiply(&world, &local, &parent);
+        if (frame == target) {
+            placement = world;
+            return true;
+        }
+        if (frame->m_child) parents.emplace_back(frame, world);
     }
-    return (m_next && m_next->FindPlacement(target, parent, placement)) ||
-           (m_child && m_child->FindPlacement(target, world, placement));
+    for (auto it = parents.rbegin(); it != parents.rend(); ++it)
+        if (it->first->m_child->FindPlacement(target, it->second, placement)) return true;
+    return false;
 }
 
 CFrame* CFrame::FindFrame(const char* name)

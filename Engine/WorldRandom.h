@@ -5,11 +5,12 @@
 // A replay holds only if every step draws in the same order, so that order is kept on purpose:
 // 1. the up-side cars, then the down-side cars, each in list order: a smoking driver's next
 //    pause (60);
-// 2. the roadside objects in list order: a dropping truck container's sway (20);
-// 3. the spawn-and-cull pass of the up side, then of the down side; per try: the lane (lanes);
-//    for a new candidate the kind (sum of weights), model (models of the kind), variant (3)
-//    and, on the up side, smoking (100); its distance (10) and side of the bike (2); its speed
-//    (200) when cars think; for a walker whether it runs out (9).
+// 2. the spawn-and-cull pass of the up side, then of the down side; per try: the lane (lanes);
+//    for a new candidate the kind (sum of weights), model (models of the kind), variant (3),
+//    the first pause of its driver's cigarette (60) when the model has a smoking hand, and,
+//    on the up side, smoking (100); its distance (10) and side of the bike (2); its speed
+//    (200) when cars think; for a walker whether it runs out (9);
+// 3. the traffic events: a truck that drops its container draws the container's sway (20).
 // The course construction draws before the first step. The rules' rand/2 has its own
 // generator, reseeded with the run's seed; the camera shake draws from another.
 // Nothing that decides a draw may depend on the wall clock, the frame rate or a sound.

@@ -58,10 +58,13 @@ int CGameDataException::MapStorageCode(int storageCode)
 
 bool CGameDataException::GetErrorMessage(char* buffer, unsigned size) const
 {
+    // A failure of the whole file (empty, unreadable, unwritable) has no item: the sentence
+    // "<file>の<item>は..." then names the file's contents.
+    const char* item = ItemName.empty() && Code >= 2 && Code <= 6 ? "内容" : ItemName.c_str();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-extra-args"
-    int length = std::snprintf(buffer, size, FindMessage(Code), FileName.c_str(), ItemName.c_str());
+    int length = std::snprintf(buffer, size, FindMessage(Code), FileName.c_str(), item);
 #pragma GCC diagnostic pop
     return length >= 0 && static_cast<unsigned>(length) < size;
 }

@@ -64,7 +64,7 @@ std::unique_ptr<CMemoryDC> CObjectPool::GetBitmap(const std::string& name)
     auto dc = std::make_unique<CMemoryDC>(1, 1);
     // A file shorter than its headers and pixels would be read past its end.
     if (!dc->ConstructFromImage(file.GetData(), file.GetSize(), true))
-        ThrowGameDataException(2, (std::string(CDataLoader::BitmapFolder) + name).c_str());
+        ThrowGameDataException(2, (std::string(CDataLoader::BitmapFolder) + name).c_str(), "画像");
     return dc;
 }
 

@@ -1,5 +1,7 @@
 #include "Sound/AudioDevice.h"
 
+#include "Sound/LibraryMessages.h"
+
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
 
@@ -7,10 +9,16 @@ namespace Sound {
 
 std::unique_ptr<CAudioDevice> CAudioDevice::OpenDefault()
 {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    {
+        CLibraryMessagesToLog toLog;
+        device = alcOpenDevice(nullptr);
+        if (device)
+            context = alcCreateContext(device, nullptr);
+    }
     if (!device)
         return nullptr;
-    ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context) {
         alcCloseDevice(device);
         return nullptr;

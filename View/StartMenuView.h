@@ -24,9 +24,6 @@ public:
     static constexpr int DialogId = 129;
     static constexpr int Width = 580;
     static constexpr int Height = 480;
-    // What the link buttons open (the state opens them).
-    static constexpr const char* MakerSite = "http://pavek.example.jp/";
-    static constexpr const char* SponsorSite = "http://haitatsu-bunka.example.jp/";
 
     // Control codes of the screen.
     enum {

@@ -4,6 +4,7 @@
 #include "Platform/MFC/IconSurface.h"
 #include "Platform/Win32/ClientArea.h"
 #include "Platform/Win32/CodePage.h"
+#include "Platform/Win32/User.h"
 
 #include <SDL.h>
 #include <map>
@@ -28,6 +29,12 @@ bool CWnd::CreateEx(const std::string& title, int width, int height)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    // Without a display SDL falls back to drawing into memory: a game no one can see would
+    // run for ever. The message box that reports the failure tells why.
+    if (!Win32::VideoDriverShowsWindows()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     SDL_SetHint(SDL_HINT_APP_NAME, Win32::Cp932ToUtf8(title).c_str());
     window_ = SDL_CreateWindow(Win32::Cp932ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);

@@ -11,28 +11,67 @@ namespace Win32 {
 
 namespace {
 
-bool CanShowDialogs()
+bool IsHeadless(const char* driver)
 {
-    if (std::getenv("CI") || std::getenv("PAVEK_NO_DIALOGS"))
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// SDL_VIDEODRIVER may list several drivers, separated by commas.
+bool AskedFor(const char* driver)
+{
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!driver || !wanted)
         return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
-        return false;
-    const char* wanted = std::getenv("SDL_VIDEODRIVER");
-    if (wanted && (std::strcmp(wanted, "offscreen") == 0 || std::strcmp(wanted, "dummy") == 0))
-        return false;
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    std::string list = std::string(",") + wanted + ",";
+    return list.find(std::string(",") + driver + ",") != std::string::npos;
+}
+
+bool AskedForHeadless()
+{
+    return AskedFor("offscreen") || AskedFor("dummy");
 }
 
 } // namespace
+
+bool VideoDriverShowsWindows()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (!IsHeadless(driver) || AskedFor(driver));
+}
+
+std::string NoDisplayReason()
+{
+    // Asking SDL anything more may replace its error.
+    std::string error = SDL_GetError();
+    const char* display = std::getenv("DISPLAY");
+    std::string reason = "no display could be opened (";
+    reason += display ? std::string("DISPLAY=") + display : "DISPLAY is not set";
+    reason += "): ";
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && IsHeadless(driver))
+        reason += std::string("only SDL's ") + driver + " driver answered";
+    else
+        reason += error;
+    return reason;
+}
 
 void MessageBox(const std::string& text, const std::string& caption)
 {
     std::string utf8Text = Cp932ToUtf8(text);
     std::string utf8Caption = Cp932ToUtf8(caption);
     std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
-    if (CanShowDialogs())
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, utf8Caption.c_str(), utf8Text.c_str(), nullptr);
+    // Tests that draw offscreen have no one to click the box.
+    if (std::getenv("CI") || std::getenv("PAVEK_NO_DIALOGS") || AskedForHeadless())
+        return;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), NoDisplayReason().c_str());
+        return;
+    }
+    if (!VideoDriverShowsWindows())
+        std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), NoDisplayReason().c_str());
+    else if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, utf8Caption.c_str(), utf8Text.c_str(), nullptr) != 0)
+        std::fprintf(stderr, "%s: the message box could not be shown: %s\n", utf8Caption.c_str(), SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace Win32

@@ -107,9 +107,17 @@ constexpr LPARAM MakeLParam(int low, int high)
 constexpr int LowWord(LPARAM value) { return static_cast<std::int16_t>(value & 0xFFFF); }
 constexpr int HighWord(LPARAM value) { return static_cast<std::int16_t>((value >> 16) & 0xFFFF); }
 
-// Shows text (code page 932) in a modal error box. With CI set, or with no
-// display to show it on, the text goes to stderr instead so nothing ever waits
-// for a click that cannot come.
+// Shows text (code page 932) in a modal error box; the text also goes to stderr, so a
+// script sees it. With CI or PAVEK_NO_DIALOGS set, or on a driver without a display,
+// no box is shown, so nothing ever waits for a click that cannot come. When the box
+// cannot be shown, stderr says why.
 void MessageBox(const std::string& text, const std::string& caption);
+
+// Whether SDL's video driver, once initialised, shows windows to someone. Its offscreen
+// and dummy drivers do not; SDL falls back to them when no display answers, so they count
+// only when asked for by name in SDL_VIDEODRIVER, as tests do.
+bool VideoDriverShowsWindows();
+// Why no display could be opened, for stderr: the display asked for and what SDL found.
+std::string NoDisplayReason();
 
 } // namespace Win32

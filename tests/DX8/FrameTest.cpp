@@ -72,6 +72,17 @@ TEST_F(FrameTest, ChildrenComeInReverseFileOrderAndAreFoundWithoutCase)
         EXPECT_EQ(c->FindFrame("dup"), a->GetChild());
         EXPECT_EQ(c->GetChild()->FindFrame("dup"), c->GetChild());
         EXPECT_EQ(root->FindFrame("nobody"), nullptr);
+        // A child is placed by its parents' matrices: "Dup" sits where A's translation puts it.
+        D3DXMATRIX identity, placement, forward;
+        D3DXMatrixIdentity(&identity);
+        D3DXMatrixTranslation(&forward, 0, 0, 3);
+        a->SetAnimationMatrix(forward);
+        ASSERT_TRUE(root->FindPlacement(a->GetChild(), identity, placement));
+        EXPECT_EQ(placement._41, 1.0f);
+        EXPECT_EQ(placement._43, 3.0f);
+        ASSERT_TRUE(root->FindPlacement(b, identity, placement));
+        EXPECT_EQ(placement._41, 0.0f);
+        EXPECT_FALSE(c->GetChild()->FindPlacement(a, identity, placement));
     }
 }
 
@@ -315,6 +326,16 @@ TEST_F(FrameTest, ALongListOfSiblingFramesIsWalkedWithoutExhaustingTheStack)
     root->ReplaceTexture("a.bmp", "b.bmp", nullptr);
     // What the device handed out is a copy of the listed tree.
     int count = 0;
-    for (CFrame* frame = root->GetChild(); frame; frame = frame->GetNext()) ++count;
+    CFrame* last = nullptr;
+    for (CFrame* frame = root->GetChild(); frame; frame = frame->GetNext()) {
+        ++count;
+        last = frame;
+    }
     EXPECT_EQ(count, 150000);
+    // The bike looks up its meter's frame this way every frame.
+    D3DXMATRIX parent, placement;
+    D3DXMatrixTranslation(&parent, 0, 2, 0);
+    EXPECT_TRUE(root->FindPlacement(last, parent, placement));
+    EXPECT_EQ(placement._42, 2.0f);
+    EXPECT_FALSE(root->FindPlacement(nullptr, parent, placement));
 }

@@ -1019,7 +1019,7 @@ TEST_F(EngineCourse, ATimeUpAndAGoalInOneStepEndTheRunAsTimeUp)
     EXPECT_EQ(engine->GetResultCode(), 1);
 }
 
-TEST_F(EngineCourse, CollisionsCostDurabilityAndMayEndTheRun)
+TEST_F(EngineCourse, CollisionsCostDurabilityAndAHardOneStopsTheBike)
 {
     StartCourse();
     Engine::CBike* bike = engine->GetBike();
@@ -1041,11 +1041,17 @@ TEST_F(EngineCourse, CollisionsCostDurabilityAndMayEndTheRun)
     EXPECT_EQ(bike->GetSpeed(), 0.0);
     EXPECT_NE(dynamic_cast<Engine::CHardCrashDirection*>(engine->GetCurrentDirection()), nullptr);
     EXPECT_FALSE(engine->IsEndLocked());
+}
 
-    // Durability used up ends the run, with the crash result.
+TEST_F(EngineCourse, AHardCrashThatUsesUpTheDurabilityEndsTheRunWithTheCrashResult)
+{
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    CSharedPtr<Engine::CCar> blocker = AddCar(true, bike->GetPosition().x, 260.0, 40.0);
     bike->TakeDamage(0.0, bike->GetDurability() - 1.0);
     bike->SetSpeed(10.0);
-    blocker->SetSpeed(40.0);
+    ASSERT_EQ(engine->GetCurrentDirection(), nullptr);
+    ASSERT_FALSE(engine->IsEndLocked());
     engine->OnCollision(blocker.Get(), 0.0, 0.5);
     EXPECT_EQ(bike->GetDurability(), 0.0);
     EXPECT_TRUE(engine->IsEndLocked());

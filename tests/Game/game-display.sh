@@ -1,6 +1,6 @@
 # Sourced by the whole-game tests, with game="$1" set: re-runs the calling script on a
-# virtual display of its own, then works in a copy of the data tree (the game writes its
-# save data there) and offers the window helpers below.
+# virtual display of its own, then works in a copy of the data tree without the player's
+# save data (the game writes its own there) and offers the window helpers below.
 for program in Xvfb xdotool xwd md5sum python3 timeout; do
     command -v "$program" >/dev/null || { echo "missing program: $program (see tools/packages.txt)"; exit 1; }
 done
@@ -12,6 +12,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r data "$work/data"
+# The player's save data stays behind: every run starts from the defaults, whatever was played.
+rm -rf "$work/data/UserData"
 cd "$work"
 
 # The visible window "Pavek" of the given width, if there is one now.

@@ -1,15 +1,59 @@
 #!/bin/bash
 # A data tree without the order sheet's picture: the game must fail where the player and
-# a script can see it, with a failure status and the file's name on standard error.
+# a script can see it: an error box that shows its text and goes with Enter, a failure
+# status, and the file's name on standard error.
 set -u
 game="$1"
+tool="$(cd "$(dirname "$0")/../support" && pwd)/xwd-tool"
 source "$(dirname "$0")/game-display.sh"
 
 rm data/GameData/Bitmap/View/Order.bmp
-timeout 200 "$game" /skipmenu 2>stderr.txt
+# A box is shown only where someone may answer it, never under CI: this test answers it.
+env -u CI -u PAVEK_NO_DIALOGS timeout 200 "$game" /skipmenu 2>stderr.txt &
+pid=$!
+
+# The box: a visible top-level window "Pavek" that is not the 640-pixel main window.
+find_box() {
+    local candidate
+    for candidate in $(xdotool search --maxdepth 1 --onlyvisible '' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = Pavek ] || continue
+        xdotool getwindowgeometry "$candidate" 2>/dev/null | grep -q "Geometry: 640x" && continue
+        echo "$candidate"
+        return 0
+    done
+    return 1
+}
+# The text goes to standard error just before the box opens; windows of the game met
+# before that may be on their way.
+box=""
+for _ in $(seq 1 600); do
+    grep -q "Order.bmp" stderr.txt && box=$(find_box) && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+done
+if [ -z "$box" ]; then
+    cat stderr.txt
+    echo "no error box appeared (SDL's box needs the X core fonts of xfonts-base, see tools/packages.txt)"
+    kill -KILL $pid 2>/dev/null
+    exit 1
+fi
+
+# Its text is drawn in the upper part, light on a dark ground, above the OK button.
+sleep 0.5
+xwd -id "$box" -silent > box.xwd || { echo "no picture of the box"; kill -KILL $pid; exit 1; }
+read -r width height < <(xdotool getwindowgeometry "$box" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+text=$(python3 "$tool" count box.xwd 0 0 "$width" $((height / 2)) 209 207 205 48)
+[ -n "${PAVEK_BOX_PICTURE:-}" ] && python3 "$tool" png box.xwd "$PAVEK_BOX_PICTURE"
+if [ "${text:-0}" -lt 200 ]; then
+    echo "the box shows no text: $text light points in its upper half"; kill -KILL $pid; exit 1
+fi
+
+xdotool key --window "$box" Return
+wait $pid
 status=$?
 cat stderr.txt
-[ $status -ne 124 ] || { echo "the game did not end"; exit 1; }
-[ $status -ne 0 ] || { echo "the game failed with status 0"; exit 1; }
+[ $status -ne 124 ] || { echo "the game did not end after Enter on the box"; exit 1; }
+[ $status -eq 1 ] || { echo "the game failed with status $status, not 1"; exit 1; }
 grep -q "Order.bmp" stderr.txt || { echo "standard error does not name the missing file"; exit 1; }
-echo "the failure ended the game with status $status and named the file"
+! grep -q "could not be shown" stderr.txt || { echo "the box reported a failure"; exit 1; }
+echo "the failure showed its box ($text text points), Enter closed it, and the game ended with status 1"

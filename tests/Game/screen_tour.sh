@@ -32,7 +32,8 @@ else
     # machine, where the sanitized game may draw a frame a second.
     "$here/short-orders" data 30 || fail "could not shorten the orders"
 fi
-sed -i "6s/.*/$([ "$mode" = full ] && echo 0 || echo 1)/; 7s/.*/1/" data/UserData/Option.txt
+mkdir -p data/UserData
+printf '9\n1\n1\n1.\n1.\n%d\n1\n""\n' "$([ "$mode" = full ] && echo 0 || echo 1)" > data/UserData/Option.txt
 
 # Picture points to window points: full screen the 640 x 480 picture is 1067 x 800 from x 106.
 mx() { if [ "$mode" = full ]; then echo $((106 + (2 * $1 + 1) * 1067 / 1280)); else echo "$1"; fi; }

@@ -33,6 +33,10 @@ TEST(GameDataException, MessagesNameFileAndItem)
         {4, "f", "k", "fのkを読み込もうとしましたがファイルの末尾に達しました"},
         {5, "f", "k", "fのkが読み込めませんでした"},
         {6, "f", "k", "fのkが書き込めませんでした"},
+        // A whole file that failed: its contents are what did not match.
+        {2, "GameData/Bitmap/empty.bmp", "", "GameData/Bitmap/empty.bmpの内容は型が一致しません"},
+        {3, "f", "", "fの内容を読み込もうとしましたがファイルの末尾に達しました"},
+        {6, "UserData/UserData.txt", "", "UserData/UserData.txtの内容が書き込めませんでした"},
         {7, "GameData/Scenario.txt", "環境車出現率リスト[1]", "環境車出現リスト項目数が不正です（シナリオGameData/Scenario.txt)"},
         {8, "s", "k", "環境車喫煙率リスト項目数が不正です（シナリオs)"},
         {9, "c", "コース座標列", "cのコース座標列 座標の数は4の倍数でなくてはなりません"},

@@ -117,6 +117,7 @@ TEST_F(ObjectPoolTest, BitmapsBecomeMemoryContexts)
         DataFailure failure = CatchData([&] { pool.GetBitmap("Bad.bmp"); });
         EXPECT_EQ(failure.code, 2) << row.name;
         EXPECT_EQ(failure.fileName, "GameData/Bitmap/Bad.bmp") << row.name;
+        EXPECT_EQ(failure.message, "GameData/Bitmap/Bad.bmpの画像は型が一致しません") << row.name;
     }
     EXPECT_EQ(CatchData([&] { pool.GetBitmap("None.bmp"); }).code, 0);
 }

@@ -7,6 +7,7 @@
 #include "Communication/Crypto.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 using namespace GameData;
@@ -99,12 +100,22 @@ TEST_F(ShippedData, CollectedBytesAreTheFilesOnDisk)
     EXPECT_EQ(checked, sums.size());
 }
 
+// The save data is the player's, not shipped: a fresh clone (the shipped game data and no
+// save data) starts from the defaults, whatever was played in this one.
 TEST_F(ShippedData, SaveDefaultsAndCredits)
 {
-    auto userDatas = loader.LoadUserDatas();
-    auto options = loader.LoadOptionData();
-    EXPECT_EQ(userDatas->GetSize(), 0);
-    EXPECT_EQ(options->DisplayLevel, 9);
+    {
+        TempDirectory fresh;
+        std::filesystem::create_directories(fresh.File("data"));
+        std::filesystem::create_directory_symlink(SourceDirectory() + "/data/GameData", fresh.File("data/GameData"));
+        auto shipped = Storage::ReplaceStorage(std::make_unique<Storage::CStorageImplNoPack>(fresh.File("data/")));
+        auto userDatas = loader.LoadUserDatas();
+        auto options = loader.LoadOptionData();
+        Storage::ReplaceStorage(std::move(shipped));
+        EXPECT_EQ(userDatas->GetSize(), 0);
+        EXPECT_EQ(options->DisplayLevel, 9);
+        EXPECT_EQ(fresh.Read("data/UserData/UserData.txt"), "( )\n0\n");
+    }
     std::string credits = loader.LoadCreditText();
     ASSERT_FALSE(credits.empty());
     EXPECT_EQ(credits.back(), '\n');
