@@ -385,8 +385,11 @@ void CEngine::OnCollision(C2DObject* blocker, double lostLateral, double lostFor
         BeginDirection(new CHardCrashDirection(this, sound_, scenarios_->HeavyDamageStopTime));
 }
 
-void CEngine::OnKeyDown(unsigned key, unsigned, unsigned)
+void CEngine::OnKeyDown(unsigned key, unsigned, unsigned flags)
 {
+    // A held key acts once: its repeats would flip the exit question on and off.
+    if (flags & Win32::KF_REPEAT)
+        return;
     if (exitQuestion_) {
         if (key == Win32::VK_RETURN || key == 'Y')
             AbortRun();

@@ -9,6 +9,7 @@
 #include "Engine/InputDeviceMouse.h"
 #include "Engine/Pointers.h"
 #include "Engine/Road.h"
+#include "Engine/SAO_Scenery.h"
 #include "GameData/FadeInOut.h"
 #include "GameData/ScenarioData.h"
 #include "Platform/Win32/Kernel.h"
@@ -70,6 +71,22 @@ void CEngine::PlaceObjects()
         else
             at.x += object->GetWidth();
         bike_->SetPosition(at);
+    }
+    // A step aside by a parked car's width can still leave the bike inside it, and a car
+    // parked at the kerb stands exactly where the bike goes: the bike goes back to the kerb
+    // behind every such car (a row of them one after another) instead.
+    constexpr double ParkedCarGap = 1.0;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int i = 0; i < allObjects_.GetSize(); ++i) {
+            const CAmbientObject* object = allObjects_.PeekAt(i);
+            if (!dynamic_cast<const CSAO_Car*>(object) || !object->OverlapsWithMargin(*bike_, 0.5))
+                continue;
+            at.x = GetBikeKerbX();
+            at.y = object->GetPosition().y - object->GetHalfLength() - bike_->GetHalfLength() - ParkedCarGap;
+            bike_->SetPosition(at);
+            moved = true;
+        }
     }
     UpdateCamera();
     bike_->SetShakeTime(0.0);

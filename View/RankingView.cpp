@@ -10,6 +10,7 @@
 #include "View/Button.h"
 #include "View/ClickSound.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace View {
@@ -21,6 +22,11 @@ constexpr const char* RankingFace = "ＭＳ Ｐゴシック";
 constexpr RECT NameRect{50, 280, 369, 319};
 constexpr RECT MessageRect{16, 350, 621, 401};
 constexpr const char* NamePrompt = "ユーザ名を入力してください";
+// The picture asks for a click on the name box after the name's label; the gap between the
+// two is plain paper, shaded from top to bottom only, so copies of it cover the request.
+constexpr RECT ClickHintRect{182, 256, 364, 274};
+constexpr int PaperGapLeft = 164;
+constexpr int PaperGapWidth = 12;
 } // namespace
 
 CRankingView::CRankingView(const GameData::CBikeData* bike, const GameData::CScenarioData* scenario, int deliveryTime,
@@ -86,6 +92,11 @@ void CRankingView::PaintBackground()
         DrawTextBox(dc, 180, 50, 200, 50, FormatStdString("%03d", scenario_->ScenarioNumber), black,
                     DT_RIGHT | DT_BOTTOM, font40_);
     DrawTextBox(dc, 16, 150, 360, 70, FormatDeliveryTime(deliveryTime_), black, DT_RIGHT | DT_BOTTOM, font50_);
+    if (mode_ != Input) {
+        for (int x = ClickHintRect.left; x < ClickHintRect.right; x += PaperGapWidth)
+            BitBlt(dc, x, ClickHintRect.top, std::min(PaperGapWidth, static_cast<int>(ClickHintRect.right) - x),
+                   ClickHintRect.bottom - ClickHintRect.top, dc, PaperGapLeft, ClickHintRect.top, SRCCOPY);
+    }
     DrawTextBox(dc, 50, 280, 320, 40, "テストユーザ", black, DT_BOTTOM, font40_);
     if (bike_) {
         std::string line = BikeLine(*bike_);
@@ -128,22 +139,31 @@ void CRankingView::ShowButtons(bool send, bool sendEnabled, bool skip, bool ok)
     FindControl(OkCode)->SetVisible(ok);
 }
 
+void CRankingView::SetMode(int mode)
+{
+    bool repaint = (mode == Input) != (mode_ == Input) && GetDevice();
+    mode_ = mode;
+    // The click on the name box opens the keyboard only in input mode: the request for it goes with it.
+    if (repaint)
+        PaintBackground();
+}
+
 void CRankingView::SetInputDisplay()
 {
-    mode_ = Input;
+    SetMode(Input);
     ShowButtons(true, true, true, false);
 }
 
 void CRankingView::SetSendingDisplay()
 {
-    mode_ = Sending;
+    SetMode(Sending);
     ShowButtons(true, false, true, false);
     SetMessage("サーバーに送信中です・・・");
 }
 
 void CRankingView::SetRankDisplay(int rank)
 {
-    mode_ = Done;
+    SetMode(Done);
     ShowButtons(false, false, false, true);
     SetMessage(FormatStdString("あなたのランキングは%d位です!", rank));
 }

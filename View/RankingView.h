@@ -65,7 +65,10 @@ public:
     static int BikeLineFontHeight(const std::string& line);
 
 private:
+    // The picture with the order, the time and the bike painted on; the request to click
+    // the name box only while a name can be typed.
     void PaintBackground();
+    void SetMode(int mode);
     void RedrawNameBox();
     void RedrawMessageBox();
     // A white box with a black border and the text on one line.

@@ -187,9 +187,13 @@ private:
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             unsigned key = VirtualKey(event.key.keysym.sym);
-            if (key != 0)
-                Add(event.key.windowID, event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, key,
-                    event.key.repeat ? 0x40000000 : 0);
+            if (key == 0)
+                break;
+            // One keystroke a message; a key that was down already (a repeat, or any release)
+            // says so in its flags, so that a held key can be told from a new press.
+            bool up = event.type == SDL_KEYUP;
+            unsigned flags = (up ? KF_UP : 0u) | (up || event.key.repeat ? KF_REPEAT : 0u);
+            Add(event.key.windowID, up ? WM_KEYUP : WM_KEYDOWN, key, MakeLParam(1, static_cast<int>(flags)));
             break;
         }
         case SDL_TEXTINPUT:

@@ -78,11 +78,18 @@ bool IsHeld(int key)
 
 } // namespace
 
+// SDL gives and takes the cursor in the window's own pixels; a screen point is those plus the
+// window's position. The picture's scale and bars are ClientToScreen's business alone.
 bool GetCursorPos(int& x, int& y)
 {
     SDL_GetMouseState(&x, &y);
-    if (SDL_Window* window = CursorWindow())
-        ClientToScreen(window, x, y);
+    if (SDL_Window* window = CursorWindow()) {
+        int left = 0;
+        int top = 0;
+        SDL_GetWindowPosition(window, &left, &top);
+        x += left;
+        y += top;
+    }
     return true;
 }
 
@@ -91,8 +98,10 @@ bool SetCursorPos(int x, int y)
     SDL_Window* window = CursorWindow();
     if (!window)
         return SDL_WarpMouseGlobal(x, y) == 0;
-    ScreenToClient(window, x, y);
-    SDL_WarpMouseInWindow(window, x, y);
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_WarpMouseInWindow(window, x - left, y - top);
     return true;
 }
 

@@ -45,6 +45,11 @@ enum : unsigned {
 // Mouse-message key flags (wParam of the mouse messages).
 enum : unsigned { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10 };
 
+// Key-message flags (the high word of lParam, as a key handler gets them): KF_REPEAT, the
+// key was already down before the message (a held key's repeat, or its release); KF_UP, the
+// key is being released.
+enum : unsigned { KF_REPEAT = 0x4000, KF_UP = 0x8000 };
+
 // Virtual-key codes.
 enum : unsigned {
     VK_LBUTTON = 0x01,

@@ -797,6 +797,68 @@ TEST_F(EngineCourse, RefreshMovesTheTrafficButNotTheClockAndPlaceObjectsPutsTheB
     EXPECT_FALSE(engine->SetFlag(true));
 }
 
+// After a hard crash the bike is put back at the kerb where it stood: never inside a car,
+// whether one of the traffic or one parked at the kerb, and it stays clear while it stands.
+TEST_F(EngineCourse, TheBikeIsPutBackWhereNoCarStands)
+{
+    placements = {{590, -9.0, 600.0}, {590, -9.0, 800.0}, {590, -9.0, 805.0}};
+    StartCourse();
+    Engine::CBike* bike = engine->GetBike();
+    Engine::CRoad* road = engine->GetRoad();
+    std::vector<CSharedPtr<Engine::CAmbientObject>> parked = Numbered(590);
+    ASSERT_EQ(parked.size(), 3u);
+    const double kerbX = bike->GetPosition().x;
+    struct Case {
+        const char* name;
+        double x, y;
+        bool trafficAtKerb;
+    } cases[] = {
+        {"a traffic car at the kerb beside the crash", road->GetLaneCenter(-2), 400.0, true},
+        {"into a parked car from behind", -9.0, 600.0 - 3.0, false},
+        {"beside a parked car", road->GetLaneCenter(-2), 600.0, false},
+        {"beside two parked cars nose to tail", road->GetLaneCenter(-2), 804.0, false},
+    };
+    auto carsAtTheBike = [&] {
+        int count = 0;
+        for (const auto& car : parked)
+            count += car->OverlapsWithMargin(*bike, 0.5);
+        for (bool up : {true, false}) {
+            Engine::CCarList* cars = engine->GetCarList(up);
+            for (int i = 0; i < cars->GetSize(); ++i)
+                count += cars->GetAt(i)->Overlaps(*bike);
+        }
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bike->SetPosition({c.x, c.y});
+        if (c.trafficAtKerb)
+            AddCar(true, kerbX + 0.5, c.y, 0.0);
+        engine->PlaceObjects();
+        EXPECT_EQ(bike->GetPosition().x, kerbX);
+        EXPECT_LE(bike->GetPosition().y, c.y);
+        EXPECT_GT(bike->GetPosition().y, c.y - 20.0) << "put back near where it crashed";
+        EXPECT_EQ(carsAtTheBike(), 0);
+    }
+
+    // A whole hard crash: the bike stands at the kerb, clear of the cars, until it rides on.
+    bike->SetPosition({road->GetLaneCenter(-2), 600.0});
+    CSharedPtr<Engine::CCar> blocker = AddCar(true, road->GetLaneCenter(-2), 600.0 + 3.5, 30.0);
+    bike->SetSpeed(60.0);
+    engine->OnCollision(blocker.Get(), 0.0, 0.5);
+    ASSERT_NE(dynamic_cast<Engine::CHardCrashDirection*>(engine->GetCurrentDirection()), nullptr);
+    bool placed = false;
+    for (int frame = 0; frame < 30 * 50 && engine->GetCurrentDirection(); ++frame) {
+        Frames(1);
+        placed = placed || bike->GetPosition().x == kerbX;
+        if (placed) {
+            ASSERT_EQ(carsAtTheBike(), 0) << "frame " << frame;
+        }
+    }
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(engine->GetCurrentDirection(), nullptr);
+}
+
 TEST_F(EngineCourse, CameraModesFieldOfViewCullingAndDrawingLayers)
 {
     debug = true;

@@ -106,6 +106,25 @@ TEST_F(EngineRun, ExitQuestionFreezesTheWorldAndYesAborts)
     EXPECT_EQ(listener.events, std::vector<Tavirno::EGameEvent>{Tavirno::GameExit});
 }
 
+TEST_F(EngineRun, AHeldKeyActsOnce)
+{
+    Start();
+    engine->OnKeyDown(Win32::VK_RETURN, 1, 0);
+    Frames(10);
+    // Escape held: the first message asks, the repeats leave the question up.
+    engine->OnKeyDown(Win32::VK_ESCAPE, 1, 0);
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        engine->OnKeyDown(Win32::VK_ESCAPE, 1, Win32::KF_REPEAT);
+        EXPECT_TRUE(engine->IsExitQuestionShown()) << "repeat " << repeat;
+    }
+    // Released and pressed again, it answers No.
+    engine->OnKeyDown(Win32::VK_ESCAPE, 1, 0);
+    EXPECT_FALSE(engine->IsExitQuestionShown());
+    engine->OnKeyDown(Win32::VK_ESCAPE, 1, Win32::KF_REPEAT);
+    EXPECT_FALSE(engine->IsExitQuestionShown());
+    EXPECT_TRUE(listener.events.empty());
+}
+
 } // namespace
 
 TEST_F(EngineRun, ABoardedPassengerIsNoLongerOfferedToTaxis)

@@ -2,10 +2,14 @@
 # Full screen and back, on a wide virtual screen: the settings switch the game to full
 # screen, where the whole 640 x 480 picture shows scaled with black bars beside it and a
 # click on a button's centre presses that button; switching back restores the window as it
-# was, and clicks work there again.
+# was, and clicks work there again. Then a run in full screen is ridden with the pointer
+# held above the neutral point: its recording, played back headless by replay-run
+# (PAVEK_REPLAY_RUN), must show the bike reaching 40 km/h, as it does in a window.
 set -u
 game="$1"
 export XVFB_SCREEN=1280x800x24
+replay="${PAVEK_REPLAY_RUN:-}"
+[ -x "$replay" ] || { echo "missing program: replay-run (PAVEK_REPLAY_RUN names the built tests/Engine/replay-run)"; exit 1; }
 source "$(dirname "$0")/game-display.sh"
 tool="$(dirname "$0")/../support/xwd-tool"
 
@@ -100,4 +104,62 @@ kill -0 $pid 2>/dev/null && fail "quit did not end the game"
 wait $pid
 status=$?
 [ $status -eq 0 ] || { echo "game exited with $status"; exit 1; }
-echo "full screen showed the whole picture, clicks worked both ways and the window came back as it was"
+
+# The ride, full screen from the start and recorded ("IgaMode=1" saves pavek.iga when the
+# run is left). The neutral point is the picture's 320, 288; 80 points above it is full throttle.
+sed -i "6s/.*/0/" data/UserData/Option.txt
+printf '[Debug]\r\nIgaMode=1\r\n' > pavek.ini
+rm -f pavek.iga
+"$game" /skipmenu &
+pid=$!
+full=$(await_window 1280)
+[ -n "$full" ] || fail "no full-screen order sheet"
+pointer() { eval "$(xdotool getmouselocation --shell 2>/dev/null)"; echo "$X $Y"; }
+# OK on the order sheet, the first bike on the bike select, until the run takes the pointer
+# away from the bike's slot to put it on the neutral point.
+started=""
+for _ in $(seq 1 60); do
+    kill -0 $pid 2>/dev/null || fail "the game ended before the run"
+    click_full 440 440
+    sleep 0.5
+    click_full 110 140
+    slot=$(pointer)
+    for _ in $(seq 1 10); do
+        sleep 0.2
+        [ "$(pointer)" != "$slot" ] && { started=1; break; }
+    done
+    [ -n "$started" ] && break
+done
+[ -n "$started" ] || fail "choosing a bike did not start the game world"
+# Held up for a while: the start scene, then the ride.
+for _ in $(seq 1 40); do
+    kill -0 $pid 2>/dev/null || fail "the game ended during the ride"
+    xdotool mousemove "$(full_x 320)" "$(full_y 208)" >/dev/null 2>&1
+    sleep 0.5
+done
+xdotool windowfocus --sync "$full" >/dev/null 2>&1
+xdotool key Escape
+sleep 0.5
+xdotool key y
+for _ in $(seq 1 30); do
+    [ -s pavek.iga ] && break
+    sleep 0.5
+done
+[ -s pavek.iga ] || fail "leaving the run saved no recording"
+for _ in $(seq 1 20); do
+    kill -0 $pid 2>/dev/null || break
+    click_full 570 440 # order sheet: quit
+    sleep 1
+done
+kill -0 $pid 2>/dev/null && fail "quit did not end the full-screen game"
+wait $pid
+status=$?
+[ $status -eq 0 ] || { echo "game exited with $status after the ride"; exit 1; }
+
+# Played back headless: the run's fastest speed, km/h (the sixth field of a traced step).
+PAVEK_SOURCE_DIR="$PWD" "$replay" play pavek.iga trace.txt 2500 1 -1 || { echo "the recording did not play back"; exit 1; }
+fastest=$(python3 -c '
+import sys
+print(int(max(float.fromhex(line.split()[5]) for line in open(sys.argv[1]) if line.strip())))' trace.txt)
+[ "$fastest" -ge 40 ] || { echo "full screen: with the pointer held above the neutral point the bike reached only $fastest km/h"; exit 1; }
+echo "full screen showed the whole picture, clicks worked both ways, the window came back as it was, and the bike rode full screen up to $fastest km/h"

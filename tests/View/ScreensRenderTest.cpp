@@ -168,6 +168,41 @@ TEST_F(ScreensRenderTest, TheKeyboardFadesInOverTheRanking)
         << "the keyboard's white face, opaque once open";
 }
 
+// The ink of the ranking picture's "(CLICK TO TYPE)" after the name label, and of the label.
+int InkIn(const Frame& frame, int left, int right)
+{
+    int ink = 0;
+    for (int y = 256; y < 274; ++y)
+        for (int x = left; x < right; ++x)
+            ink += Brightness(frame.At(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))) < 400 ? 1 : 0;
+    return ink;
+}
+
+TEST_F(ScreensRenderTest, TheRankingAsksForAClickOnlyWhileTheNameCanBeTyped)
+{
+    if (!gl.Ok())
+        GTEST_SKIP() << "no OpenGL here";
+    CRankingView view(bikes[1], scenarios[2], 83456, &player);
+    Open(view);
+    constexpr int HintLeft = 180, HintRight = 364, LabelLeft = 48, LabelRight = 158;
+    Frame input = Render(view, "RankingInput");
+    EXPECT_GT(InkIn(input, HintLeft, HintRight), 100) << "the hint while the name box opens the keyboard";
+    EXPECT_GT(InkIn(input, LabelLeft, LabelRight), 100);
+
+    view.SetSendingDisplay();
+    Frame sending = Render(view, "RankingSending");
+    EXPECT_EQ(InkIn(sending, HintLeft, HintRight), 0) << "no name entry while sending";
+    view.SetInputDisplay();
+    EXPECT_GT(InkIn(Render(view, "RankingInputAgain"), HintLeft, HintRight), 100) << "a failed send asks again";
+
+    view.SetRankDisplay(7);
+    Frame rank = Render(view, "RankingRank");
+    EXPECT_EQ(InkIn(rank, HintLeft, HintRight), 0) << "the rank is shown: nothing left to type";
+    EXPECT_GT(InkIn(rank, LabelLeft, LabelRight), 100) << "the label of the name stays";
+    EXPECT_TRUE(PixelNear(rank, 250, 265, input.At(170, 265), 4)) << "plain paper where the hint was";
+    EXPECT_TRUE(handler.errors.empty());
+}
+
 TEST_F(ScreensRenderTest, TheOtherScreensDrawWithoutErrors)
 {
     if (!gl.Ok())

@@ -1,6 +1,7 @@
 // The cursor on an offscreen window placed away from the screen's corner: screen
 // coordinates are the window's position plus the point inside it.
 #include "Platform/Win32/Cursor.h"
+#include "Platform/Win32/ClientArea.h"
 #include "Platform/Win32/User.h"
 #include "support/GLTest.h"
 
@@ -64,6 +65,55 @@ TEST_F(CursorPositionTest, SetCursorPosMovesTheCursorInsideTheWindowAndGetCursor
     ASSERT_TRUE(Win32::GetCursorPos(x, y));
     EXPECT_EQ(x, 440);
     EXPECT_EQ(y, 358);
+}
+
+// The picture shown larger (full screen): the game places and reads the cursor in picture
+// points through the screen, and SDL takes and gives it in the window's own pixels.
+TEST_F(CursorPositionTest, APictureShownLargerPlacesAndReadsTheCursorWhereThePictureShowsIt)
+{
+    context = SDL_GL_CreateContext(window);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    Win32::SetClientSize(window, 640, 480);
+    struct Point {
+        int x, y;
+    };
+    struct Case {
+        const char* name;
+        int width, height;
+        Point neutral; // window pixel showing the picture's point 320, 288
+        Point window, picture; // a window pixel and the picture point it shows
+    } cases[] = {
+        {"scale 2", 1280, 960, {641, 577}, {100, 50}, {50, 25}},
+        {"scale 5/3 with bars", 1280, 800, {640, 480}, {106, 0}, {0, 0}},
+        {"scale 5/3 with bars, far corner", 1280, 800, {640, 480}, {1172, 799}, {639, 479}},
+        {"1:1", 640, 480, {320, 288}, {17, 453}, {17, 453}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_SetWindowSize(window, c.width, c.height);
+        // Picture to screen to the cursor: where the run puts its neutral point.
+        int x = 320;
+        int y = 288;
+        Win32::ClientToScreen(window, x, y);
+        ASSERT_TRUE(Win32::SetCursorPos(x, y));
+        int inside = 0;
+        int insideY = 0;
+        SDL_GetMouseState(&inside, &insideY);
+        EXPECT_EQ(inside, c.neutral.x);
+        EXPECT_EQ(insideY, c.neutral.y);
+        ASSERT_TRUE(Win32::GetCursorPos(x, y));
+        Win32::ScreenToClient(window, x, y);
+        EXPECT_EQ(x, 320);
+        EXPECT_EQ(y, 288);
+        // The cursor moved by the player, read back as a picture point.
+        SDL_WarpMouseInWindow(window, c.window.x, c.window.y);
+        ASSERT_TRUE(Win32::GetCursorPos(x, y));
+        EXPECT_EQ(x, 120 + c.window.x);
+        EXPECT_EQ(y, 70 + c.window.y);
+        Win32::ScreenToClient(window, x, y);
+        EXPECT_EQ(x, c.picture.x);
+        EXPECT_EQ(y, c.picture.y);
+    }
 }
 
 TEST_F(CursorPositionTest, NothingIsHeldWhenNoInputCame)
