@@ -108,7 +108,8 @@ void CEngine::BuildWorld()
 
     if (debugMode_)
         ReadStateFile();
-    mipLine_ = options_->DisplayLevel * 100 * (1.0 / 9.0);
+    // In doubles: any level the option file holds, times 100, is beyond an integer's reach.
+    mipLine_ = options_->DisplayLevel * 100.0 * (1.0 / 9.0);
     timeLimit_ = std::make_unique<CTimeLimit>(device_, scenario_->TimeLimit);
     distance_ = std::make_unique<CDistanceIndicator>(device_);
     if (device_)

@@ -15,6 +15,7 @@
 #include "WaveData/SoundDataLoader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -178,6 +179,24 @@ TEST_F(EngineCourse, BuildsRoadsideAndLanesFromTheCourse)
     EXPECT_EQ(engine->GetCarList(true)->GetSize(), 0);
     EXPECT_EQ(engine->GetCarList(false)->GetSize(), 0);
     EXPECT_TRUE(handler.errors.empty());
+}
+
+TEST_F(EngineCourse, EveryDisplayLevelDrawsACarNearOrFar)
+{
+    // Level 9 draws cars beyond 100 m low; the levels at either end of an integer draw every
+    // car in full or every car low.
+    struct Row {
+        int level;
+        bool far;
+    } rows[] = {{9, true}, {21474837, false}, {INT_MAX, false}, {INT_MIN, true}};
+    for (const Row& row : rows) {
+        options.DisplayLevel = row.level;
+        StartCourse();
+        const double y = engine->GetBike()->GetPosition().y + 150.0;
+        CSharedPtr<Engine::CCar> car = AddCar(true, engine->GetRoad()->GetLaneCenter(-2), y, 0.0);
+        Frames(1);
+        EXPECT_EQ(car->IsFar(), row.far) << row.level;
+    }
 }
 
 TEST_F(EngineCourse, MedianPiecesSkipCrossingsAndTreesStandBesideBuildings)
