@@ -171,8 +171,9 @@ double GoalOf(Engine::CEngine& engine)
 }
 
 // The third order warns of its railroad crossing: on the autopilot, with the traffic kept off
-// so that only the course stops it, the bike rides up to the crossing with time to spare,
-// within a round of the train the gates come down before it, and once they rise it rides on.
+// so that only the course stops it, the bike rides up to the crossing with time to spare; the
+// gates are down before the train reaches the road and stay down until it has left, the bike
+// waits before them, and once they rise it rides on.
 TEST_F(EngineRun, OnTheAutopilotTheThirdCourseLeadsToACrossingWhoseGatesComeDown)
 {
     seed = 34u;
@@ -189,7 +190,12 @@ TEST_F(EngineRun, OnTheAutopilotTheThirdCourseLeadsToACrossingWhoseGatesComeDown
     EXPECT_LE(at, GoalOf(*engine) - 100.0);
     Engine::CSAO_CrossingGate* gate = crossing->GetGate(0);
     ASSERT_LT(gate->GetPosition().y, at); // the gate of the bike's side
-    auto ride = [this, bike](double seconds, auto until) {
+    auto* train = FirstNumbered<Engine::CAmbientObject>(*engine, 507);
+    train = train ? train : FirstNumbered<Engine::CAmbientObject>(*engine, 508);
+    ASSERT_NE(train, nullptr);
+    const double edge = engine->GetRoad()->GetEdge(false);
+    auto onRoad = [&] { return std::fabs(train->GetPosition().x) - train->GetHalfWidth() < edge; };
+    auto ride = [this](double seconds, auto until) {
         for (int step = 0; step < seconds * 50 && !until() && !engine->IsEndLocked(); ++step)
             engine->Update();
         return until();
@@ -200,14 +206,17 @@ TEST_F(EngineRun, OnTheAutopilotTheThirdCourseLeadsToACrossingWhoseGatesComeDown
 
     // The train comes round every 40 s.
     using Gate = Engine::CSAO_CrossingGate;
-    ASSERT_TRUE(ride(45.0, [&] { return gate->GetGateState() == Gate::Closed; }));
-    EXPECT_EQ(gate->GetState(), 2);
-    EXPECT_FALSE(gate->GetWall()->IsPassThrough());
-    EXPECT_GT(bike->GetPosition().y, at - 150.0) << "the crossing is out of sight";
-    if (bike->GetPosition().y < gate->GetPosition().y) {
-        EXPECT_TRUE(ride(15.0, [&] { return gate->GetGateState() != Gate::Closed; }));
-        EXPECT_LT(bike->GetPosition().y, gate->GetPosition().y) << "rode through the lowered gate";
+    ASSERT_TRUE(ride(45.0, [&] { return onRoad() && bike->GetPosition().y > at - 50.0; }));
+    int across = 0;
+    for (; onRoad() && across < 10 * 50; ++across) {
+        ASSERT_EQ(gate->GetGateState(), Gate::Closed) << "the train is " << across << " steps on the road";
+        EXPECT_EQ(gate->GetState(), 2);
+        EXPECT_FALSE(gate->GetWall()->IsPassThrough());
+        ASSERT_LT(bike->GetPosition().y, gate->GetPosition().y) << "rode through the lowered gate";
+        engine->Update();
     }
+    EXPECT_GT(across, 50);
+    EXPECT_GT(bike->GetPosition().y, at - 50.0) << "the crossing is out of sight";
     EXPECT_TRUE(ride(60.0, [&] { return bike->GetPosition().y > at + 20.0; })) << bike->GetPosition().y;
     EXPECT_FALSE(engine->IsEndLocked());
 }
