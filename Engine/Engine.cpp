@@ -245,7 +245,7 @@ void CEngine::WorldUpdate(double lag)
         if (remaining_ < 0.0)
             SetDirection(new CTimeUpDirection(this));
     }
-    if (!endLock_ && road_->GetLength() - 300.0 < bike_->GetPosition().y)
+    if (!endLock_ && road_->GetLength() - GoalBeforeRoadEnd < bike_->GetPosition().y)
         SetDirection(new CGoalDirection(this, device_, sound_));
 
     zoom_ = (buttons & CInputDevice::MiddleButton) ? std::min(zoom_ + 0.1, 1.0) : zoom_ * 0.9;

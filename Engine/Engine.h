@@ -65,6 +65,8 @@ class CEngine : public Tavirno::CEventSource<Tavirno::EGameEvent>,
                 public CEngineController {
 public:
     static constexpr double StepTime = 1.0 / 50.0;
+    // The goal line lies this far before the road's end.
+    static constexpr double GoalBeforeRoadEnd = 300.0;
 
     CEngine(GameData::CDataLoader* loader, GameData::CObjectPool* pool);
     ~CEngine() override;

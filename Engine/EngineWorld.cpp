@@ -104,7 +104,7 @@ CSharedPtr<CarLogic::IAmbientObject> CEngine::FindObjectAhead(float reference, f
     return CSharedPtr<CarLogic::IAmbientObject>(NearestAlongRoad(signals_, reference, lower, upper, up));
 }
 
-float CEngine::GetGoalPosition() { return static_cast<float>(road_->GetLength() - 300.0 + 50.0); }
+float CEngine::GetGoalPosition() { return static_cast<float>(road_->GetLength() - GoalBeforeRoadEnd + 50.0); }
 
 CSharedPtr<CTaxi> CEngine::FindEmptyTaxi(C2DObject* object)
 {

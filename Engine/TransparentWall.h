@@ -13,7 +13,12 @@ public:
         SetSize(width, length, height);
     }
 
-    void SetSolid(bool solid) { SetPassThrough(!solid); }
+    // A wall that lets traffic by is no obstacle either to a driver looking down its lane.
+    void SetSolid(bool solid)
+    {
+        SetPassThrough(!solid);
+        SetSearchable(solid);
+    }
     bool IsSolid() const { return !IsPassThrough(); }
 };
 

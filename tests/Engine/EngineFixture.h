@@ -184,7 +184,7 @@ protected:
         engine->SetSequencesOn(sequences);
         engine->SetScenarioList(scenarios.get());
         engine->SetCurrentScenario(scenario, ordinal);
-        engine->SetBikeData(bikes->GetAt(0));
+        engine->SetBikeData(bikes->GetAt(bikeIndex));
         engine->SetCourse(scenario->Course.get(), objectSpecs.get());
         engine->SetAmbientCarSpec(carSpec.get());
         engine->SetOptionData(&options);
@@ -224,6 +224,8 @@ protected:
     Listener listener;
     bool sequences = true;
     bool debug = false;
+    // The chosen bike's place in the bike list.
+    int bikeIndex = 0;
     // The run's seed; the calendar time when unset.
     std::optional<std::uint32_t> seed;
     std::unique_ptr<Engine::CEngine> engine;

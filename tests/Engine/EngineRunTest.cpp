@@ -1,12 +1,17 @@
-// A whole run of the first scenario of the game's own data, through the null device.
+// Runs of the game's own scenarios through the null device.
 #include "EngineFixture.h"
 
 #include "Controller/TextRenderer.h"
+#include "Engine/AmbientObjectList.h"
 #include "Engine/Bike.h"
+#include "Engine/HardCrashDirection.h"
 #include "Engine/Road.h"
+#include "Engine/SAO_Policeman.h"
+#include "Engine/SAO_RailroadCrossing.h"
 #include "Platform/D3D8/Device.h"
 #include "Platform/Win32/User.h"
 
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -164,3 +169,121 @@ TEST_F(EngineRun, TheExitQuestionIsDrawnOverTheHeadsUpDisplay)
     ASSERT_GE(renderer.callsAtQuestion, 0);
     EXPECT_EQ(D3D8::AsDevice(d3d)->DrawCallCount(), renderer.callsAtQuestion);
 }
+
+namespace {
+
+// The first object of the number that the world built for the course.
+template <class Object>
+Object* FirstNumbered(Engine::CEngine& engine, int number)
+{
+    Engine::CAmbientObjectList* all = engine.GetAllObjects();
+    for (int i = 0; i < all->GetSize(); ++i) {
+        if (all->PeekAt(i)->GetObjectNumber() == number)
+            return dynamic_cast<Object*>(all->PeekAt(i));
+    }
+    return nullptr;
+}
+
+double GoalOf(Engine::CEngine& engine)
+{
+    return engine.GetRoad()->GetLength() - Engine::CEngine::GoalBeforeRoadEnd;
+}
+
+// The third order warns of its railroad crossing: on the autopilot, with the traffic kept off
+// so that only the course stops it, the bike rides up to the crossing with time to spare; the
+// gates are down before the train reaches the road and stay down until it has left, the bike
+// waits before them, and once they rise it rides on.
+TEST_F(EngineRun, OnTheAutopilotTheThirdCourseLeadsToACrossingWhoseGatesComeDown)
+{
+    seed = 34u;
+    sequences = false;
+    GameData::CScenarioData* scenario = scenarios->GetAt(2);
+    scenario->UpCongestion.clear();
+    scenario->DownCongestion.clear();
+    Start(2);
+    Engine::CBike* bike = engine->GetBike();
+    bike->SetLogic(engine.get(), CString("CarLogic01.txt"), loader);
+    auto* crossing = FirstNumbered<Engine::CSAO_RailroadCrossing>(*engine, 505);
+    ASSERT_NE(crossing, nullptr);
+    const double at = crossing->GetPosition().y;
+    EXPECT_LE(at, GoalOf(*engine) - 100.0);
+    Engine::CSAO_CrossingGate* gate = crossing->GetGate(0);
+    ASSERT_LT(gate->GetPosition().y, at); // the gate of the bike's side
+    auto* train = FirstNumbered<Engine::CAmbientObject>(*engine, 507);
+    train = train ? train : FirstNumbered<Engine::CAmbientObject>(*engine, 508);
+    ASSERT_NE(train, nullptr);
+    const double edge = engine->GetRoad()->GetEdge(false);
+    auto onRoad = [&] { return std::fabs(train->GetPosition().x) - train->GetHalfWidth() < edge; };
+    auto ride = [this](double seconds, auto until) {
+        for (int step = 0; step < seconds * 50 && !until() && !engine->IsEndLocked(); ++step)
+            engine->Update();
+        return until();
+    };
+
+    ASSERT_TRUE(ride(200.0, [&] { return bike->GetPosition().y >= at - 100.0; })) << bike->GetPosition().y;
+    EXPECT_GT(engine->GetRemainingTime(), 60.0);
+
+    // The train comes round every 40 s.
+    using Gate = Engine::CSAO_CrossingGate;
+    ASSERT_TRUE(ride(45.0, [&] { return onRoad() && bike->GetPosition().y > at - 50.0; }));
+    int across = 0;
+    for (; onRoad() && across < 10 * 50; ++across) {
+        ASSERT_EQ(gate->GetGateState(), Gate::Closed) << "the train is " << across << " steps on the road";
+        EXPECT_EQ(gate->GetState(), 2);
+        EXPECT_FALSE(gate->GetWall()->IsPassThrough());
+        ASSERT_LT(bike->GetPosition().y, gate->GetPosition().y) << "rode through the lowered gate";
+        engine->Update();
+    }
+    EXPECT_GT(across, 50);
+    EXPECT_GT(bike->GetPosition().y, at - 50.0) << "the crossing is out of sight";
+    EXPECT_TRUE(ride(60.0, [&] { return bike->GetPosition().y > at + 20.0; })) << bike->GetPosition().y;
+    EXPECT_FALSE(engine->IsEndLocked());
+}
+
+// Each speed trap of the shipped courses stands where a speeding bike meets it before the
+// goal: ridden past flat out on the order's fastest bike, the bike is stopped, and on some
+// order the excess takes the licence.
+TEST_F(EngineRun, TheShippedSpeedTrapsStopTheFastestBikeBeforeTheGoal)
+{
+    bool suspension = false;
+    int traps = 0;
+    for (int order = 0; order < scenarios->GetSize(); ++order) {
+        GameData::CScenarioData* scenario = scenarios->GetAt(order);
+        bikeIndex = 0;
+        for (int index : scenario->SelectableBikes)
+            if (bikes->GetAt(index)->TopSpeed > bikes->GetAt(bikeIndex)->TopSpeed)
+                bikeIndex = index;
+        const double top = bikes->GetAt(bikeIndex)->TopSpeed;
+        if (top <= scenario->Course->SpeedLimit + 20)
+            continue;
+        Start(order);
+        auto* trap = FirstNumbered<Engine::CSAO_PolicemanRat>(*engine, 700);
+        if (!trap)
+            continue;
+        ++traps;
+        SCOPED_TRACE("order " + std::to_string(order + 1));
+        engine->OnKeyDown(Win32::VK_RETURN, 1, 0);
+        Frames(2);
+        ASSERT_EQ(engine->GetCurrentDirection(), nullptr);
+        // Past the second in which the input is pulled back to the centre, then flat out.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        Frames(1);
+        mouse.SetCursorPos(320, 288 - 80);
+        Engine::CBike* bike = engine->GetBike();
+        const double y = trap->GetPosition().y;
+        bike->SetPosition({bike->GetPosition().x, y - 100.0});
+        bike->SetSpeed(top);
+        for (int step = 0; step < 20 * 50 && !engine->GetCurrentDirection(); ++step)
+            Frames(1);
+        ASSERT_NE(dynamic_cast<Engine::CArrestDirection*>(engine->GetCurrentDirection()), nullptr)
+            << "at " << bike->GetPosition().y << " m, " << bike->GetSpeed() << " km/h";
+        EXPECT_GT(bike->GetPosition().y, y);
+        EXPECT_LT(bike->GetPosition().y, GoalOf(*engine) - 50.0);
+        EXPECT_FALSE(engine->IsEndLocked());
+        suspension = suspension || trap->IsLicenseSuspension();
+    }
+    EXPECT_GE(traps, 1);
+    EXPECT_TRUE(suspension) << "no order lets a bike lose its licence";
+}
+
+} // namespace

@@ -108,6 +108,8 @@ TEST(CrossingGateTest, WarnsThenLowersInFiveSecondsAndRaisesAgain)
     ASSERT_EQ(world.added.size(), 1u);
     EXPECT_TRUE(gate.IsPassThrough());
     EXPECT_FALSE(gate.GetWall()->IsSolid());
+    // Nor does a driver looking down its lane see it: traffic would queue before open gates.
+    EXPECT_FALSE(gate.GetWall()->IsSearchable());
     EXPECT_DOUBLE_EQ(gate.GetWall()->GetPosition().x, -25.0);
     EXPECT_FLOAT_EQ(gate.GetStopLinePosition(), 492.0f);
     EXPECT_FLOAT_EQ(gate.GetCrosswalkPosition(), 0.0f);
@@ -126,6 +128,7 @@ TEST(CrossingGateTest, WarnsThenLowersInFiveSecondsAndRaisesAgain)
     EXPECT_EQ(gate.GetGateState(), CSAO_CrossingGate::Lowering);
     EXPECT_NEAR(gate.GetBarHeight(), -1.0, 1e-9);
     EXPECT_TRUE(gate.GetWall()->IsSolid());
+    EXPECT_TRUE(gate.GetWall()->IsSearchable());
     Steps(gate, 1);
     EXPECT_EQ(gate.GetGateState(), CSAO_CrossingGate::Closed);
     EXPECT_EQ(gate.GetState(), 2);
@@ -133,6 +136,7 @@ TEST(CrossingGateTest, WarnsThenLowersInFiveSecondsAndRaisesAgain)
     Steps(gate, 200);
     EXPECT_EQ(gate.GetState(), 2);
     EXPECT_FALSE(gate.GetWall()->IsSolid());
+    EXPECT_FALSE(gate.GetWall()->IsSearchable());
     Steps(gate, 51);
     EXPECT_EQ(gate.GetState(), 0);
 }

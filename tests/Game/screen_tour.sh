@@ -5,7 +5,9 @@
 #          question, and the delivery result of a run whose time ran out;
 #   goal:  a run on a road so short that it ends at the goal at once, its delivery result,
 #          the ranking screen with its keyboard, and the ending;
-#   wreck: a run into parked cars on a bike that the first knock wrecks, and its result.
+#   wreck: a run into parked cars on a bike that the first knock wrecks, and its result;
+#   roadside: a run flat out past a speed trap, its arrest, then a railroad crossing
+#          whose gates come down before the standing bike.
 # Each picture goes to PAVEK_TOUR/<mode>-<screen>.png; each screen counts as reached when
 # the window's picture changed and a probe of that screen matches.
 set -u
@@ -16,7 +18,7 @@ here="$(dirname "$0")"
 tool="$here/../support/xwd-tool"
 mode="${PAVEK_TOUR_MODE:?window or full}"
 label="$mode"
-part="${PAVEK_TOUR_PART:?menus, goal or wreck}"
+part="${PAVEK_TOUR_PART:?menus, goal, wreck or roadside}"
 out="${PAVEK_TOUR:?folder for the pictures}"
 mkdir -p "$out"
 
@@ -27,6 +29,8 @@ if [ "$part" = goal ]; then
     "$here/short-orders" data 180 short || fail "could not shorten the orders"
 elif [ "$part" = wreck ]; then
     "$here/short-orders" data 180 wall || fail "could not shorten the orders"
+elif [ "$part" = roadside ]; then
+    "$here/short-orders" data 180 roadside || fail "could not shorten the orders"
 else
     # Long enough that the exit question comes up before the time runs out on a loaded
     # machine, where the sanitized game may draw a frame a second.
@@ -176,6 +180,27 @@ elif [ "$part" = wreck ]; then
     # what stands beside the road: the wrecked bike's reason (red) beside the failed stamp.
     reached result-wrecked 300 40 120 220 50 200 30 30 'at 200 200'
     reached order 300 0 0 20 20 $PAPER 'shows 200 280 120 200 50 200 30 30 && press 330 445'
+    quit
+elif [ "$part" = roadside ]; then
+    "$game" /skipmenu &
+    pid=$!
+    main_window
+    reached order 300 0 0 20 20 $PAPER
+    reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
+    reached_run
+    # Flat out (the pointer above the middle) past the speed trap 40 m on: the arrest's
+    # message (pink) runs across the middle.
+    reached speed-trap-arrest 300 0 200 640 80 255 43 162 'at 320 200'
+    # The pointer back in the middle, the bike stands where it was stopped, a few metres
+    # before the railroad crossing, whose train comes round every 40 s: the lowered bar
+    # (yellow and black) lies below the eye over the lanes right of the bike.
+    at 320 288
+    reached crossing-gates-down 800 330 256 300 24 205 173 21 ''
+    # Escape and y leave the run for the order sheet.
+    key Escape
+    sleep 0.5
+    key y
+    reached order 300 0 0 20 20 $PAPER
     quit
 else
     "$game" /skipmenu &

@@ -1,5 +1,7 @@
 // Every model, picture, sound and rule file that the shipped data names is there and loads
 // through the game's own readers, and the frames the world looks up by name are in the models.
+#include "Engine/Engine.h"
+#include "Engine/Road.h"
 #include "GameData/AmbientCarSpec.h"
 #include "GameData/AmbientObjectSpec.h"
 #include "GameData/BikeData.h"
@@ -176,8 +178,18 @@ TEST_F(ShippedFiles, ModelsAndTheFramesTheWorldLooksUp)
         ExpectPicture(texture);
 }
 
-TEST_F(ShippedFiles, EveryKindOfWorldObjectAppearsOnSomeCourse)
+// The goal line of a course, on the road as the game builds it from the course's points.
+double GoalOf(const CScenarioData& scenario)
 {
+    Engine::CRoad road;
+    road.Build(*scenario.Course, scenario);
+    return road.GetLength() - Engine::CEngine::GoalBeforeRoadEnd;
+}
+
+TEST_F(ShippedFiles, EveryKindOfWorldObjectAndTrafficEventComesWellBeforeSomeGoal)
+{
+    // A player meets a thing only before the goal line, and needs room to stop for it.
+    constexpr double Room = 100.0;
     auto scenarios = loader.LoadScenarioDatas();
     auto cars = loader.LoadAmbientCarSpec();
     std::set<int> placed;
@@ -185,16 +197,34 @@ TEST_F(ShippedFiles, EveryKindOfWorldObjectAppearsOnSomeCourse)
     std::set<int> events;
     for (const auto& scenario : *scenarios) {
         const CCourseData& course = *scenario->Course;
-        for (const auto& placement : course.Placements)
-            placed.insert(placement->ObjectNumber);
+        const double last = GoalOf(*scenario) - Room;
+        SCOPED_TRACE("course " + std::to_string(scenario->CourseNumber) + ", met up to " + std::to_string(last));
+        bool busStop = false;
+        for (const auto& placement : course.Placements) {
+            if (placement->Y <= last)
+                placed.insert(placement->ObjectNumber);
+            busStop = busStop || (placement->ObjectNumber >= 510 && placement->ObjectNumber <= 512 &&
+                                  placement->Y <= last);
+        }
+        // Buildings line the whole road; a median kind runs from the end of the one before it.
         placed.insert(course.BuildingNumbers.begin(), course.BuildingNumbers.end());
-        for (const SPositionValue& strip : course.MedianStrips)
-            placed.insert(strip.Value);
+        int from = 0;
+        for (const SPositionValue& strip : course.MedianStrips) {
+            if (from <= last)
+                placed.insert(strip.Value);
+            from = strip.Position;
+        }
         for (std::size_t kind = 0; kind < scenario->AppearanceRates.size(); ++kind)
             if (scenario->AppearanceRates[kind] > 0)
                 carKinds.insert(static_cast<int>(kind));
-        for (const auto& event : scenario->Events)
-            events.insert(event->EventNumber);
+        // An event stages its scene with a car of its kind from the traffic (truck, bus, taxi
+        // by the appearance rates' order); a bus pulls in at a stop ahead of it.
+        for (const auto& event : scenario->Events) {
+            const int kind = event->EventNumber == 1 ? 3 : event->EventNumber == 2 ? 2 : 1;
+            const bool traffic = scenario->AppearanceRates.at(static_cast<std::size_t>(kind)) > 0;
+            if (event->Start <= last && traffic && (event->EventNumber != 2 || busStop))
+                events.insert(event->EventNumber);
+        }
     }
     struct Kind {
         const char* what;
@@ -208,7 +238,7 @@ TEST_F(ShippedFiles, EveryKindOfWorldObjectAppearsOnSomeCourse)
                              Kind{"billboard", 520, 520}, Kind{"parked car", 590, 590},
                              Kind{"taxi passenger", 600, 600}, Kind{"speed-trap policeman", 700, 700},
                              Kind{"signal policeman", 710, 710}, Kind{"lane policeman", 720, 720}}) {
-        EXPECT_NE(placed.lower_bound(kind.first), placed.upper_bound(kind.last)) << kind.what;
+        EXPECT_TRUE(placed.lower_bound(kind.first) != placed.upper_bound(kind.last)) << kind.what;
     }
     // The appearance rates run ordinary car, truck, bus, taxi, walker, second ordinary car.
     for (int kind = 0; kind < 6; ++kind)
@@ -221,6 +251,34 @@ TEST_F(ShippedFiles, EveryKindOfWorldObjectAppearsOnSomeCourse)
     EXPECT_GT(cars->NormalCars2.GetSize(), 0);
     for (int event : {1, 2, 3})
         EXPECT_TRUE(events.count(event)) << "traffic event " << event;
+}
+
+TEST_F(ShippedFiles, TheRoadsideFiguresStandOnThePavementFacingTheRoad)
+{
+    // The waiting passenger and the policemen: in the kerb lane the cars would drive through
+    // them. Turned a quarter, a figure looks across the road (its model faces +z).
+    auto scenarios = loader.LoadScenarioDatas();
+    auto objects = loader.LoadAmbientObjectSpecDatas();
+    const Engine::CRoad road;
+    const double kerb = road.GetEdge(false);
+    for (const auto& scenario : *scenarios) {
+        for (const auto& placement : scenario->Course->Placements) {
+            const int number = placement->ObjectNumber;
+            if (number != 600 && number != 700 && number != 710 && number != 720)
+                continue;
+            SCOPED_TRACE("course " + std::to_string(scenario->CourseNumber) + ": " + std::to_string(number) +
+                         " at " + std::to_string(placement->Y));
+            double half = 0.0;
+            for (const auto& object : *objects)
+                if (object->ObjectNumber == number)
+                    half = object->SizeX * 0.5;
+            ASSERT_GT(half, 0.0);
+            const double x = std::fabs(placement->X);
+            EXPECT_GT(x - half, kerb);
+            EXPECT_LT(x + half, kerb + road.GetSidewalkWidth());
+            EXPECT_EQ((placement->Rotation + 360) % 360, placement->X < 0.0 ? 90 : 270);
+        }
+    }
 }
 
 TEST_F(ShippedFiles, EachBikeHasAModelOfItsOwn)
