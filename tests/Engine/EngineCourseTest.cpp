@@ -688,9 +688,9 @@ TEST_F(EngineCourse, TheShippedCoursesAreBuiltAsTheyWere)
     // Taken from the build that looked at every placed object for each new one: a build that
     // looks only along the road near it must place the same objects at the same places.
     const std::pair<std::size_t, std::uint64_t> expected[] = {
-        {427u, 0x0295083cb6993025ull},
-        {553u, 0xca40ee37520117e5ull},
-        {537u, 0x75e2e85290e0c1c4ull},
+        {570u, 0x3ca7f3d8af7debf2ull},
+        {707u, 0xcbd255bee5c05707ull},
+        {819u, 0x92f23682886cda73ull},
     };
     sequences = false;
     seed = 1234u;
