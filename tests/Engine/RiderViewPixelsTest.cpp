@@ -9,6 +9,8 @@
 namespace {
 
 constexpr std::uint32_t Background = 0xFFFF00FF;
+// The pointer's face (its edge and centre line are black).
+constexpr std::uint32_t PointerYellow = 0xFFFAD228;
 
 // The device first: the engine fixture takes its own reference to it.
 struct GLFirst {
@@ -98,6 +100,57 @@ TEST_F(RiderViewTest, BothPavementsAndGroundStripsShowFromTheRidersSeat)
         const auto [lx, ly] = probes[i].at;
         const auto [rx, ry] = probes[i + 1].at;
         EXPECT_TRUE(PixelNear(road, rx, ry, road.At(lx, ly), 24)) << probes[i + 1].what;
+    }
+    EXPECT_TRUE(handler.errors.empty());
+}
+
+TEST_F(RiderViewTest, BothPointersShowThroughTheMeterFrameAllAlongTheirTravel)
+{
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    sequences = false;
+    seed = 1u;
+    GameData::CScenarioData* scenario = scenarios->GetAt(0);
+    scenario->TimeLimit = 20; // the time pointer travels in a thousand steps
+    Start(scenario, 1);
+    Begin();
+    const double length = engine->GetRoad()->GetLength();
+    const double start = engine->GetBike()->GetPosition().y;
+    const double goal = length - 300.0;
+
+    // Where the pointer of the row whose top is at y shows its yellow face: the mean of the
+    // yellow columns of its middle row, or -1 when none shows.
+    auto pointerAt = [](const Frame& frame, std::uint32_t top) {
+        int sum = 0, count = 0;
+        for (std::uint32_t x = 420; x < 545; ++x) {
+            if (PixelNear(frame, x, top + 4, PointerYellow, 40)) {
+                sum += static_cast<int>(x);
+                ++count;
+            }
+        }
+        return count >= 3 ? static_cast<double>(sum) / count : -1.0;
+    };
+    const struct Stage {
+        const char* name;
+        double share;
+    } stages[] = {{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}};
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.name);
+        const Engine::C2DPoint at = engine->GetBike()->GetPosition();
+        engine->GetBike()->SetPosition({at.x, start + (goal - start) * stage.share - (stage.share == 1.0 ? 1.0 : 0.0)});
+        // The clock runs down to the stage's share of the time used (the last step before the
+        // time is up at the end).
+        const double left = scenario->TimeLimit * (1.0 - stage.share) + 0.03;
+        if (engine->GetRemainingTime() > left + 0.1)
+            Run(engine->GetRemainingTime() - left - 0.1);
+        Frame frame = Shot();
+        while (engine->GetRemainingTime() > left)
+            frame = Shot();
+        // A pointer's face is 7 pixels wide from its x, which runs 100 pixels from 429. The
+        // fade-in before the ride has used a little of the time.
+        const double used = 1.0 - engine->GetRemainingTime() / scenario->TimeLimit;
+        EXPECT_NEAR(used, stage.share, 0.06);
+        EXPECT_NEAR(pointerAt(frame, 22), 429 + 3 + 100 * stage.share, 3.0) << "the distance pointer";
+        EXPECT_NEAR(pointerAt(frame, 33), 429 + 3 + 100 * used, 3.0) << "the time pointer";
     }
     EXPECT_TRUE(handler.errors.empty());
 }
