@@ -1,9 +1,13 @@
 // The run on the offscreen OpenGL device, seen as the player sees it: the road from the rider's
 // seat and the heads-up pointers, probed by pixels.
 #include "EngineFixture.h"
+#include "Engine/CarList.h"
+#include "Engine/SAO_Signal.h"
 #include "support/GLTest.h"
 
 #include <cmath>
+#include <array>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -45,6 +49,16 @@ protected:
         device->BeginScene();
         engine->Advance(clock);
         d3d->EndScene();
+    }
+
+    // The frame as it stands, without a step.
+    Frame Still()
+    {
+        d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1, 0);
+        device->BeginScene();
+        engine->Advance(clock);
+        d3d->EndScene();
+        return gl.ReadBack();
     }
 
     // The screen pixel of a world point, by the transforms the engine set for its frame.
@@ -152,6 +166,144 @@ TEST_F(RiderViewTest, BothPointersShowThroughTheMeterFrameAllAlongTheirTravel)
         EXPECT_NEAR(pointerAt(frame, 22), 429 + 3 + 100 * stage.share, 3.0) << "the distance pointer";
         EXPECT_NEAR(pointerAt(frame, 33), 429 + 3 + 100 * used, 3.0) << "the time pointer";
     }
+    EXPECT_TRUE(handler.errors.empty());
+}
+
+// A lamp seen lit: the pixels of a box around a screen point that show the lamp's colour where,
+// with the lamp dark, they show another colour or a much darker one.
+using Hue = std::function<bool(int r, int g, int b)>;
+int LitPixels(const Frame& lit, const std::vector<Frame>& dark, std::pair<std::uint32_t, std::uint32_t> at, int halfWidth,
+              int halfHeight, const Hue& hue)
+{
+    auto channels = [](std::uint32_t c) {
+        return std::array<int, 3>{static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF),
+                                  static_cast<int>(c & 0xFF)};
+    };
+    int count = 0;
+    for (int y = static_cast<int>(at.second) - halfHeight; y <= static_cast<int>(at.second) + halfHeight; ++y) {
+        for (int x = static_cast<int>(at.first) - halfWidth; x <= static_cast<int>(at.first) + halfWidth; ++x) {
+            if (x < 0 || y < 0 || x >= 640 || y >= 480)
+                continue;
+            const auto [r, g, b] = channels(lit.At(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+            bool shows = hue(r, g, b);
+            for (const Frame& other : dark) {
+                const auto [r0, g0, b0] = channels(other.At(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+                shows = shows && (!hue(r0, g0, b0) || r + g + b >= r0 + g0 + b0 + 90);
+            }
+            count += shows;
+        }
+    }
+    return count;
+}
+
+const Hue Red = [](int r, int g, int b) { return r > g + 100 && r > b + 100; };
+const Hue Yellow = [](int r, int g, int b) { return r > b + 120 && g > b + 60; };
+const Hue SignalBlue = [](int r, int g, int b) { return g > r + 80 && g >= b; };
+const Hue White = [](int r, int g, int b) { return r > 200 && g > 200 && b > 170; };
+
+// The signal heads facing the rider read from 60 m, where the stop must begin: each lit lamp
+// shows as a patch of its colour of three by three pixels at least, by day and by night.
+TEST_F(RiderViewTest, SignalLampsReadFromSixtyMetresByDayAndByNight)
+{
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    debug = true; // for the layer switches
+    sequences = false;
+    seed = 1u;
+    for (const auto& [order, what] : {std::pair{0, "course 1 by day"}, {2, "course 3 by night"}}) {
+        SCOPED_TRACE(what);
+        Start(scenarios->GetAt(order), order + 1);
+        Begin();
+        // The first light on the rider's side of the road ahead.
+        Engine::CSAO_TrafficLight* light = nullptr;
+        Engine::CAmbientObjectList& objects = *engine->GetAllObjects();
+        const double from = engine->GetBike()->GetPosition().y + 60.0;
+        for (int i = 0; i < objects.GetSize(); ++i) {
+            auto* candidate = dynamic_cast<Engine::CSAO_TrafficLight*>(objects.GetAt(i).Get());
+            if (candidate && candidate->GetPosition().x < 0.0 && candidate->GetPosition().y >= from &&
+                (!light || candidate->GetPosition().y < light->GetPosition().y))
+                light = candidate;
+        }
+        ASSERT_NE(light, nullptr);
+        const Engine::C2DPoint at = light->GetPosition();
+        // The rider in the middle of the kerb lane, where the heads stand clear of the gauges.
+        engine->GetBike()->SetPosition({engine->GetRoad()->GetLaneCenter(-1), at.y - 60.0});
+        engine->OnKeyDown('R', 1, 0); // no traffic between
+        Frames(1);
+        const auto head = ScreenOf(engine->GetRoad()->GetWorldPosition(at.x, at.y, true) + D3DXVECTOR3(0.0f, 4.8f, 0.0f));
+        std::vector<Frame> phases;
+        for (int phase : {Engine::CSAO_TrafficLight::Blue, Engine::CSAO_TrafficLight::Yellow,
+                          Engine::CSAO_TrafficLight::Red}) {
+            while (light->GetPhase() != phase)
+                light->Update();
+            phases.push_back(Still());
+        }
+        const struct {
+            const char* lamp;
+            Hue hue;
+        } lamps[] = {{"blue", SignalBlue}, {"yellow", Yellow}, {"red", Red}};
+        for (std::size_t p = 0; p < 3; ++p) {
+            std::vector<Frame> others;
+            for (std::size_t q = 0; q < 3; ++q) {
+                if (q != p)
+                    others.push_back(phases[q]);
+            }
+            const int seen = LitPixels(phases[p], others, head, 30, 20, lamps[p].hue);
+            EXPECT_GE(seen, 9) << "the " << lamps[p].lamp << " lamp";
+        }
+    }
+    EXPECT_TRUE(handler.errors.empty());
+}
+
+// At night the traffic shows its lamps where the rider must react: the brake lamps of a car
+// 40 m ahead light up clearly, its tail lamps show red, and an oncoming car's headlamps show
+// from 60 m.
+TEST_F(RiderViewTest, TrafficLampsReadAtNight)
+{
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    sequences = false;
+    seed = 1u;
+    Start(scenarios->GetAt(2), 3);
+    Begin();
+    const Engine::CRoad& road = *engine->GetRoad();
+    const double bike = engine->GetBike()->GetPosition().y;
+    // One ordinary car on each side, alone on the road.
+    auto alone = [&](bool up, double x, double y) {
+        Engine::CCarList& list = *engine->GetCarList(up);
+        CSharedPtr<Engine::CCar> car;
+        for (int i = 0; i < list.GetSize() && !car; ++i) {
+            if (list.PeekAt(i)->GetKind() == 0)
+                car = list.GetAt(i);
+        }
+        EXPECT_TRUE(car) << (up ? "no car ahead" : "no oncoming car");
+        list.RemoveAll();
+        if (car) {
+            car->SetPosition({x, y});
+            list.Add(car);
+        }
+        return car;
+    };
+    CSharedPtr<Engine::CCar> ahead = alone(true, road.GetLaneCenter(-1), bike + 40.0);
+    CSharedPtr<Engine::CCar> oncoming = alone(false, road.GetLaneCenter(1), bike + 60.0);
+    ASSERT_TRUE(ahead && oncoming);
+
+    const auto rear = ScreenOf(road.GetWorldPosition(road.GetLaneCenter(-1), bike + 40.0 - 2.1, true) +
+                               D3DXVECTOR3(0.0f, 0.7f, 0.0f));
+    const auto front = ScreenOf(road.GetWorldPosition(road.GetLaneCenter(1), bike + 60.0 - 2.1, true) +
+                                D3DXVECTOR3(0.0f, 0.7f, 0.0f));
+    ahead->Accelerate(-1.0);
+    const Frame braking = Still();
+    ahead->Accelerate(1.0);
+    const Frame rolling = Still();
+    engine->GetCarList(true)->RemoveAll();
+    engine->GetCarList(false)->RemoveAll();
+    const Frame empty = Still();
+
+    const int brake = LitPixels(braking, {rolling}, rear, 25, 15, Red);
+    const int tail = LitPixels(rolling, {empty}, rear, 25, 15, Red);
+    const int head = LitPixels(rolling, {empty}, front, 20, 12, White);
+    EXPECT_GE(brake, 12) << "brake lamps";
+    EXPECT_GE(tail, 12) << "tail lamps";
+    EXPECT_GE(head, 6) << "headlamps";
     EXPECT_TRUE(handler.errors.empty());
 }
 
