@@ -254,56 +254,57 @@ TEST_F(RiderViewTest, SignalLampsReadFromSixtyMetresByDayAndByNight)
     EXPECT_TRUE(handler.errors.empty());
 }
 
-// At night the traffic shows its lamps where the rider must react: the brake lamps of a car
-// 40 m ahead light up clearly, its tail lamps show red, and an oncoming car's headlamps show
-// from 60 m.
+// At night the traffic shows its lamps where the rider must react: the brake lamps of a car or
+// a truck (whose container overhangs its rear) 40 m ahead light up clearly, its tail lamps show
+// red, and an oncoming car's headlamps show from 60 m.
 TEST_F(RiderViewTest, TrafficLampsReadAtNight)
 {
     ASSERT_TRUE(gl.Ok()) << gl.Error();
     sequences = false;
     seed = 1u;
-    Start(scenarios->GetAt(2), 3);
-    Begin();
-    const Engine::CRoad& road = *engine->GetRoad();
-    const double bike = engine->GetBike()->GetPosition().y;
-    // One ordinary car on each side, alone on the road.
-    auto alone = [&](bool up, double x, double y) {
-        Engine::CCarList& list = *engine->GetCarList(up);
-        CSharedPtr<Engine::CCar> car;
-        for (int i = 0; i < list.GetSize() && !car; ++i) {
-            if (list.PeekAt(i)->GetKind() == 0)
-                car = list.GetAt(i);
-        }
-        EXPECT_TRUE(car) << (up ? "no car ahead" : "no oncoming car");
-        list.RemoveAll();
-        if (car) {
-            car->SetPosition({x, y});
-            list.Add(car);
-        }
-        return car;
-    };
-    CSharedPtr<Engine::CCar> ahead = alone(true, road.GetLaneCenter(-1), bike + 40.0);
-    CSharedPtr<Engine::CCar> oncoming = alone(false, road.GetLaneCenter(1), bike + 60.0);
-    ASSERT_TRUE(ahead && oncoming);
+    for (const auto& [kind, what] : {std::pair{0, "car"}, {1, "truck"}}) {
+        SCOPED_TRACE(what);
+        Start(scenarios->GetAt(2), 3);
+        Begin();
+        const Engine::CRoad& road = *engine->GetRoad();
+        const double bike = engine->GetBike()->GetPosition().y;
+        // One vehicle on each side, alone on the road.
+        auto alone = [&](bool up, int wanted, double x, double y) {
+            Engine::CCarList& list = *engine->GetCarList(up);
+            CSharedPtr<Engine::CCar> car;
+            for (int i = 0; i < list.GetSize() && !car; ++i) {
+                if (list.PeekAt(i)->GetKind() == wanted)
+                    car = list.GetAt(i);
+            }
+            EXPECT_TRUE(car) << (up ? "nothing ahead" : "no oncoming car");
+            list.RemoveAll();
+            if (car) {
+                car->SetPosition({x, y});
+                list.Add(car);
+            }
+            return car;
+        };
+        CSharedPtr<Engine::CCar> ahead = alone(true, kind, road.GetLaneCenter(-1), bike + 40.0);
+        CSharedPtr<Engine::CCar> oncoming = alone(false, 0, road.GetLaneCenter(1), bike + 60.0);
+        ASSERT_TRUE(ahead && oncoming);
 
-    const auto rear = ScreenOf(road.GetWorldPosition(road.GetLaneCenter(-1), bike + 40.0 - 2.1, true) +
-                               D3DXVECTOR3(0.0f, 0.7f, 0.0f));
-    const auto front = ScreenOf(road.GetWorldPosition(road.GetLaneCenter(1), bike + 60.0 - 2.1, true) +
-                                D3DXVECTOR3(0.0f, 0.7f, 0.0f));
-    ahead->Accelerate(-1.0);
-    const Frame braking = Still();
-    ahead->Accelerate(1.0);
-    const Frame rolling = Still();
-    engine->GetCarList(true)->RemoveAll();
-    engine->GetCarList(false)->RemoveAll();
-    const Frame empty = Still();
+        auto screenAt = [&](double x, double y) {
+            return ScreenOf(road.GetWorldPosition(x, y, true) + D3DXVECTOR3(0.0f, 0.7f, 0.0f));
+        };
+        const auto rear = screenAt(road.GetLaneCenter(-1), bike + 40.0 - ahead->GetLength() / 2);
+        const auto front = screenAt(road.GetLaneCenter(1), bike + 60.0 - oncoming->GetLength() / 2);
+        ahead->Accelerate(-1.0);
+        const Frame braking = Still();
+        ahead->Accelerate(1.0);
+        const Frame rolling = Still();
+        engine->GetCarList(true)->RemoveAll();
+        engine->GetCarList(false)->RemoveAll();
+        const Frame empty = Still();
 
-    const int brake = LitPixels(braking, {rolling}, rear, 25, 15, Red);
-    const int tail = LitPixels(rolling, {empty}, rear, 25, 15, Red);
-    const int head = LitPixels(rolling, {empty}, front, 20, 12, White);
-    EXPECT_GE(brake, 12) << "brake lamps";
-    EXPECT_GE(tail, 12) << "tail lamps";
-    EXPECT_GE(head, 6) << "headlamps";
+        EXPECT_GE(LitPixels(braking, {rolling}, rear, 25, 15, Red), 12) << "brake lamps";
+        EXPECT_GE(LitPixels(rolling, {empty}, rear, 25, 15, Red), 12) << "tail lamps";
+        EXPECT_GE(LitPixels(rolling, {empty}, front, 20, 12, White), 6) << "headlamps";
+    }
     EXPECT_TRUE(handler.errors.empty());
 }
 
