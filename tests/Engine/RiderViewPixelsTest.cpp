@@ -1,12 +1,12 @@
 // The run on the offscreen OpenGL device, seen as the player sees it: the road from the rider's
-// seat and the heads-up pointers, probed by pixels.
+// seat, the heads-up pointers, the signals and the traffic's lamps, probed by pixels.
 #include "EngineFixture.h"
 #include "Engine/CarList.h"
 #include "Engine/SAO_Signal.h"
 #include "support/GLTest.h"
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <vector>
 
