@@ -81,24 +81,41 @@ void CRoad::AddSection(double s, int sectionInBlock, std::vector<DX8::D3DVERTEX>
         return;
     }
 
-    // Ground, sidewalk and curb on both sides; the sidewalk and ground lie 0.2 m up.
+    // Ground, sidewalk and curb on both sides; the sidewalk and ground lie 0.2 m up. The right
+    // side mirrors the left: its corners are taken in mirrored order, or its faces would turn
+    // away from the viewer and be culled.
     const double sidewalk = GetSidewalkWidth();
     const double ground = section_.groundWidth;
     for (double side : {-1.0, 1.0}) {
+        auto sideQuad = [&](const D3DXVECTOR3 (&c)[4], const float (&uv)[4]) {
+            if (side < 0.0) {
+                AddQuad(triangles, c, uv);
+                return;
+            }
+            const D3DXVECTOR3 mirrored[4] = {c[1], c[0], c[3], c[2]};
+            const float mirroredUv[4] = {uv[1], uv[0], uv[2], uv[3]};
+            AddQuad(triangles, mirrored, mirroredUv);
+        };
+        auto sideStrip = [&](double x0, double x1, float u0, float u1) {
+            const D3DXVECTOR3 corners[4] = {GetWorldPosition(x0, s, true), GetWorldPosition(x1, s, true),
+                                            GetWorldPosition(x1, far, true), GetWorldPosition(x0, far, true)};
+            const float uv[4] = {u0, u1, v0, v1};
+            sideQuad(corners, uv);
+        };
         const double curb = side * (hw + CurbInset);
-        strip(side * (ground + hw + sidewalk), side * (hw + sidewalk), GroundU[0], GroundU[1]);
-        strip(side * (hw + sidewalk), curb, SidewalkU[0], SidewalkU[1]);
+        sideStrip(side * (ground + hw + sidewalk), side * (hw + sidewalk), GroundU[0], GroundU[1]);
+        sideStrip(side * (hw + sidewalk), curb, SidewalkU[0], SidewalkU[1]);
         D3DXVECTOR3 top[2] = {GetWorldPosition(curb, s, true), GetWorldPosition(curb, far, true)};
         const D3DXVECTOR3 face[4] = {top[0], top[0] - D3DXVECTOR3(0.0f, CurbDrop, 0.0f),
                                      top[1] - D3DXVECTOR3(0.0f, CurbDrop, 0.0f), top[1]};
         const float uv[4] = {SidewalkU[0], SidewalkU[0], v0, v1};
-        AddQuad(triangles, face, uv);
+        sideQuad(face, uv);
         if (GetPartKind(s) != Plain) {
             // The bay: road surface from the roadway's edge out to the pushed-back curb.
             const D3DXVECTOR3 bay[4] = {GetWorldPosition(curb, s, false), GetWorldPosition(side * hw, s, false),
                                         GetWorldPosition(side * hw, far, false), GetWorldPosition(curb, far, false)};
             const float bayUv[4] = {0.0f, 0.0f, v0, v1};
-            AddQuad(triangles, bay, bayUv);
+            sideQuad(bay, bayUv);
         }
     }
 

@@ -138,11 +138,20 @@ struct Listener : Tavirno::CEventListener<Tavirno::EGameEvent> {
 
 class EngineFixture : public ::testing::Test {
 protected:
-    EngineFixture() : current(tree.Path())
+    EngineFixture() : EngineFixture(nullptr, nullptr) {}
+    // Over the given device (the fixture holds a reference of its own), or the null device.
+    EngineFixture(IDirect3D8* onDirect3d, IDirect3DDevice8* onDevice) : current(tree.Path())
     {
         Tavirno::CIniFile::GetInstance().Reset();
-        direct3d = D3D8::CreateNullDirect3D();
-        d3d = CreateWindowedDevice(direct3d);
+        if (onDirect3d && onDevice) {
+            direct3d = onDirect3d;
+            d3d = onDevice;
+            direct3d->AddRef();
+            d3d->AddRef();
+        } else {
+            direct3d = D3D8::CreateNullDirect3D();
+            d3d = CreateWindowedDevice(direct3d);
+        }
         device = std::make_unique<DX8::CDirect3DDevice>(direct3d, d3d, &handler);
         pool = std::make_unique<GameData::CObjectPool>(&loader, device.get());
         Reported([this] {

@@ -6,6 +6,7 @@
 #   goal:  a run on a road so short that it ends at the goal at once, its delivery result,
 #          the ranking screen with its keyboard, and the ending;
 #   wreck: a run into parked cars on a bike that the first knock wrecks, and its result;
+#          then a signal 60 m ahead, on course 1 by day and on course 3 by night;
 #   roadside: a run flat out past a speed trap, its arrest, then a railroad crossing
 #          whose gates come down before the standing bike.
 # Each picture goes to PAVEK_TOUR/<mode>-<screen>.png; each screen counts as reached when
@@ -140,6 +141,52 @@ quit() {
     pid=""
 }
 
+# signal_ride COURSE LIGHT day|night: a fresh data tree whose one order rides the course (by
+# night with the night order's sky and light) with a traffic light 60 m ahead of the start,
+# a little further out than the courses' own lights, so that its head stands beside the cursor
+# range's ladder as the rider at the kerb sees it; the picture once its lit lamp shows.
+signal_ride() {
+    rm -rf data/GameData && cp -r "$here/../../data/GameData" data/GameData || fail "no fresh data tree"
+    python3 - "$1" "$2" "$3" <<'EOF' || fail "could not place the signal"
+import sys
+course, light, time = sys.argv[1:]
+def rewrite(path, change):
+    with open(path, encoding='cp932') as f:
+        text = f.read()
+    with open(path, 'w', encoding='cp932', newline='') as f:
+        f.write(change(text))
+def place(text):
+    # The roadside objects follow the list of course points.
+    lines = text.split('\n')
+    end = next(i for i, line in enumerate(lines) if line.strip() == ')')
+    return '\n'.join(lines[:end + 1] + ['%s  260.  -13.  0' % light] + lines[end + 1:])
+rewrite('data/GameData/Course/Course%02d.txt' % int(course), place)
+def night(text):
+    orders = text.split('# ---- ')
+    lines = orders[1].split('\n')
+    for key in ('# コース番号', '"Sky_', '# ライト'):
+        wanted = next(line for line in orders[3].split('\n') if key in line)
+        lines = [wanted if key in line else line for line in lines]
+    orders[1] = '\n'.join(lines)
+    return '# ---- '.join(orders)
+if time == 'night':
+    rewrite('data/GameData/Scenario.txt', night)
+EOF
+    "$here/short-orders" data 60 || fail "could not shorten the orders"
+    "$game" /skipmenu &
+    pid=$!
+    main_window
+    reached order 300 0 0 20 20 $PAPER
+    reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
+    # The first bike, the pointer at the neutral point (the bike stands), Enter past the start.
+    reached "signal-course$1-$3" 4 250 180 80 60 42 255 205 \
+        'shows 300 0 0 40 40 59 59 59 && press 110 140; at 320 288; key Return'
+    key Escape
+    sleep 1
+    key y
+    quit
+}
+
 # Colours of our pictures.
 PAPER="246 240 222"
 TITLE="20 20 50"
@@ -181,6 +228,8 @@ elif [ "$part" = wreck ]; then
     reached result-wrecked 300 40 120 220 50 200 30 30 'at 200 200'
     reached order 300 0 0 20 20 $PAPER 'shows 200 280 120 200 50 200 30 30 && press 330 445'
     quit
+    signal_ride 1 501 day
+    signal_ride 3 503 night
 elif [ "$part" = roadside ]; then
     "$game" /skipmenu &
     pid=$!

@@ -196,16 +196,21 @@ TEST_F(EngineBitmaps, SpeedMeterSignsAndTheBlankCell)
     EXPECT_EQ(Ink(bar, {0, 54, 29, 6}, Black), 29 * 6);
 }
 
-TEST_F(EngineBitmaps, MeterFrameIsSeeThroughButSolidUnderTheReadings)
+TEST_F(EngineBitmaps, MeterFrameLetsThePointersThroughAndIsSolidUnderTheReadings)
 {
     D3DX::DecodedImage frame = Decode("MeterFrame.bmp");
     ASSERT_FALSE(frame.texels.empty());
     EXPECT_EQ(Texel(frame, 0, frame.height - 1), MeterFrameKey) << "the world shows through the corner";
-    // Screen places of the readings, less the frame's own place at (384, 0).
+    // Screen places, less the frame's own place at (384, 0). The pointers (7 by 9, from x 429
+    // to 529) are drawn before the frame: wherever they travel the frame must be see-through.
+    const std::pair<const char*, Rect> pointers[] = {
+        {"distance pointer's travel", {45, 22, 107, 9}}, {"time pointer's travel", {45, 33, 107, 9}}};
+    for (const auto& [what, r] : pointers)
+        EXPECT_EQ(Ink(frame, r, MeterFrameKey), 0) << what;
+    // The readings are drawn over the frame, which gives them a solid ground.
     const std::pair<const char*, Rect> readings[] = {
-        {"distance pointer's slot", {45, 22, 107, 9}}, {"time pointer's slot", {45, 33, 107, 9}},
-        {"distance readout", {164, 25, 63, 13}},       {"time readout", {156, 39, 78, 13}},
-        {"speed", {160, 58, 73, 18}},                  {"bar gauge", {170, 78, 29, 6}},
+        {"distance readout", {164, 25, 63, 13}}, {"time readout", {156, 39, 78, 13}},
+        {"speed", {160, 58, 73, 18}},            {"bar gauge", {170, 78, 29, 6}},
     };
     for (const auto& [what, r] : readings)
         EXPECT_EQ(Ink(frame, r, MeterFrameKey), r.w * r.h) << what;
