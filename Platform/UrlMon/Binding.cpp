@@ -123,6 +123,8 @@ public:
         curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+        // A server that redirects in a circle would otherwise be asked again and again.
+        curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, MaxRedirects);
         curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CBinding::Receive);
@@ -153,7 +155,9 @@ public:
         long status = 0;
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
         status_ = status;
-        result_ = code == CURLE_OK ? S_OK : INET_E_DOWNLOAD_FAILURE;
+        // A reply too large to take was cut by the binding itself, not broken on the way: it
+        // arrives empty, for the caller to refuse as a reply it cannot use.
+        result_ = code == CURLE_OK || tooLarge_ ? S_OK : INET_E_DOWNLOAD_FAILURE;
         MoveToStopped(transfers);
         phase_ = Phase::Stopping;
     }
@@ -213,6 +217,7 @@ private:
     // A hostile or broken server cannot make the program hold more than this: the replies the
     // game asks for are a few hundred bytes. Refusing the piece makes curl fail the transfer.
     static constexpr std::size_t MaxReply = std::size_t{1} << 20;
+    static constexpr long MaxRedirects = 5;
 
     static std::size_t Receive(char* data, std::size_t size, std::size_t count, void* self)
     {
@@ -220,6 +225,7 @@ private:
         std::size_t bytes = size * count; // curl gives size 1
         if (bytes > MaxReply - reply.size()) {
             reply.clear();
+            static_cast<CBinding*>(self)->tooLarge_ = true;
             return 0;
         }
         reply.append(data, bytes);
@@ -235,6 +241,7 @@ private:
     CURL* easy_ = nullptr;
     curl_slist* headers_ = nullptr;
     std::string reply_;
+    bool tooLarge_ = false;
     long status_ = 0;
     HRESULT result_ = S_OK;
     Phase phase_ = Phase::Running;

@@ -127,6 +127,21 @@ CScriptedPeer::~CScriptedPeer()
             close(descriptor);
 }
 
+namespace {
+
+// The next bytes the peer sends within ms milliseconds: "" at its end or after the wait.
+std::string ReceiveSome(int socket, int ms)
+{
+    pollfd readable{socket, POLLIN, 0};
+    char buffer[4096];
+    if (poll(&readable, 1, ms) <= 0)
+        return "";
+    ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
+}
+
+} // namespace
+
 void CScriptedPeer::Serve()
 {
     for (;;) {
@@ -140,7 +155,7 @@ void CScriptedPeer::Serve()
         std::string request;
         std::size_t headEnd;
         while ((headEnd = request.find("\r\n\r\n")) == std::string::npos) {
-            std::string more = ReceiveFor(socket, 2000);
+            std::string more = ReceiveSome(socket, 2000);
             if (more.empty())
                 break;
             request += more;
@@ -151,7 +166,7 @@ void CScriptedPeer::Serve()
             if (field != std::string::npos && field < headEnd)
                 length = std::stoul(request.substr(field + 16));
             while (request.size() < headEnd + 4 + length) {
-                std::string more = ReceiveFor(socket, 2000);
+                std::string more = ReceiveSome(socket, 2000);
                 if (more.empty())
                     break;
                 request += more;
