@@ -190,7 +190,7 @@ double PlainInsertsPerSecond(const std::string& path, double seconds)
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, course INTEGER, time INTEGER, name BLOB)", nullptr,
+    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS t(id INTEGER PRIMARY KEY, course INTEGER, time INTEGER, name BLOB)", nullptr,
                  nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO t(course, time, name) VALUES(3, ?, 'ABC')", -1, &insert, nullptr);
@@ -386,10 +386,13 @@ int main()
     std::fflush(stdout);
 
     Scratch scratch;
-    double plain = PlainInsertsPerSecond(scratch.File("plain.sqlite"), 2.0);
-    std::printf("ranking: plain inserts per s = %.0f\n", plain);
     for (int clients : {1, 10, 50}) {
+        // The disk is shared: the anchor is measured on either side of the uploads, and averaged.
+        const std::string anchor = scratch.File("plain" + std::to_string(clients) + ".sqlite");
+        double before = PlainInsertsPerSecond(anchor, 1.0);
         double uploads = UploadsPerSecond(scratch, clients, 3.0);
+        double plain = (before + PlainInsertsPerSecond(anchor, 1.0)) / 2;
+        std::printf("ranking: plain inserts per s = %.0f\n", plain);
         std::printf("ranking: uploads per s at %d clients = %.0f\n", clients, uploads);
         std::printf("ranking: upload ratio at %d clients = %.2f\n", clients, uploads / plain);
         std::fflush(stdout);
