@@ -176,16 +176,15 @@ bool DecryptRecord(const std::string& privateKeyPem, const std::string& blob, st
 
 struct CRankingServer::Impl {
     explicit Impl(CServerSettings given)
-        : settings(std::move(given)), privateKey(ReadPrivateKey(settings.privateKeyPem)),
+        : settings(std::move(given)), privateKey(ReadPrivateKey(settings.privateKeyPem), &EVP_PKEY_free),
           board(settings.databasePath), rules(std::move(settings.rules)),
           http(settings.limits, [this](const CRequest& request) { return Handle(request); })
     {
     }
-    ~Impl() { EVP_PKEY_free(privateKey); }
 
     CServerSettings settings;
     // Read once: parsing it cost more than the decryption itself.
-    EVP_PKEY* privateKey;
+    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> privateKey;
     CBoard board;
 
     mutable std::mutex mutex;
@@ -276,7 +275,7 @@ struct CRankingServer::Impl {
         if (body.rfind("data=", 0) != 0 || !ParseForm(body, bodyPairs) || bodyPairs.size() != 1)
             return Reply(BadRequest, "message", "the body is not one data field");
         std::string form, sessionKey;
-        if (!DecryptRecord(privateKey, bodyPairs["data"], form, sessionKey))
+        if (!DecryptRecord(privateKey.get(), bodyPairs["data"], form, sessionKey))
             return Reply(BadRequest, "message", "the record cannot be decrypted");
         std::map<std::string, std::string> fields;
         if (!ParseForm(form, fields))

@@ -155,9 +155,7 @@ public:
         long status = 0;
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
         status_ = status;
-        // A reply too large to take was cut by the binding itself, not broken on the way: it
-        // arrives empty, for the caller to refuse as a reply it cannot use.
-        result_ = code == CURLE_OK || tooLarge_ ? S_OK : INET_E_DOWNLOAD_FAILURE;
+        result_ = code == CURLE_OK ? S_OK : INET_E_DOWNLOAD_FAILURE;
         MoveToStopped(transfers);
         phase_ = Phase::Stopping;
     }
@@ -225,7 +223,6 @@ private:
         std::size_t bytes = size * count; // curl gives size 1
         if (bytes > MaxReply - reply.size()) {
             reply.clear();
-            static_cast<CBinding*>(self)->tooLarge_ = true;
             return 0;
         }
         reply.append(data, bytes);
@@ -241,7 +238,6 @@ private:
     CURL* easy_ = nullptr;
     curl_slist* headers_ = nullptr;
     std::string reply_;
-    bool tooLarge_ = false;
     long status_ = 0;
     HRESULT result_ = S_OK;
     Phase phase_ = Phase::Running;

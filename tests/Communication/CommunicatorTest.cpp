@@ -180,7 +180,8 @@ TEST_F(Communicator, RepliesTheClientCannotUse)
         {"send_record.cgi", "status=0&rank=%2012x", "rank 12"},
         // Replies are a few hundred bytes: one far larger is refused unread, one just inside is read whole.
         {"send_record.cgi", "status=0&rank=3&x=" + std::string(MaxReplySize, 'x'), "server 1 "},
-        {"send_record.cgi", Repeated("a=1&", 1 << 20) + "status=0&rank=3", "server 1 "},
+        // Past what the binding takes, the transfer is cut: no reply at all, as for a broken line.
+        {"send_record.cgi", Repeated("a=1&", 1 << 20) + "status=0&rank=3", "http 0"},
         {"send_record.cgi", Filled("status=0&", "rank=4"), "rank 4"},
     };
     for (const auto& c : cases) {
