@@ -179,17 +179,10 @@ CBoard::CBoard(const std::string& path)
         sqlite3_close(db_);
         throw;
     }
-    committer_ = std::thread([this] { CommitLoop(); });
 }
 
 CBoard::~CBoard()
 {
-    {
-        std::lock_guard lock(queueMutex_);
-        closing_ = true;
-    }
-    queued_.notify_all();
-    committer_.join();
     sqlite3_finalize(insert_);
     sqlite3_close(db_);
 }
@@ -267,37 +260,29 @@ CBoard::Outcome CBoard::Submit(const std::string& sessionId, std::int64_t nowMs,
     if (!record)
         return {SessionState::Open};
 
+    // The first waiter commits for all that queued behind it; the rest wait for its commit.
     Pending pending{record};
-    {
-        std::unique_lock lock(queueMutex_);
-        queue_.push_back(&pending);
-        queued_.notify_one();
-        committed_.wait(lock, [&pending] { return pending.done; });
+    std::unique_lock lock(queueMutex_);
+    queue_.push_back(&pending);
+    while (!pending.done) {
+        if (committing_) {
+            committed_.wait(lock);
+            continue;
+        }
+        committing_ = true;
+        std::vector<Pending*> batch;
+        batch.swap(queue_);
+        lock.unlock();
+        Commit(batch);
+        lock.lock();
+        for (Pending* done : batch)
+            done->done = true;
+        committing_ = false;
+        committed_.notify_all();
     }
     if (pending.failed)
         throw std::runtime_error("the board cannot be written");
     return {SessionState::Open, pending.rank, pending.replayed};
-}
-
-void CBoard::CommitLoop()
-{
-    for (;;) {
-        std::vector<Pending*> batch;
-        {
-            std::unique_lock lock(queueMutex_);
-            queued_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-            if (queue_.empty())
-                return;
-            batch.swap(queue_);
-        }
-        Commit(batch);
-        {
-            std::lock_guard lock(queueMutex_);
-            for (Pending* pending : batch)
-                pending->done = true;
-        }
-        committed_.notify_all();
-    }
 }
 
 // Every record that waited while the last commit synced goes into this one: one sync for all.

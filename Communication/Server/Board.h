@@ -2,8 +2,8 @@
 // The server's records, kept in an SQLite database (WAL journal, full syncs) so that a
 // restart or a kill loses no record it answered; and its sessions, kept in memory.
 //
-// Records are written by one thread in group commits: the uploads that arrive while one
-// commit is syncing share the next, and each is answered only once its commit is done.
+// Records are written in group commits: the uploads that arrive while one commit is syncing
+// share the next, made by the first of them, and each is answered only once its commit is done.
 // A session is worth less than a synced write: a kill loses the open ones (their players get
 // an error and send again); a clean stop keeps them in the database for the next start.
 // Ranks come from counts kept in memory, so an upload costs the same on any size of board.
@@ -13,7 +13,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -103,7 +102,6 @@ private:
     void Execute(const char* sql) const;
     void DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs);
     void Forget(std::unordered_map<std::string, Session>::iterator session);
-    void CommitLoop();
     void Commit(const std::vector<Pending*>& batch);
 
     sqlite3* db_ = nullptr;
@@ -120,11 +118,9 @@ private:
     int open_ = 0;
 
     std::mutex queueMutex_;
-    std::condition_variable queued_;
     std::condition_variable committed_;
     std::vector<Pending*> queue_;
-    bool closing_ = false;
-    std::thread committer_;
+    bool committing_ = false;
 };
 
 } // namespace RankingServer

@@ -81,6 +81,15 @@ std::string PeerText(const sockaddr_storage& address)
     return text;
 }
 
+std::string ResponseBytes(const CResponse& response)
+{
+    char head[160];
+    std::snprintf(head, sizeof head, "HTTP/1.1 %d %s\r\nContent-Type: text/plain\r\nContent-Length: %zu\r\n"
+                                     "Connection: close\r\n\r\n",
+                  response.status, Reason(response.status), response.body.size());
+    return head + response.body;
+}
+
 } // namespace
 
 enum class Phase { Head, Body, Handling, Writing, Draining };
@@ -202,15 +211,20 @@ void CHttpServer::Stop()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    // Workers first: they write to sockets that only the loop closes.
     work_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+    workers_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
     if (loop_.joinable()) {
         std::uint64_t one = 1;
         (void)!write(wake_, &one, sizeof one);
         loop_.join();
     }
-    for (std::thread& worker : workers_)
-        worker.join();
-    workers_.clear();
     for (int* descriptor : {&listener_, &epoll_, &wake_, &spare_}) {
         if (*descriptor >= 0)
             close(*descriptor);
@@ -238,7 +252,7 @@ void CHttpServer::Loop()
                 std::vector<Done> done;
                 {
                     std::lock_guard lock(mutex_);
-                    if (stopping_) {
+                    if (ending_) {
                         count = -1;
                         break;
                     }
@@ -246,8 +260,14 @@ void CHttpServer::Loop()
                 }
                 for (Done& finished : done) {
                     auto found = connections_.find(finished.id);
-                    if (found != connections_.end() && found->second->phase == Phase::Handling)
-                        Answer(*found->second, finished.response);
+                    if (found == connections_.end() || found->second->phase != Phase::Handling)
+                        continue;
+                    Connection& answered = *found->second;
+                    Unshare(answered);
+                    if (finished.whole)
+                        Drain(answered);
+                    else
+                        Send(answered, std::move(finished.unsent));
                 }
                 continue;
             }
@@ -262,7 +282,7 @@ void CHttpServer::Loop()
         }
         if (count < 0) {
             std::lock_guard lock(mutex_);
-            if (stopping_)
+            if (ending_)
                 break;
         }
         if (Clock::now() - swept >= SweepInterval) {
@@ -442,18 +462,19 @@ void CHttpServer::RequestRead(Connection& connection)
     Watch(connection, 0);
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({connection.id, std::move(connection.request)});
+        jobs_.push_back({connection.id, connection.socket, std::move(connection.request)});
     }
     work_.notify_one();
 }
 
 void CHttpServer::Answer(Connection& connection, const CResponse& response)
 {
-    char head[160];
-    std::snprintf(head, sizeof head, "HTTP/1.1 %d %s\r\nContent-Type: text/plain\r\nContent-Length: %zu\r\n"
-                                     "Connection: close\r\n\r\n",
-                  response.status, Reason(response.status), response.body.size());
-    connection.out = head + response.body;
+    Send(connection, ResponseBytes(response));
+}
+
+void CHttpServer::Send(Connection& connection, std::string bytes)
+{
+    connection.out = std::move(bytes);
     connection.sent = 0;
     Unshare(connection);
     connection.phase = Phase::Writing;
@@ -481,6 +502,11 @@ void CHttpServer::Write(Connection& connection)
     // A body left unread would make the close a reset that can overtake the answer:
     // let the client see the end first, then drop what it still sends, for a moment.
     shutdown(connection.socket, SHUT_WR);
+    Drain(connection);
+}
+
+void CHttpServer::Drain(Connection& connection)
+{
     connection.out.clear();
     connection.phase = Phase::Draining;
     connection.until = Clock::now() + DrainTime;
@@ -561,9 +587,24 @@ void CHttpServer::Work()
         } catch (...) {
             response = {500, ""};
         }
+        // Sent from here, the reply does not wait for the loop: the socket stays open until
+        // the loop hears of it below, and the loop outlives the workers.
+        std::string bytes = ResponseBytes(response);
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t n = send(job.socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            sent += static_cast<std::size_t>(n);
+        }
+        const bool whole = sent == bytes.size();
+        if (whole)
+            shutdown(job.socket, SHUT_WR);
         {
             std::lock_guard lock(mutex_);
-            done_.push_back({job.id, std::move(response)});
+            done_.push_back({job.id, whole ? std::string() : bytes.substr(sent), whole});
         }
         std::uint64_t one = 1;
         (void)!write(wake_, &one, sizeof one);

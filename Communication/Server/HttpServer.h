@@ -80,11 +80,14 @@ private:
     struct Connection;
     struct Job {
         std::uint64_t id;
+        int socket;
         CRequest request;
     };
+    // The worker sends the reply itself; what the socket would not take yet is left to the loop.
     struct Done {
         std::uint64_t id;
-        CResponse response;
+        std::string unsent;
+        bool whole;
     };
 
     void Loop();
@@ -94,7 +97,9 @@ private:
     void Read(Connection& connection);
     void RequestRead(Connection& connection);
     void Answer(Connection& connection, const CResponse& response);
+    void Send(Connection& connection, std::string bytes);
     void Write(Connection& connection);
+    void Drain(Connection& connection);
     void Unshare(Connection& connection);
     void Close(std::uint64_t id);
     void Watch(Connection& connection, std::uint32_t events);
@@ -122,7 +127,9 @@ private:
 
     std::mutex mutex_;
     std::condition_variable work_;
+    // Workers end first, then the loop.
     bool stopping_ = false;
+    bool ending_ = false;
     std::deque<Job> jobs_;
     std::vector<Done> done_;
 };
