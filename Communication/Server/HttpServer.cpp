@@ -362,6 +362,8 @@ void CHttpServer::Admit(int socket, const std::string& peer)
     ++perAddress_[peer];
     admitted.shared = true;
     Watch(admitted, EPOLLIN);
+    // The request has often come with the connection: no need to wait for the next round.
+    Read(admitted);
 }
 
 void CHttpServer::Watch(Connection& connection, std::uint32_t events)
