@@ -100,8 +100,6 @@ struct CHttpServer::Connection {
     std::string peer;
     // Counts in the shares; a refused connection only takes its 503.
     bool admitted;
-    // Counts in its peer's share: until it is answered (what follows is bounded in time).
-    bool shared = false;
     bool watched = false;
     Phase phase = Phase::Head;
     Clock::time_point started;
@@ -263,7 +261,6 @@ void CHttpServer::Loop()
                     if (found == connections_.end() || found->second->phase != Phase::Handling)
                         continue;
                     Connection& answered = *found->second;
-                    Unshare(answered);
                     if (finished.whole)
                         Drain(answered);
                     else
@@ -321,9 +318,13 @@ void CHttpServer::AcceptAll()
             return;
         }
         std::string peer = PeerText(address);
-        auto share = perAddress_.find(peer);
-        if (admitted_ >= maxConnections_ ||
-            (share != perAddress_.end() && share->second >= limits_.maxConnectionsPerAddress))
+        bool full = admitted_ >= maxConnections_;
+        {
+            std::lock_guard lock(mutex_);
+            auto share = perAddress_.find(peer);
+            full = full || (share != perAddress_.end() && share->second >= limits_.maxConnectionsPerAddress);
+        }
+        if (full)
             Refuse(socket);
         else
             Admit(socket, peer);
@@ -359,8 +360,11 @@ void CHttpServer::Admit(int socket, const std::string& peer)
     Connection& admitted = *connection;
     connections_.emplace(admitted.id, std::move(connection));
     ++admitted_;
-    ++perAddress_[peer];
-    admitted.shared = true;
+    {
+        std::lock_guard lock(mutex_);
+        ++perAddress_[peer];
+        shared_.insert(admitted.id);
+    }
     Watch(admitted, EPOLLIN);
     // The request has often come with the connection: no need to wait for the next round.
     Read(admitted);
@@ -478,7 +482,7 @@ void CHttpServer::Send(Connection& connection, std::string bytes)
 {
     connection.out = std::move(bytes);
     connection.sent = 0;
-    Unshare(connection);
+    Unshare(connection.id, connection.peer);
     connection.phase = Phase::Writing;
     connection.until = Clock::now() + limits_.readTimeout;
     Write(connection);
@@ -544,12 +548,12 @@ void CHttpServer::Expire()
         Close(id);
 }
 
-void CHttpServer::Unshare(Connection& connection)
+void CHttpServer::Unshare(std::uint64_t id, const std::string& peer)
 {
-    if (!connection.shared)
+    std::lock_guard lock(mutex_);
+    if (!shared_.erase(id))
         return;
-    connection.shared = false;
-    auto share = perAddress_.find(connection.peer);
+    auto share = perAddress_.find(peer);
     if (share != perAddress_.end() && --share->second <= 0)
         perAddress_.erase(share);
 }
@@ -564,7 +568,7 @@ void CHttpServer::Close(std::uint64_t id)
     close(connection.socket);
     if (connection.admitted) {
         --admitted_;
-        Unshare(connection);
+        Unshare(connection.id, connection.peer);
     } else {
         --refusing_;
     }
@@ -592,6 +596,8 @@ void CHttpServer::Work()
         // Sent from here, the reply does not wait for the loop: the socket stays open until
         // the loop hears of it below, and the loop outlives the workers.
         std::string bytes = ResponseBytes(response);
+        // Answered: the peer may open its next connection before the loop hears of this one.
+        Unshare(job.id, job.request.peer);
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             ssize_t n = send(job.socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);

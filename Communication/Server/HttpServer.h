@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace RankingServer {
@@ -100,7 +101,8 @@ private:
     void Send(Connection& connection, std::string bytes);
     void Write(Connection& connection);
     void Drain(Connection& connection);
-    void Unshare(Connection& connection);
+    // The connection leaves its peer's share: it is answered, or closed.
+    void Unshare(std::uint64_t id, const std::string& peer);
     void Close(std::uint64_t id);
     void Watch(Connection& connection, std::uint32_t events);
     void Expire();
@@ -119,7 +121,6 @@ private:
 
     // Owned by the loop's thread.
     std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
-    std::unordered_map<std::string, int> perAddress_;
     int maxConnections_ = 0;
     int admitted_ = 0;
     int refusing_ = 0;
@@ -132,6 +133,9 @@ private:
     bool ending_ = false;
     std::deque<Job> jobs_;
     std::vector<Done> done_;
+    // Connections not yet answered, by peer address, and their ids.
+    std::unordered_map<std::string, int> perAddress_;
+    std::unordered_set<std::uint64_t> shared_;
 };
 
 } // namespace RankingServer
