@@ -52,7 +52,7 @@ Com::HRESULT CBindStatusCallbackImpl::OnProgress(Com::ULONG, Com::ULONG, Com::UL
     return Com::E_NOTIMPL;
 }
 
-Com::HRESULT CBindStatusCallbackImpl::OnStopBinding(Com::HRESULT, const wchar_t*)
+Com::HRESULT CBindStatusCallbackImpl::OnStopBinding(Com::HRESULT result, const wchar_t*)
 {
     if (!request_)
         return Com::S_OK;
@@ -60,7 +60,7 @@ Com::HRESULT CBindStatusCallbackImpl::OnStopBinding(Com::HRESULT, const wchar_t*
     if (!reply_ && Com::Failed(Com::CreateStreamOnHGlobal(&reply_)))
         return Com::S_OK;
     // The listener may end the request (and detach this callback); the binder's reference keeps it alive.
-    request_->Stopped(reply_);
+    request_->Stopped(reply_, result);
     return Com::S_OK;
 }
 

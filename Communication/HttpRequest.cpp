@@ -76,8 +76,18 @@ void CHttpRequest::TakeBinding(UrlMon::IBinding* binding)
     binding_ = binding;
 }
 
-void CHttpRequest::Stopped(Com::IStream* reply)
+void CHttpRequest::Stopped(Com::IStream* reply, Com::HRESULT result)
 {
+    // A reply cut off on the way can look whole (a rank and a 200): it is no reply at all, which
+    // the client reports as a failed connection, like one that never came.
+    if (Com::Failed(result)) {
+        Com::IStream* none = nullptr;
+        if (Com::Succeeded(Com::CreateStreamOnHGlobal(&none))) {
+            listener_->OnHttpResponse(0, none);
+            none->Release();
+        }
+        return;
+    }
     // No binding or no HTTP information: status 0, which the client reports as an HTTP error.
     std::uint32_t status = 0;
     UrlMon::IWinInetHttpInfo* info = nullptr;

@@ -46,8 +46,9 @@ private:
 
     void Bind(const CString& host, const CString& directory, const CString& fileName);
     void TakeBinding(UrlMon::IBinding* binding);
-    // The binding stopped: asks its HTTP status and hands it on with the reply.
-    void Stopped(Com::IStream* reply);
+    // The binding stopped: asks its HTTP status and hands it on with the reply. A transfer
+    // that did not complete hands on status 0 and no reply, whatever part of it came.
+    void Stopped(Com::IStream* reply, Com::HRESULT result);
 
     Communication::CBindStatusCallbackImpl* callback_;
     Communication::IHttpRequestListener* listener_;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace RankingServer {
@@ -46,6 +47,7 @@ public:
         return false;
     }
     std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+    sqlite3_stmt* Handle() { return statement_; }
     std::string Text(int column) const
     {
         const void* bytes = sqlite3_column_blob(statement_, column);
@@ -85,7 +87,47 @@ private:
     bool done_ = false;
 };
 
+// Times above this share the last count: no scenario lasts hours.
+constexpr int MaxCountedTime = 1 << 24;
+
+// Spent sessions are remembered so that a second record on one is told so; past this many
+// handed out, the oldest are forgotten (a late record on one is then an unknown session).
+constexpr std::size_t MaxRemembered = 200000;
+
 } // namespace
+
+void CRankCounts::Add(int course, int time, int count)
+{
+    std::vector<int>& tree = trees_[course];
+    std::size_t index = static_cast<std::size_t>(std::clamp(time, 0, MaxCountedTime)) + 1;
+    if (tree.empty())
+        tree.assign(2, 0);
+    while (tree.size() - 1 < index) {
+        // Doubling a Fenwick tree: the new top node holds the old total, the rest start empty.
+        std::size_t size = tree.size() - 1;
+        int total = 0;
+        for (std::size_t i = size; i > 0; i -= i & (~i + 1))
+            total += tree[i];
+        tree.resize(2 * size + 1, 0);
+        tree[2 * size] = total;
+    }
+    for (std::size_t i = index; i < tree.size(); i += i & (~i + 1))
+        tree[i] += count;
+}
+
+int CRankCounts::Faster(int course, int time) const
+{
+    auto found = trees_.find(course);
+    if (found == trees_.end() || time <= 0)
+        return 0;
+    const std::vector<int>& tree = found->second;
+    // Times 0 .. time - 1 sit at indices 1 .. time.
+    std::size_t index = std::min(static_cast<std::size_t>(std::min(time, MaxCountedTime)), tree.size() - 1);
+    int faster = 0;
+    for (std::size_t i = index; i > 0; i -= i & (~i + 1))
+        faster += tree[i];
+    return faster;
+}
 
 CBoard::CBoard(const std::string& path)
 {
@@ -108,13 +150,42 @@ CBoard::CBoard(const std::string& path)
                 "sequence INTEGER PRIMARY KEY, course INTEGER NOT NULL, bike INTEGER NOT NULL, "
                 "time INTEGER NOT NULL, username BLOB NOT NULL, received INTEGER NOT NULL)");
         Execute("CREATE INDEX IF NOT EXISTS records_by_time ON records(course, time)");
+        // Boards made before records kept their keys: theirs stay empty.
+        bool hasKey = false;
+        for (Statement column(db_, "PRAGMA table_info(records)"); column.Step();)
+            hasKey = hasKey || column.Text(1) == "key";
+        if (!hasKey)
+            Execute("ALTER TABLE records ADD COLUMN key BLOB");
+        Execute("CREATE UNIQUE INDEX IF NOT EXISTS records_by_key ON records(key)");
+
+        for (Statement all(db_, "SELECT course, time FROM records"); all.Step();)
+            counts_.Add(static_cast<int>(all.Int(0)), static_cast<int>(all.Int(1)), 1);
+        // The open sessions of a clean stop come back, without their peers.
+        for (Statement kept(db_, "SELECT id, created FROM sessions WHERE used = 0 ORDER BY rowid"); kept.Step();) {
+            std::string id = kept.Text(0);
+            if (sessions_.emplace(id, Session{kept.Int(1), "", false}).second) {
+                order_.push_back(id);
+                ++open_;
+            }
+        }
+        Execute("DELETE FROM sessions");
+        if (sqlite3_prepare_v2(db_,
+                               "INSERT OR IGNORE INTO records(course, bike, time, username, received, key) "
+                               "VALUES(?, ?, ?, ?, ?, ?)",
+                               -1, &insert_, nullptr) != SQLITE_OK)
+            Fail(db_, "prepare");
     } catch (...) {
+        sqlite3_finalize(insert_);
         sqlite3_close(db_);
         throw;
     }
 }
 
-CBoard::~CBoard() { sqlite3_close(db_); }
+CBoard::~CBoard()
+{
+    sqlite3_finalize(insert_);
+    sqlite3_close(db_);
+}
 
 void CBoard::Execute(const char* sql) const
 {
@@ -122,64 +193,173 @@ void CBoard::Execute(const char* sql) const
         Fail(db_, sql);
 }
 
-bool CBoard::OpenSession(const std::string& id, std::int64_t nowMs, std::int64_t lifetimeMs, int maxOpen)
+void CBoard::Forget(std::unordered_map<std::string, Session>::iterator session)
 {
-    std::lock_guard lock(mutex_);
-    Transaction transaction(db_);
-    Statement(db_, "DELETE FROM sessions WHERE created <= ?").Bind(1, nowMs - lifetimeMs).Step();
-    Statement count(db_, "SELECT COUNT(*) FROM sessions WHERE used = 0");
-    count.Step();
-    if (count.Int(0) >= maxOpen)
-        return false;
-    Statement(db_, "INSERT INTO sessions(id, created) VALUES(?, ?)").Bind(1, id).Bind(2, nowMs).Step();
-    transaction.Commit();
-    return true;
+    if (!session->second.used) {
+        --open_;
+        auto share = openPerPeer_.find(session->second.peer);
+        if (share != openPerPeer_.end() && --share->second <= 0)
+            openPerPeer_.erase(share);
+    }
+    sessions_.erase(session);
+}
+
+void CBoard::DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs)
+{
+    while (!order_.empty()) {
+        auto session = sessions_.find(order_.front());
+        if (session != sessions_.end()) {
+            if (session->second.created > nowMs - lifetimeMs && order_.size() <= MaxRemembered)
+                break;
+            Forget(session);
+        }
+        order_.pop_front();
+    }
+}
+
+CBoard::Opened CBoard::OpenSession(const std::string& id, const std::string& peer, std::int64_t nowMs,
+                                   std::int64_t lifetimeMs, int maxOpen, int maxPerPeer)
+{
+    std::lock_guard lock(sessionsMutex_);
+    DropExpired(nowMs, lifetimeMs);
+    if (open_ >= maxOpen)
+        return Opened::Full;
+    auto share = openPerPeer_.find(peer);
+    if (share != openPerPeer_.end() && share->second >= maxPerPeer)
+        return Opened::PeerFull;
+    if (!sessions_.emplace(id, Session{nowMs, peer, false}).second)
+        return Opened::Full;
+    order_.push_back(id);
+    ++open_;
+    ++openPerPeer_[peer];
+    return Opened::Yes;
 }
 
 CBoard::Outcome CBoard::Submit(const std::string& sessionId, std::int64_t nowMs, std::int64_t lifetimeMs,
                                const CRecord* record)
 {
-    std::lock_guard lock(mutex_);
+    {
+        std::lock_guard lock(sessionsMutex_);
+        auto session = sessions_.find(sessionId);
+        if (session == sessions_.end())
+            return {SessionState::Unknown};
+        if (session->second.used)
+            return {SessionState::Used};
+        if (session->second.created <= nowMs - lifetimeMs) {
+            Forget(session);
+            return {SessionState::Expired};
+        }
+        // Spent before the record is written: a second record on it is refused from now on.
+        session->second.used = true;
+        --open_;
+        auto share = openPerPeer_.find(session->second.peer);
+        if (share != openPerPeer_.end() && --share->second <= 0)
+            openPerPeer_.erase(share);
+        DropExpired(nowMs, lifetimeMs);
+    }
+    if (!record)
+        return {SessionState::Open};
+
+    // The first waiter commits for all that queued behind it; the rest wait for its commit.
+    Pending pending{record};
+    std::unique_lock lock(queueMutex_);
+    queue_.push_back(&pending);
+    while (!pending.done) {
+        if (committing_) {
+            committed_.wait(lock);
+            continue;
+        }
+        committing_ = true;
+        std::vector<Pending*> batch;
+        batch.swap(queue_);
+        lock.unlock();
+        Commit(batch);
+        lock.lock();
+        for (Pending* done : batch)
+            done->done = true;
+        committing_ = false;
+        committed_.notify_all();
+    }
+    if (pending.failed)
+        throw std::runtime_error("the board cannot be written");
+    return {SessionState::Open, pending.rank, pending.replayed};
+}
+
+// Every record that waited while the last commit synced goes into this one: one sync for all.
+void CBoard::Commit(const std::vector<Pending*>& batch)
+{
+    std::lock_guard lock(dbMutex_);
+    std::vector<const CRecord*> counted;
+    try {
+        Transaction transaction(db_);
+        for (Pending* pending : batch) {
+            const CRecord& record = *pending->record;
+            sqlite3_reset(insert_);
+            sqlite3_bind_int64(insert_, 1, record.course);
+            sqlite3_bind_int64(insert_, 2, record.bike);
+            sqlite3_bind_int64(insert_, 3, record.time);
+            sqlite3_bind_blob(insert_, 4, record.userName.data(), static_cast<int>(record.userName.size()),
+                              SQLITE_TRANSIENT);
+            using namespace std::chrono;
+            sqlite3_bind_int64(insert_, 5, duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+            if (record.key.empty())
+                sqlite3_bind_null(insert_, 6);
+            else
+                sqlite3_bind_blob(insert_, 6, record.key.data(), static_cast<int>(record.key.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(insert_) != SQLITE_DONE)
+                Fail(db_, "insert");
+            if (sqlite3_changes(db_) == 0) {
+                pending->replayed = true;
+                continue;
+            }
+            pending->rank = counts_.Faster(record.course, record.time) + 1;
+            counts_.Add(record.course, record.time, 1);
+            counted.push_back(&record);
+        }
+        sqlite3_reset(insert_);
+        transaction.Commit();
+    } catch (const std::exception&) {
+        sqlite3_reset(insert_);
+        for (const CRecord* record : counted)
+            counts_.Add(record->course, record->time, -1);
+        for (Pending* pending : batch)
+            pending->failed = true;
+    }
+}
+
+void CBoard::KeepSessions()
+{
+    std::lock_guard sessionsLock(sessionsMutex_);
+    std::lock_guard dbLock(dbMutex_);
     Transaction transaction(db_);
-    Statement session(db_, "SELECT created, used FROM sessions WHERE id = ?");
-    session.Bind(1, sessionId);
-    if (!session.Step())
-        return {SessionState::Unknown, 0};
-    if (session.Int(1))
-        return {SessionState::Used, 0};
-    if (session.Int(0) <= nowMs - lifetimeMs)
-        return {SessionState::Expired, 0};
-    Statement(db_, "UPDATE sessions SET used = 1 WHERE id = ?").Bind(1, sessionId).Step();
-    int rank = 0;
-    if (record) {
-        Statement faster(db_, "SELECT COUNT(*) FROM records WHERE course = ? AND time < ?");
-        faster.Bind(1, record->course).Bind(2, record->time).Step();
-        rank = static_cast<int>(faster.Int(0)) + 1;
-        Statement(db_, "INSERT INTO records(course, bike, time, username, received) VALUES(?, ?, ?, ?, ?)")
-            .Bind(1, record->course)
-            .Bind(2, record->bike)
-            .Bind(3, record->time)
-            .Bind(4, record->userName)
-            .Bind(5, nowMs)
-            .Step();
+    Statement keep(db_, "INSERT OR REPLACE INTO sessions(id, created, used) VALUES(?, ?, 0)");
+    for (const std::string& id : order_) {
+        auto session = sessions_.find(id);
+        if (session == sessions_.end() || session->second.used)
+            continue;
+        sqlite3_reset(keep.Handle());
+        keep.Bind(1, id).Bind(2, session->second.created).Step();
     }
     transaction.Commit();
-    return {SessionState::Open, rank};
+    sessions_.clear();
+    order_.clear();
+    openPerPeer_.clear();
+    open_ = 0;
 }
 
 std::vector<std::string> CBoard::Sessions() const
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(sessionsMutex_);
     std::vector<std::string> ids;
-    Statement select(db_, "SELECT id FROM sessions ORDER BY rowid");
-    while (select.Step())
-        ids.push_back(select.Text(0));
+    for (const std::string& id : order_)
+        if (sessions_.count(id))
+            ids.push_back(id);
     return ids;
 }
 
 std::vector<Entry> CBoard::Ranking(int course) const
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(dbMutex_);
     std::vector<Entry> entries;
     Statement select(db_,
                      "SELECT time, username, bike, sequence FROM records WHERE course = ? ORDER BY time, sequence");

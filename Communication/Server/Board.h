@@ -1,12 +1,23 @@
 #pragma once
-// The server's sessions and records, kept in an SQLite database (WAL journal, one
-// transaction per upload) so that a restart or a kill loses no record it answered.
+// The server's records, kept in an SQLite database (WAL journal, full syncs) so that a
+// restart or a kill loses no record it answered; and its sessions, kept in memory.
+//
+// Records are written in group commits: the uploads that arrive while one commit is syncing
+// share the next, made by the first of them, and each is answered only once its commit is done.
+// A session is worth less than a synced write: a kill loses the open ones (their players get
+// an error and send again); a clean stop keeps them in the database for the next start.
+// Ranks come from counts kept in memory, so an upload costs the same on any size of board.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace RankingServer {
 
@@ -23,27 +34,51 @@ struct CRecord {
     int bike;
     int time;
     std::string userName;
+    // The key the record was encrypted under: a record whose key the board holds is a replay.
+    std::string key;
 };
 
 enum class SessionState { Open, Unknown, Used, Expired };
 
+// How many records of each course are faster than a time, counted in O(log time).
+class CRankCounts {
+public:
+    void Add(int course, int time, int count);
+    // Records of the course with a time below this one.
+    int Faster(int course, int time) const;
+
+private:
+    // Per course a Fenwick tree over times (1-based, a power of two in size).
+    std::map<int, std::vector<int>> trees_;
+};
+
 class CBoard {
 public:
-    // Opens the database, creating it and its tables when missing; throws std::runtime_error.
+    // Opens the database, creating it and its tables when missing, and takes back the open
+    // sessions a clean stop left in it; throws std::runtime_error.
     explicit CBoard(const std::string& path);
     ~CBoard();
     CBoard(const CBoard&) = delete;
     CBoard& operator=(const CBoard&) = delete;
 
-    // Drops the sessions older than the lifetime, then opens this one unless maxOpen are open.
-    bool OpenSession(const std::string& id, std::int64_t nowMs, std::int64_t lifetimeMs, int maxOpen);
-    // Spends an open session and, when a record is given, puts it on the board: one transaction.
-    // The rank is 1 + the number of faster records on its course (equal times share the better rank).
+    enum class Opened { Yes, Full, PeerFull };
+    // Drops the sessions older than the lifetime, then opens this one unless maxOpen are open,
+    // or maxPerPeer of this peer's.
+    Opened OpenSession(const std::string& id, const std::string& peer, std::int64_t nowMs, std::int64_t lifetimeMs,
+                       int maxOpen, int maxPerPeer);
+    // Spends an open session and, when a record is given, puts it on the board in a synced
+    // commit. The rank is 1 + the number of faster records on its course (equal times share
+    // the better rank). Throws std::runtime_error when the board cannot be written.
     struct Outcome {
         SessionState session;
-        int rank;
+        int rank = 0;
+        // The record's key was on the board already: nothing was written.
+        bool replayed = false;
     };
     Outcome Submit(const std::string& sessionId, std::int64_t nowMs, std::int64_t lifetimeMs, const CRecord* record);
+
+    // Writes the open sessions to the database for the next start, and forgets them.
+    void KeepSessions();
 
     // The session ids in the order they were handed out (expired ones are gone).
     std::vector<std::string> Sessions() const;
@@ -51,11 +86,41 @@ public:
     std::vector<Entry> Ranking(int course) const;
 
 private:
+    struct Session {
+        std::int64_t created;
+        std::string peer;
+        bool used;
+    };
+    struct Pending {
+        const CRecord* record;
+        int rank = 0;
+        bool replayed = false;
+        bool failed = false;
+        bool done = false;
+    };
+
     void Execute(const char* sql) const;
+    void DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs);
+    void Forget(std::unordered_map<std::string, Session>::iterator session);
+    void Commit(const std::vector<Pending*>& batch);
 
     sqlite3* db_ = nullptr;
-    // Each operation is one transaction: the connection serves one at a time.
-    mutable std::mutex mutex_;
+    sqlite3_stmt* insert_ = nullptr;
+    // The connection serves one transaction at a time.
+    mutable std::mutex dbMutex_;
+    CRankCounts counts_;
+
+    mutable std::mutex sessionsMutex_;
+    std::unordered_map<std::string, Session> sessions_;
+    // Ids in the order they were handed out; some may be gone from sessions_.
+    std::deque<std::string> order_;
+    std::unordered_map<std::string, int> openPerPeer_;
+    int open_ = 0;
+
+    std::mutex queueMutex_;
+    std::condition_variable committed_;
+    std::vector<Pending*> queue_;
+    bool committing_ = false;
 };
 
 } // namespace RankingServer

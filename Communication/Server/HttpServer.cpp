@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +18,19 @@ namespace RankingServer {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Tags of the two descriptors that are not connections; connection ids start above them.
+constexpr std::uint64_t ListenerTag = 0;
+constexpr std::uint64_t WakeTag = 1;
+// How often deadlines are looked at.
+constexpr auto SweepInterval = std::chrono::milliseconds(100);
+// After its reply a connection may still send what it had begun; it is read and dropped for this long.
+constexpr auto DrainTime = std::chrono::seconds(1);
+// Connections told 503 that are still being closed gently; past this they are closed at once.
+constexpr int MaxRefusing = 256;
+
+const std::string FullReply = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
+                              "Connection: close\r\n\r\n";
 
 std::string Lower(std::string_view text)
 {
@@ -49,52 +64,55 @@ const char* Reason(int status)
         return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
     default:
         return "Status";
     }
 }
 
-// Milliseconds left for one wait: the read timeout, cut short by the deadline.
-int WaitMs(Clock::time_point deadline, std::chrono::milliseconds timeout)
+std::string PeerText(const sockaddr_storage& address)
 {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return static_cast<int>(std::max<long long>(0, std::min(left, timeout).count()));
+    char text[INET6_ADDRSTRLEN] = "";
+    if (address.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+    else if (address.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
+    return text;
 }
 
-// Up to `most` bytes appended to buffer; false at the end of the stream, a timeout or the deadline.
-bool ReceiveSome(int socket, std::string& buffer, std::size_t most, Clock::time_point deadline,
-                 std::chrono::milliseconds timeout)
+std::string ResponseBytes(const CResponse& response)
 {
-    pollfd readable{socket, POLLIN, 0};
-    int ready;
-    do
-        ready = poll(&readable, 1, WaitMs(deadline, timeout));
-    while (ready < 0 && errno == EINTR);
-    if (ready <= 0)
-        return false;
-    char chunk[16384];
-    ssize_t got = recv(socket, chunk, std::min(most, sizeof chunk), 0);
-    if (got <= 0)
-        return false;
-    buffer.append(chunk, static_cast<std::size_t>(got));
-    return true;
-}
-
-bool SendAll(int socket, const std::string& bytes, Clock::time_point deadline, std::chrono::milliseconds timeout)
-{
-    for (std::size_t sent = 0; sent < bytes.size();) {
-        pollfd writable{socket, POLLOUT, 0};
-        if (poll(&writable, 1, WaitMs(deadline, timeout)) <= 0)
-            return false;
-        ssize_t n = send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
+    char head[160];
+    std::snprintf(head, sizeof head, "HTTP/1.1 %d %s\r\nContent-Type: text/plain\r\nContent-Length: %zu\r\n"
+                                     "Connection: close\r\n\r\n",
+                  response.status, Reason(response.status), response.body.size());
+    return head + response.body;
 }
 
 } // namespace
+
+enum class Phase { Head, Body, Handling, Writing, Draining };
+
+struct CHttpServer::Connection {
+    std::uint64_t id;
+    int socket;
+    std::string peer;
+    // Counts in the shares; a refused connection only takes its 503.
+    bool admitted;
+    bool watched = false;
+    Phase phase = Phase::Head;
+    Clock::time_point started;
+    Clock::time_point lastRead;
+    // End of the current write or drain.
+    Clock::time_point until;
+    std::string head;
+    std::size_t searched = 0;
+    CRequest request;
+    std::string out;
+    std::size_t sent = 0;
+    std::size_t drained = 0;
+};
 
 bool ParseRequestHead(std::string_view head, CRequest& request)
 {
@@ -119,7 +137,10 @@ bool ParseRequestHead(std::string_view head, CRequest& request)
         std::size_t colon = header.find(':');
         if (colon == 0 || colon == std::string_view::npos)
             return false;
-        request.headers.emplace(Lower(header.substr(0, colon)), Trim(header.substr(colon + 1)));
+        // Two lengths leave the body's end in doubt: a proxy in front may have taken the other one.
+        if (!request.headers.emplace(Lower(header.substr(0, colon)), Trim(header.substr(colon + 1))).second &&
+            Lower(header.substr(0, colon)) == "content-length")
+            return false;
         from = end;
     }
     // Bodies come with their length: the game never sends another kind.
@@ -147,21 +168,38 @@ int CHttpServer::Start(const std::string& host, int port)
     address.sin_port = htons(static_cast<uint16_t>(port));
     if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
         return -1;
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     // Not a shared port: a second server on it would take half the connections and refuse
     // the sessions and records the first one holds.
     int yes = 1;
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     socklen_t size = sizeof address;
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    spare_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    epoll_event listening{EPOLLIN, {.u64 = ListenerTag}};
+    epoll_event waking{EPOLLIN, {.u64 = WakeTag}};
     if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 128) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
-        pipe2(wake_, O_CLOEXEC) != 0) {
-        if (listener_ >= 0)
-            close(listener_);
-        listener_ = -1;
+        listen(listener_, SOMAXCONN) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+        epoll_ < 0 || wake_ < 0 || epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listening) != 0 ||
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &waking) != 0) {
+        for (int* descriptor : {&listener_, &epoll_, &wake_, &spare_}) {
+            if (*descriptor >= 0)
+                close(*descriptor);
+            *descriptor = -1;
+        }
         return -1;
     }
-    acceptor_ = std::thread([this] { Accept(); });
+    // Every connection is a descriptor: stay below the process's limit, with room for the rest.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    maxConnections_ = limits_.maxConnections;
+    if (files.rlim_cur != RLIM_INFINITY)
+        maxConnections_ = static_cast<int>(
+            std::min<rlim_t>(static_cast<rlim_t>(maxConnections_), files.rlim_cur > 512 ? files.rlim_cur - 384 : 64));
+    for (int i = 0; i < std::max(1, limits_.workers); ++i)
+        workers_.emplace_back([this] { Work(); });
+    loop_ = std::thread([this] { Loop(); });
     return ntohs(address.sin_port);
 }
 
@@ -170,122 +208,415 @@ void CHttpServer::Stop()
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        for (Connection& connection : connections_)
-            if (connection.socket >= 0)
-                shutdown(connection.socket, SHUT_RDWR);
     }
-    if (acceptor_.joinable()) {
-        char wake = 0;
-        (void)!write(wake_[1], &wake, 1);
-        acceptor_.join();
-    }
-    Reap(true);
-    for (int& end : wake_) {
-        if (end >= 0)
-            close(end);
-        end = -1;
-    }
-    if (listener_ >= 0)
-        close(listener_);
-    listener_ = -1;
-}
-
-void CHttpServer::Accept()
-{
-    for (;;) {
-        pollfd waits[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (poll(waits, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (waits[1].revents)
-            return;
-        if (!(waits[0].revents & POLLIN))
-            continue;
-        int socket = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0)
-            continue;
-        Reap(false);
-        std::lock_guard lock(mutex_);
-        if (stopping_ || static_cast<int>(connections_.size()) >= limits_.maxConnections) {
-            close(socket);
-            continue;
-        }
-        Connection& connection = connections_.emplace_back();
-        connection.socket = socket;
-        connection.thread = std::thread([this, &connection] { Serve(connection); });
-    }
-}
-
-void CHttpServer::Reap(bool all)
-{
-    std::list<Connection> ended;
+    // Workers first: they write to sockets that only the loop closes.
+    work_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+    workers_.clear();
     {
         std::lock_guard lock(mutex_);
-        for (auto it = connections_.begin(); it != connections_.end();) {
-            auto next = std::next(it);
-            if (all || it->done)
-                ended.splice(ended.end(), connections_, it);
-            it = next;
-        }
+        ending_ = true;
     }
-    for (Connection& connection : ended)
-        connection.thread.join();
+    if (loop_.joinable()) {
+        std::uint64_t one = 1;
+        (void)!write(wake_, &one, sizeof one);
+        loop_.join();
+    }
+    for (int* descriptor : {&listener_, &epoll_, &wake_, &spare_}) {
+        if (*descriptor >= 0)
+            close(*descriptor);
+        *descriptor = -1;
+    }
 }
 
-void CHttpServer::Serve(Connection& connection)
+void CHttpServer::Loop()
 {
-    const int socket = connection.socket;
-    const auto deadline = Clock::now() + limits_.connectionDeadline;
-    std::string buffer;
-    std::size_t headEnd = std::string::npos;
-    CResponse response;
-    CRequest request;
-    bool answer = true;
-    // Each search starts just before the new bytes, so that a head sent a byte at a time costs no more.
-    for (std::size_t searched = 0; (headEnd = buffer.find("\r\n\r\n", searched)) == std::string::npos;) {
-        if (buffer.size() > limits_.maxHeadBytes) {
-            response = {431, ""};
+    epoll_event events[256];
+    auto swept = Clock::now();
+    for (;;) {
+        int count = epoll_wait(epoll_, events, 256, static_cast<int>(SweepInterval.count()));
+        if (count < 0 && errno != EINTR)
             break;
+        for (int i = 0; i < count; ++i) {
+            std::uint64_t tag = events[i].data.u64;
+            if (tag == ListenerTag) {
+                AcceptAll();
+                continue;
+            }
+            if (tag == WakeTag) {
+                std::uint64_t value;
+                (void)!read(wake_, &value, sizeof value);
+                std::vector<Done> done;
+                {
+                    std::lock_guard lock(mutex_);
+                    if (ending_) {
+                        count = -1;
+                        break;
+                    }
+                    done.swap(done_);
+                }
+                for (Done& finished : done) {
+                    auto found = connections_.find(finished.id);
+                    if (found == connections_.end() || found->second->phase != Phase::Handling)
+                        continue;
+                    Connection& answered = *found->second;
+                    if (finished.whole)
+                        Drain(answered);
+                    else
+                        Send(answered, std::move(finished.unsent));
+                }
+                continue;
+            }
+            auto found = connections_.find(tag);
+            if (found == connections_.end())
+                continue;
+            Connection& connection = *found->second;
+            if (connection.phase == Phase::Writing)
+                Write(connection);
+            else
+                Read(connection);
         }
-        searched = buffer.size() < 3 ? 0 : buffer.size() - 3;
-        if (!ReceiveSome(socket, buffer, limits_.maxHeadBytes + 4 - buffer.size(), deadline, limits_.readTimeout)) {
-            answer = false;
-            break;
+        if (count < 0) {
+            std::lock_guard lock(mutex_);
+            if (ending_)
+                break;
+        }
+        if (Clock::now() - swept >= SweepInterval) {
+            Expire();
+            swept = Clock::now();
         }
     }
-    if (headEnd != std::string::npos) {
-        if (!ParseRequestHead(std::string_view(buffer).substr(0, headEnd), request)) {
-            response = {400, ""};
-        } else if (request.contentLength > limits_.maxBodyBytes) {
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, connection] : connections_)
+        ids.push_back(id);
+    for (std::uint64_t id : ids)
+        Close(id);
+}
+
+void CHttpServer::AcceptAll()
+{
+    for (;;) {
+        sockaddr_storage address{};
+        socklen_t size = sizeof address;
+        int socket = accept4(listener_, reinterpret_cast<sockaddr*>(&address), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if ((errno == EMFILE || errno == ENFILE) && spare_ >= 0) {
+                // Out of descriptors: the spare one makes room to take the connection and say so.
+                close(spare_);
+                socket = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (socket >= 0) {
+                    (void)!send(socket, FullReply.data(), FullReply.size(), MSG_NOSIGNAL);
+                    close(socket);
+                }
+                spare_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+                if (socket >= 0 && spare_ >= 0)
+                    continue;
+            }
+            return;
+        }
+        std::string peer = PeerText(address);
+        bool full = admitted_ >= maxConnections_;
+        {
+            std::lock_guard lock(mutex_);
+            auto share = perAddress_.find(peer);
+            full = full || (share != perAddress_.end() && share->second >= limits_.maxConnectionsPerAddress);
+        }
+        if (full)
+            Refuse(socket);
+        else
+            Admit(socket, peer);
+    }
+}
+
+void CHttpServer::Refuse(int socket)
+{
+    if (refusing_ >= MaxRefusing) {
+        (void)!send(socket, FullReply.data(), FullReply.size(), MSG_NOSIGNAL);
+        close(socket);
+        return;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->id = ++nextId_;
+    connection->socket = socket;
+    connection->admitted = false;
+    connection->started = Clock::now();
+    Connection& refused = *connection;
+    connections_.emplace(refused.id, std::move(connection));
+    ++refusing_;
+    Answer(refused, {503, ""});
+}
+
+void CHttpServer::Admit(int socket, const std::string& peer)
+{
+    auto connection = std::make_unique<Connection>();
+    connection->id = ++nextId_;
+    connection->socket = socket;
+    connection->peer = peer;
+    connection->admitted = true;
+    connection->started = connection->lastRead = Clock::now();
+    Connection& admitted = *connection;
+    connections_.emplace(admitted.id, std::move(connection));
+    ++admitted_;
+    {
+        std::lock_guard lock(mutex_);
+        ++perAddress_[peer];
+        shared_.insert(admitted.id);
+    }
+    Watch(admitted, EPOLLIN);
+    // The request has often come with the connection: no need to wait for the next round.
+    Read(admitted);
+}
+
+void CHttpServer::Watch(Connection& connection, std::uint32_t events)
+{
+    epoll_event event{events, {.u64 = connection.id}};
+    if (events == 0) {
+        if (connection.watched)
+            epoll_ctl(epoll_, EPOLL_CTL_DEL, connection.socket, nullptr);
+        connection.watched = false;
+        return;
+    }
+    epoll_ctl(epoll_, connection.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, connection.socket, &event);
+    connection.watched = true;
+}
+
+void CHttpServer::Read(Connection& connection)
+{
+    char chunk[16384];
+    for (;;) {
+        std::size_t room = sizeof chunk;
+        if (connection.phase == Phase::Head)
+            room = limits_.maxHeadBytes + 4 - connection.head.size();
+        else if (connection.phase == Phase::Body)
+            room = connection.request.contentLength - connection.request.body.size();
+        else if (connection.phase != Phase::Draining)
+            return;
+        ssize_t got = recv(connection.socket, chunk, std::min(room, sizeof chunk), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (got <= 0) {
+            // The end of the stream, or a reset: nobody is left to answer.
+            Close(connection.id);
+            return;
+        }
+        const auto bytes = static_cast<std::size_t>(got);
+        connection.lastRead = Clock::now();
+        switch (connection.phase) {
+        case Phase::Draining:
+            connection.drained += bytes;
+            if (connection.drained > limits_.maxBodyBytes) {
+                Close(connection.id);
+                return;
+            }
+            break;
+        case Phase::Head:
+        case Phase::Body: {
+            if (connection.phase == Phase::Head)
+                connection.head.append(chunk, bytes);
+            else
+                connection.request.body.append(chunk, bytes);
+            // An answer may have closed the connection already.
+            const std::uint64_t id = connection.id;
+            RequestRead(connection);
+            auto still = connections_.find(id);
+            if (still == connections_.end() ||
+                (still->second->phase != Phase::Head && still->second->phase != Phase::Body))
+                return;
+            break;
+        }
+        default:
+            return;
+        }
+    }
+}
+
+// Moves a connection on once its head, and then its body, are whole.
+void CHttpServer::RequestRead(Connection& connection)
+{
+    if (connection.phase == Phase::Head) {
+        // Each search starts just before the new bytes, so that a head sent a byte at a time costs no more.
+        std::size_t headEnd = connection.head.find("\r\n\r\n", connection.searched);
+        if (headEnd == std::string::npos) {
+            connection.searched = connection.head.size() < 3 ? 0 : connection.head.size() - 3;
+            if (connection.head.size() > limits_.maxHeadBytes)
+                Answer(connection, {431, ""});
+            return;
+        }
+        CRequest& request = connection.request;
+        if (!ParseRequestHead(std::string_view(connection.head).substr(0, headEnd), request)) {
+            Answer(connection, {400, ""});
+            return;
+        }
+        request.peer = connection.peer;
+        if (request.contentLength > limits_.maxBodyBytes)
             request.tooLarge = true;
-        } else {
-            request.body = buffer.substr(headEnd + 4, request.contentLength);
-            while (request.body.size() < request.contentLength && answer)
-                answer = ReceiveSome(socket, request.body, request.contentLength - request.body.size(), deadline,
-                                     limits_.readTimeout);
-        }
-        if (answer && response.status == 200)
-            response = handler_(request);
+        else
+            request.body = connection.head.substr(headEnd + 4, request.contentLength);
+        connection.head.clear();
+        connection.head.shrink_to_fit();
+        connection.phase = Phase::Body;
     }
-    if (answer) {
-        char head[160];
-        std::snprintf(head, sizeof head, "HTTP/1.1 %d %s\r\nContent-Type: text/plain\r\nContent-Length: %zu\r\n"
-                                         "Connection: close\r\n\r\n",
-                      response.status, Reason(response.status), response.body.size());
-        if (SendAll(socket, head + response.body, deadline, limits_.readTimeout)) {
-            // A body left unread would make the close a reset that can overtake the answer:
-            // let the client see the end first, then drop what it still sends, for a moment.
-            shutdown(socket, SHUT_WR);
-            std::string drained;
-            const auto linger = std::min(deadline, Clock::now() + std::chrono::seconds(1));
-            while (drained.size() < limits_.maxBodyBytes && ReceiveSome(socket, drained, limits_.maxBodyBytes, linger,
-                                                                        limits_.readTimeout))
-                ;
-        }
+    if (!connection.request.tooLarge && connection.request.body.size() < connection.request.contentLength)
+        return;
+    // Whole: to the workers, and no more watching until the answer.
+    connection.phase = Phase::Handling;
+    Watch(connection, 0);
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({connection.id, connection.socket, std::move(connection.request)});
     }
+    work_.notify_one();
+}
+
+void CHttpServer::Answer(Connection& connection, const CResponse& response)
+{
+    Send(connection, ResponseBytes(response));
+}
+
+void CHttpServer::Send(Connection& connection, std::string bytes)
+{
+    connection.out = std::move(bytes);
+    connection.sent = 0;
+    Unshare(connection.id, connection.peer);
+    connection.phase = Phase::Writing;
+    connection.until = Clock::now() + limits_.readTimeout;
+    Write(connection);
+}
+
+void CHttpServer::Write(Connection& connection)
+{
+    while (connection.sent < connection.out.size()) {
+        ssize_t n = send(connection.socket, connection.out.data() + connection.sent,
+                         connection.out.size() - connection.sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            Watch(connection, EPOLLOUT);
+            return;
+        }
+        if (n <= 0) {
+            Close(connection.id);
+            return;
+        }
+        connection.sent += static_cast<std::size_t>(n);
+    }
+    // A body left unread would make the close a reset that can overtake the answer:
+    // let the client see the end first, then drop what it still sends, for a moment.
+    shutdown(connection.socket, SHUT_WR);
+    Drain(connection);
+}
+
+void CHttpServer::Drain(Connection& connection)
+{
+    connection.out.clear();
+    connection.phase = Phase::Draining;
+    connection.until = Clock::now() + DrainTime;
+    Watch(connection, EPOLLIN);
+}
+
+void CHttpServer::Expire()
+{
+    const auto now = Clock::now();
+    const auto headDeadline = std::min(limits_.headDeadline, limits_.connectionDeadline);
+    std::vector<std::uint64_t> ended;
+    for (const auto& [id, connection] : connections_) {
+        bool late = false;
+        switch (connection->phase) {
+        case Phase::Head:
+            late = now - connection->started > headDeadline || now - connection->lastRead > limits_.readTimeout;
+            break;
+        case Phase::Body:
+            late = now - connection->started > limits_.connectionDeadline ||
+                   now - connection->lastRead > limits_.readTimeout;
+            break;
+        case Phase::Handling:
+            break;
+        case Phase::Writing:
+        case Phase::Draining:
+            late = now > connection->until;
+            break;
+        }
+        if (late)
+            ended.push_back(id);
+    }
+    for (std::uint64_t id : ended)
+        Close(id);
+}
+
+void CHttpServer::Unshare(std::uint64_t id, const std::string& peer)
+{
     std::lock_guard lock(mutex_);
-    close(socket);
-    connection.socket = -1;
-    connection.done = true;
+    if (!shared_.erase(id))
+        return;
+    auto share = perAddress_.find(peer);
+    if (share != perAddress_.end() && --share->second <= 0)
+        perAddress_.erase(share);
+}
+
+void CHttpServer::Close(std::uint64_t id)
+{
+    auto found = connections_.find(id);
+    if (found == connections_.end())
+        return;
+    Connection& connection = *found->second;
+    Watch(connection, 0);
+    close(connection.socket);
+    if (connection.admitted) {
+        --admitted_;
+        Unshare(connection.id, connection.peer);
+    } else {
+        --refusing_;
+    }
+    connections_.erase(found);
+}
+
+void CHttpServer::Work()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            work_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_)
+                return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        CResponse response;
+        try {
+            response = handler_(job.request);
+        } catch (...) {
+            response = {500, ""};
+        }
+        // Sent from here, the reply does not wait for the loop: the socket stays open until
+        // the loop hears of it below, and the loop outlives the workers.
+        std::string bytes = ResponseBytes(response);
+        // Answered: the peer may open its next connection before the loop hears of this one.
+        Unshare(job.id, job.request.peer);
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t n = send(job.socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            sent += static_cast<std::size_t>(n);
+        }
+        const bool whole = sent == bytes.size();
+        if (whole)
+            shutdown(job.socket, SHUT_WR);
+        {
+            std::lock_guard lock(mutex_);
+            done_.push_back({job.id, whole ? std::string() : bytes.substr(sent), whole});
+        }
+        std::uint64_t one = 1;
+        (void)!write(wake_, &one, sizeof one);
+    }
 }
 
 } // namespace RankingServer

@@ -1,16 +1,24 @@
 #pragma once
-// The ranking server's HTTP/1.1: one request per connection, each connection on a thread
-// of its own up to a cap, every read bounded by a timeout and the whole connection by a
-// deadline, the head and the body by sizes, so that slow, silent or huge requests cannot
-// hold the server or its memory.
+// The ranking server's HTTP/1.1: one request per connection. One thread waits on every
+// connection at once (epoll) and reads heads and bodies as they come, so an idle or slow
+// connection costs a socket and no thread; whole requests go to a small pool of workers.
+// Each peer address has a bounded share of the connections, a head must arrive within a
+// deadline of its own, every read within a timeout and the whole exchange within another,
+// and a server that is full answers 503 at once, so that one peer cannot lock out the rest.
 #include <cstddef>
+#include <cstdint>
+#include <condition_variable>
+#include <deque>
 #include <functional>
-#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace RankingServer {
 
@@ -24,6 +32,8 @@ struct CRequest {
     // The body was longer than the limit and was not read.
     bool tooLarge = false;
     std::string body;
+    // The peer's address, as text.
+    std::string peer;
 };
 
 struct CResponse {
@@ -33,20 +43,28 @@ struct CResponse {
 
 // Parses a request head: the request line and the header lines, each ending in CRLF,
 // without the blank line that ends the head. False when it is not an HTTP/1.x request
-// this server can read (a chunked body included).
+// this server can read (a chunked body, or two lengths, included).
 bool ParseRequestHead(std::string_view head, CRequest& request);
 
 struct CHttpLimits {
     std::size_t maxHeadBytes = 8192;
     std::size_t maxBodyBytes = 64 * 1024;
-    int maxConnections = 256;
+    // Open connections of all peers, and those of one peer address not yet answered; beyond either, 503.
+    int maxConnections = 2048;
+    int maxConnectionsPerAddress = 64;
+    // Threads that run the handler.
+    int workers = 32;
+    // Longest wait for the next byte of a request.
     std::chrono::milliseconds readTimeout = std::chrono::seconds(5);
+    // The head must be whole within this of the connection's start.
+    std::chrono::milliseconds headDeadline = std::chrono::seconds(10);
+    // The whole exchange, reply included.
     std::chrono::milliseconds connectionDeadline = std::chrono::seconds(30);
 };
 
 class CHttpServer {
 public:
-    // Called on the connection's thread for each request read whole (or refused as too large).
+    // Called on a worker thread for each request read whole (or refused as too large).
     using Handler = std::function<CResponse(const CRequest&)>;
 
     CHttpServer(CHttpLimits limits, Handler handler);
@@ -56,29 +74,68 @@ public:
 
     // Listens on host at port (0: chosen by the system) on a thread of its own; the port, or -1.
     int Start(const std::string& host, int port);
-    // Stops accepting, shuts every open connection and waits for their threads.
+    // Stops accepting, closes every open connection and waits for the threads.
     void Stop();
 
 private:
-    struct Connection {
+    struct Connection;
+    struct Job {
+        std::uint64_t id;
         int socket;
-        bool done = false;
-        std::thread thread;
+        CRequest request;
+    };
+    // The worker sends the reply itself; what the socket would not take yet is left to the loop.
+    struct Done {
+        std::uint64_t id;
+        std::string unsent;
+        bool whole;
     };
 
-    void Accept();
-    void Serve(Connection& connection);
-    void Reap(bool all);
+    void Loop();
+    void AcceptAll();
+    void Refuse(int socket);
+    void Admit(int socket, const std::string& peer);
+    void Read(Connection& connection);
+    void RequestRead(Connection& connection);
+    void Answer(Connection& connection, const CResponse& response);
+    void Send(Connection& connection, std::string bytes);
+    void Write(Connection& connection);
+    void Drain(Connection& connection);
+    // The connection leaves its peer's share: it is answered, or closed.
+    void Unshare(std::uint64_t id, const std::string& peer);
+    void Close(std::uint64_t id);
+    void Watch(Connection& connection, std::uint32_t events);
+    void Expire();
+    void Work();
 
     const CHttpLimits limits_;
     const Handler handler_;
     int listener_ = -1;
-    // Written to wake the accepting thread for a stop.
-    int wake_[2] = {-1, -1};
-    std::thread acceptor_;
+    int epoll_ = -1;
+    // Wakes the loop for a stop or for finished work.
+    int wake_ = -1;
+    // Kept open so that, out of descriptors, a connection can still be taken and told 503.
+    int spare_ = -1;
+    std::thread loop_;
+    std::vector<std::thread> workers_;
+
+    // Owned by the loop's thread.
+    std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
+    int maxConnections_ = 0;
+    int admitted_ = 0;
+    int refusing_ = 0;
+    std::uint64_t nextId_ = 1;
+
     std::mutex mutex_;
+    std::condition_variable work_;
+    // Workers end first, then the loop.
     bool stopping_ = false;
-    std::list<Connection> connections_;
+    bool ending_ = false;
+    std::deque<Job> jobs_;
+    std::vector<Done> done_;
+    // Connections not yet answered, by peer address, and their ids.
+    std::unordered_map<std::string, int> perAddress_;
+    std::unordered_set<std::uint64_t> shared_;
 };
 
 } // namespace RankingServer

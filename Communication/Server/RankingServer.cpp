@@ -60,19 +60,43 @@ std::string Reply(int status, const std::string& name, const std::string& value)
     return "status=" + std::to_string(status) + "&" + name + "=" + UrlEncode(value);
 }
 
-// What the on-screen keyboard can type: up to ten characters, none of them a control.
+// The characters of the on-screen keyboard: every printable ASCII character, and the kana of
+// its four columns (code page 932 pairs, as the keyboard's rows spell them).
+bool IsKeyboardKana(unsigned code)
+{
+    static const std::set<unsigned> kana = [] {
+        const char* const rows[] = {
+            "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん",
+            "ぁぃぅぇぉがぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽゃゅょっー",
+            "アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲン",
+            "ァィゥェォガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポャュョッーヴ",
+        };
+        std::set<unsigned> codes;
+        for (const char* row : rows)
+            for (std::size_t i = 0; row[i] && row[i + 1]; i += 2)
+                codes.insert(static_cast<unsigned char>(row[i]) * 256u + static_cast<unsigned char>(row[i + 1]));
+        return codes;
+    }();
+    return kana.count(code) != 0;
+}
+
+// What the on-screen keyboard can type: up to ten of its characters, not only blanks.
 bool IsUserName(const std::string& name)
 {
     constexpr int MaxCharacters = 10;
     int characters = 0;
-    bool printable = true;
+    bool typeable = true;
+    bool blank = true;
     Win32::ForEachCp932Char(name, [&](std::size_t pos, std::size_t length) {
-        auto byte = static_cast<unsigned char>(name[pos]);
+        auto lead = static_cast<unsigned char>(name[pos]);
         ++characters;
-        if (length == 1 && !(byte >= 0x20 && byte < 0x7F) && !(byte >= 0xA1 && byte <= 0xDF))
-            printable = false;
+        if (length == 1)
+            typeable = typeable && lead >= 0x20 && lead < 0x7F;
+        else
+            typeable = typeable && IsKeyboardKana(lead * 256u + static_cast<unsigned char>(name[pos + 1]));
+        blank = blank && length == 1 && lead == ' ';
     });
-    return characters > 0 && characters <= MaxCharacters && printable;
+    return characters > 0 && characters <= MaxCharacters && typeable && !blank;
 }
 
 std::int64_t Now()
@@ -105,11 +129,22 @@ bool ParseForm(const std::string& text, std::map<std::string, std::string>& pair
     }
 }
 
-bool DecryptRecord(const std::string& privateKeyPem, const std::string& blob, std::string& form)
+namespace {
+
+EVP_PKEY* ReadPrivateKey(const std::string& privateKeyPem)
 {
     BIO* bio = BIO_new_mem_buf(privateKeyPem.data(), static_cast<int>(privateKeyPem.size()));
     EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
     BIO_free(bio);
+    return key;
+}
+
+} // namespace
+
+bool DecryptRecord(const void* privateKey, const std::string& blob, std::string& form, std::string& sessionKey)
+{
+    // Only the key is shared between threads; each decryption has a context of its own.
+    auto* key = const_cast<EVP_PKEY*>(static_cast<const EVP_PKEY*>(privateKey));
     if (!key)
         return false;
     bool ok = false;
@@ -118,27 +153,38 @@ bool DecryptRecord(const std::string& privateKeyPem, const std::string& blob, st
     if (context && blob.size() >= blockSize && EVP_PKEY_decrypt_init(context) > 0 &&
         EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_OAEP_PADDING) > 0) {
         const auto* block = reinterpret_cast<const unsigned char*>(blob.data() + blob.size() - blockSize);
-        unsigned char sessionKey[512];
-        std::size_t keyLength = sizeof sessionKey;
-        if (EVP_PKEY_decrypt(context, sessionKey, &keyLength, block, blockSize) > 0 && keyLength == 16) {
-            form = Rc4Encrypt(std::string(reinterpret_cast<char*>(sessionKey), keyLength),
-                              blob.substr(0, blob.size() - blockSize));
+        unsigned char keyBytes[512];
+        std::size_t keyLength = sizeof keyBytes;
+        if (EVP_PKEY_decrypt(context, keyBytes, &keyLength, block, blockSize) > 0 && keyLength == 16) {
+            sessionKey.assign(reinterpret_cast<char*>(keyBytes), keyLength);
+            form = Rc4Encrypt(sessionKey, blob.substr(0, blob.size() - blockSize));
             ok = true;
         }
     }
     EVP_PKEY_CTX_free(context);
+    return ok;
+}
+
+bool DecryptRecord(const std::string& privateKeyPem, const std::string& blob, std::string& form)
+{
+    EVP_PKEY* key = ReadPrivateKey(privateKeyPem);
+    std::string sessionKey;
+    bool ok = DecryptRecord(key, blob, form, sessionKey);
     EVP_PKEY_free(key);
     return ok;
 }
 
 struct CRankingServer::Impl {
     explicit Impl(CServerSettings given)
-        : settings(std::move(given)), board(settings.databasePath), rules(std::move(settings.rules)),
+        : settings(std::move(given)), privateKey(ReadPrivateKey(settings.privateKeyPem), &EVP_PKEY_free),
+          board(settings.databasePath), rules(std::move(settings.rules)),
           http(settings.limits, [this](const CRequest& request) { return Handle(request); })
     {
     }
 
     CServerSettings settings;
+    // Read once: parsing it cost more than the decryption itself.
+    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> privateKey;
     CBoard board;
 
     mutable std::mutex mutex;
@@ -162,7 +208,7 @@ struct CRankingServer::Impl {
         if (request.tooLarge)
             return {413, ""};
         if (request.method == "GET" && request.path == directory + "start_session.cgi")
-            return Admit("start_session.cgi", [this] { return StartSession(); });
+            return Admit("start_session.cgi", [this, &request] { return StartSession(request.peer); });
         return {404, ""};
     }
 
@@ -181,7 +227,7 @@ struct CRankingServer::Impl {
         return {200, answer()};
     }
 
-    std::string StartSession()
+    std::string StartSession(const std::string& peer)
     {
         unsigned char bytes[8];
         if (RAND_bytes(bytes, sizeof bytes) != 1)
@@ -190,7 +236,8 @@ struct CRankingServer::Impl {
         for (std::size_t i = 0; i < sizeof bytes; ++i)
             std::snprintf(id + 2 * i, 3, "%02x", bytes[i]);
         try {
-            if (!board.OpenSession(id, Now(), settings.sessionLifetime.count(), settings.maxOpenSessions))
+            if (board.OpenSession(id, peer, Now(), settings.sessionLifetime.count(), settings.maxOpenSessions,
+                                  settings.maxOpenSessionsPerAddress) != CBoard::Opened::Yes)
                 return Reply(InternalError, "message", "too many open sessions");
         } catch (const std::exception&) {
             return Reply(InternalError, "message", "the board cannot be written");
@@ -211,7 +258,7 @@ struct CRankingServer::Impl {
             return {BadConfiguration, "the data differs from the server's"};
         if (!IsUserName(fields["username"]))
             return {BadRequest, "bad user name"};
-        record = {std::stoi(fields["course"]), std::stoi(fields["bike"]), 0, fields["username"]};
+        record = {std::stoi(fields["course"]), std::stoi(fields["bike"]), 0, fields["username"], {}};
         const CCourseRule& course = rules.courses.at(record.course);
         if (!IsDecimal(fields["time"]))
             return {BadRequest, "bad time"};
@@ -227,8 +274,8 @@ struct CRankingServer::Impl {
         std::map<std::string, std::string> bodyPairs;
         if (body.rfind("data=", 0) != 0 || !ParseForm(body, bodyPairs) || bodyPairs.size() != 1)
             return Reply(BadRequest, "message", "the body is not one data field");
-        std::string form;
-        if (!DecryptRecord(settings.privateKeyPem, bodyPairs["data"], form))
+        std::string form, sessionKey;
+        if (!DecryptRecord(privateKey.get(), bodyPairs["data"], form, sessionKey))
             return Reply(BadRequest, "message", "the record cannot be decrypted");
         std::map<std::string, std::string> fields;
         if (!ParseForm(form, fields))
@@ -249,6 +296,7 @@ struct CRankingServer::Impl {
 
         CRecord record;
         auto [code, message] = Check(fields, digests, record);
+        record.key = sessionKey;
         CBoard::Outcome outcome;
         try {
             // A refused record spends its session all the same.
@@ -269,6 +317,9 @@ struct CRankingServer::Impl {
         }
         if (code != Success)
             return Reply(code, "message", message);
+        // A captured record moved into a new session carries the key it was first sent under.
+        if (outcome.replayed)
+            return Reply(BadSession, "message", "replayed record");
         return Reply(Success, "rank", std::to_string(outcome.rank));
     }
 };
@@ -287,6 +338,11 @@ void CRankingServer::Stop()
     }
     impl_->released.notify_all();
     impl_->http.Stop();
+    try {
+        impl_->board.KeepSessions();
+    } catch (const std::exception&) {
+        // Their players get an error and send again.
+    }
 }
 
 void CRankingServer::SetRules(CGameRules rules)

@@ -27,6 +27,8 @@ enum ServerCode {
 // Decrypts a record blob (RC4 cipher followed by the RSA-OAEP block of its key).
 // Returns false when the key or the blob cannot be read.
 bool DecryptRecord(const std::string& privateKeyPem, const std::string& blob, std::string& form);
+// The same with a key read once (an EVP_PKEY); also gives the record's session key.
+bool DecryptRecord(const void* privateKey, const std::string& blob, std::string& form, std::string& sessionKey);
 // Splits "name=value&..." into decoded pairs; false on a piece without exactly one "=" or a bad escape.
 bool ParseForm(const std::string& text, std::map<std::string, std::string>& pairs);
 
@@ -37,6 +39,8 @@ struct CServerSettings {
     std::string directory = "/cgi-bin/pavek_ranking/";
     std::chrono::milliseconds sessionLifetime = std::chrono::minutes(10);
     int maxOpenSessions = 10000;
+    // One peer address's share of them: a flood from one peer leaves the rest to the others.
+    int maxOpenSessionsPerAddress = 64;
     // The body limit is far above the largest real record (the digests of a whole data tree).
     CHttpLimits limits;
 };
@@ -52,6 +56,7 @@ public:
     // Listens on host at port (0: chosen by the system) on a thread of its own; returns the port, or -1.
     int Start(const std::string& host, int port);
     // Stops listening and closes every connection; returns when the threads have ended.
+    // The open sessions are kept in the database for the next start.
     void Stop();
 
     // Replaces the data the records are checked against.

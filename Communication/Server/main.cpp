@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <pthread.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -65,6 +66,13 @@ int main(int argc, char** argv)
     if (!dataPath.has_filename())
         dataPath = dataPath.parent_path();
     settings.databasePath = database.empty() ? (dataPath.parent_path() / "ranking.sqlite").string() : database;
+
+    // Every connection is a descriptor: take all the system allows this process, not the default share.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     // The server's threads inherit the mask, so that only sigwait below receives these.
     sigset_t stopSignals;

@@ -123,6 +123,8 @@ public:
         curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+        // A server that redirects in a circle would otherwise be asked again and again.
+        curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, MaxRedirects);
         curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CBinding::Receive);
@@ -213,6 +215,7 @@ private:
     // A hostile or broken server cannot make the program hold more than this: the replies the
     // game asks for are a few hundred bytes. Refusing the piece makes curl fail the transfer.
     static constexpr std::size_t MaxReply = std::size_t{1} << 20;
+    static constexpr long MaxRedirects = 5;
 
     static std::size_t Receive(char* data, std::size_t size, std::size_t count, void* self)
     {

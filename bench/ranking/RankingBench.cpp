@@ -1,11 +1,38 @@
-// Parses server replies of growing size: the time per byte stays flat when the parse is
-// linear. The ratio is the per-byte time of a 1 MB reply over that of a 4 KB one.
+// The ranking: the client's reply parse, and the server under load and under attack.
+//
+// Parse: the time per byte stays flat when the parse is linear; the ratio is the per-byte
+// time of a 1 MB reply over that of a 4 KB one.
+// Server: uploads per second at 1, 10 and 50 clients against plain SQLite single-row inserts
+// with the same durability on the same disk, measured in the same run; the time of one upload
+// on boards of 0, 100k and 1M records; and how many honest uploads are served while one peer
+// attacks (slow heads, idle connections, a thousand clients at once, a session flood).
 #include "Communication/CommunicatorImpl.h"
+#include "Communication/ParameterList.h"
+#include "Communication/RankingDefaults.h"
+#include "Communication/RecordForm.h"
+#include "Communication/Server/Board.h"
+#include "Communication/Server/RankingServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <time.h>
+#include <vector>
 
 namespace {
 
@@ -34,6 +61,320 @@ double PerByte(std::size_t size)
     return best / static_cast<double>(reply.size());
 }
 
+// ---- The server side --------------------------------------------------------------------
+
+const std::string SessionPath = std::string(DefaultRankingDirectory) + "start_session.cgi";
+const std::string RecordPath = std::string(DefaultRankingDirectory) + "send_record.cgi";
+const char* const Digest = "0123456789abcdef0123456789abcdef";
+
+// A loopback address of its own for peer n: real players come from many addresses.
+std::string PeerAddress(int n) { return "127.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1); }
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Scratch {
+public:
+    Scratch()
+    {
+        // Beside the build, on the disk the board would live on.
+        std::filesystem::path base = std::filesystem::current_path() / "build" / "bench-ranking";
+        std::filesystem::create_directories(base);
+        std::string pattern = (base / "run-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : base.string();
+    }
+    ~Scratch() { std::filesystem::remove_all(path_); }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+RankingServer::CServerSettings Settings(const std::string& database)
+{
+    RankingServer::CServerSettings settings;
+    settings.privateKeyPem = ReadFile(PAVEK_SOURCE_DIR "/tests/Communication/fixtures/ranking-test-private.pem");
+    settings.rules.courses[3] = {500.0, 300000};
+    settings.rules.bikeTopSpeeds[2] = 60;
+    settings.rules.digests["Course_Course03.txt"] = Digest;
+    settings.databasePath = database;
+    settings.directory = DefaultRankingDirectory;
+    return settings;
+}
+
+// A socket from source to 127.0.0.1:port with send and receive timeouts, or -1.
+int Connect(const std::string& source, int port, int timeoutMs)
+{
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return -1;
+    timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(socket, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+std::string Exchange(const std::string& source, int port, const std::string& request, int timeoutMs = 5000)
+{
+    int socket = Connect(source, port, timeoutMs);
+    if (socket < 0)
+        return "";
+    std::string received;
+    for (std::size_t sent = 0; sent < request.size();) {
+        ssize_t n = send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += static_cast<std::size_t>(n);
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = recv(socket, buffer, sizeof buffer, 0)) > 0;)
+        received.append(buffer, static_cast<std::size_t>(n));
+    close(socket);
+    std::size_t end = received.find("\r\n\r\n");
+    return received.rfind("HTTP/1.1 200", 0) == 0 && end != std::string::npos ? received.substr(end + 4) : "";
+}
+
+std::string Hashes()
+{
+    CParameterList digests;
+    digests.SetString("Course_Course03.txt", Digest);
+    return digests.Serialize();
+}
+
+// One upload as the game makes it: a session, then the record. True when it was ranked.
+bool Upload(const std::string& source, int port, int time, int timeoutMs = 5000)
+{
+    static const std::string hashes = Hashes();
+    std::string session = Communication::ParseReply(
+        Exchange(source, port, "GET " + SessionPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+                 timeoutMs))["session_id"];
+    if (session.empty())
+        return false;
+    CParameterList form;
+    form.SetInt("bike", 2);
+    form.SetInt("course", 3);
+    form.SetString("hashes", hashes);
+    form.SetString("session_id", session);
+    form.SetInt("time", time);
+    form.SetString("username", "ABC");
+    form.SetString("version", RecordVersion);
+    std::string body = MakeRecordBody(session, form.Serialize());
+    std::string reply = Exchange(source, port,
+                                 "POST " + RecordPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                 "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+                                 timeoutMs);
+    return !Communication::ParseReply(reply)["rank"].empty();
+}
+
+// Single-row inserts, each its own transaction, WAL with full syncs: what the board's disk gives.
+double PlainInsertsPerSecond(const std::string& path, double seconds)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS t(id INTEGER PRIMARY KEY, course INTEGER, time INTEGER, name BLOB)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t(course, time, name) VALUES(3, ?, 'ABC')", -1, &insert, nullptr);
+    int count = 0;
+    double start = Seconds();
+    while (Seconds() - start < seconds) {
+        sqlite3_bind_int(insert, 1, 40000 + count);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        ++count;
+    }
+    double rate = count / (Seconds() - start);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    return rate;
+}
+
+double UploadsPerSecond(const Scratch& scratch, int clients, double seconds)
+{
+    RankingServer::CRankingServer server(Settings(scratch.File("clients" + std::to_string(clients) + ".sqlite")));
+    int port = server.Start("127.0.0.1", 0);
+    std::atomic<int> done{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    double start = Seconds();
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&, i] {
+            for (int n = 0; !stop; ++n)
+                if (Upload(PeerAddress(i), port, 40000 + n % 1000))
+                    ++done;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    return done / (Seconds() - start);
+}
+
+// Microseconds of one upload (median of a run) on a board of `rows` records and spent sessions.
+double UploadMicroseconds(const Scratch& scratch, int rows)
+{
+    const std::string database = scratch.File("rows" + std::to_string(rows) + ".sqlite");
+    { RankingServer::CBoard made(database); }
+    sqlite3* db = nullptr;
+    sqlite3_open(database.c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* record = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO records(course, bike, time, username, received) VALUES(3, 2, ?, 'ABC', 0)", -1,
+                       &record, nullptr);
+    sqlite3_stmt* session = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO sessions(id, created, used) VALUES(?, ?, 1)", -1, &session, nullptr);
+    std::mt19937 random(rows);
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    for (int i = 0; i < rows; ++i) {
+        sqlite3_bind_int(record, 1, 30000 + static_cast<int>(random() % 270000));
+        sqlite3_step(record);
+        sqlite3_reset(record);
+        std::string id = "s" + std::to_string(i);
+        sqlite3_bind_text(session, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(session, 2, now);
+        sqlite3_step(session);
+        sqlite3_reset(session);
+    }
+    sqlite3_finalize(record);
+    sqlite3_finalize(session);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    RankingServer::CRankingServer server(Settings(database));
+    int port = server.Start("127.0.0.1", 0);
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i) {
+        double start = Seconds();
+        Upload("127.0.0.1", port, 299000 - i);
+        times.push_back(Seconds() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2] * 1e6;
+}
+
+// Honest uploads from their own addresses while the attack runs: how many were ranked.
+int HonestServed(int port, int total, int threads)
+{
+    std::atomic<int> served{0};
+    std::atomic<int> next{0};
+    std::vector<std::thread> honest;
+    for (int t = 0; t < threads; ++t)
+        honest.emplace_back([&] {
+            for (int n; (n = next++) < total;)
+                if (Upload(PeerAddress(n), port, 40000 + n, 5000))
+                    ++served;
+        });
+    for (std::thread& thread : honest)
+        thread.join();
+    return served;
+}
+
+void Report(const char* attack, int served, int total)
+{
+    std::printf("ranking: honest uploads served under attack (%s) = %d of %d\n", attack, served, total);
+    std::fflush(stdout);
+}
+
+// One peer holds connections that send a request head a byte every 5 s, or nothing at all.
+void HeldConnections(const Scratch& scratch, const char* name, int count, bool trickle, int total)
+{
+    RankingServer::CRankingServer server(Settings(scratch.File(std::string(name) + ".sqlite")));
+    int port = server.Start("127.0.0.1", 0);
+    std::vector<int> held;
+    for (int i = 0; i < count; ++i) {
+        int socket = Connect("127.0.0.2", port, 1000);
+        if (socket < 0)
+            continue;
+        if (trickle)
+            send(socket, "GET / HTTP/1.1\r\nX-Slow: ", 24, MSG_NOSIGNAL);
+        held.push_back(socket);
+    }
+    std::atomic<bool> done{false};
+    std::thread trickler([&] {
+        while (trickle && !done) {
+            for (int socket : held)
+                send(socket, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            for (int i = 0; i < 50 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    Report(name, HonestServed(port, total, 4), total);
+    done = true;
+    trickler.join();
+    for (int socket : held)
+        close(socket);
+}
+
+void ThousandAtOnce(const Scratch& scratch)
+{
+    RankingServer::CRankingServer server(Settings(scratch.File("thousand.sqlite")));
+    int port = server.Start("127.0.0.1", 0);
+    constexpr int Clients = 1000;
+    std::atomic<int> served{0};
+    std::atomic<int> waiting{Clients};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Clients; ++i)
+        threads.emplace_back([&, i] {
+            --waiting;
+            while (waiting > 0)
+                std::this_thread::yield();
+            if (Upload(PeerAddress(i), port, 40000 + i, 20000))
+                ++served;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    Report("1000 clients at once", served, Clients);
+}
+
+// One peer asks for sessions as fast as it can and keeps asking while the players upload.
+void SessionFlood(const Scratch& scratch)
+{
+    RankingServer::CServerSettings settings = Settings(scratch.File("flood.sqlite"));
+    // A tenth of the real cap, so that the flood fills it in seconds rather than a minute.
+    settings.maxOpenSessions = 1000;
+    RankingServer::CRankingServer server(settings);
+    int port = server.Start("127.0.0.1", 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> flood;
+    for (int t = 0; t < 8; ++t)
+        flood.emplace_back([&] {
+            while (!done) {
+                std::string reply = Exchange("127.0.0.2", port,
+                                             "GET " + SessionPath + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+                if (Communication::ParseReply(reply)["session_id"].empty())
+                    ++refused;
+            }
+        });
+    // Until the peer is refused: its share is full (or the whole server is).
+    for (int wait = 0; wait < 300 && refused == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Report("session flood", HonestServed(port, 30, 4), 30);
+    done = true;
+    for (std::thread& thread : flood)
+        thread.join();
+}
+
 } // namespace
 
 int main()
@@ -42,5 +383,28 @@ int main()
     double large = PerByte(1024 * 1024);
     std::printf("ranking: reply parse MB/s = %.1f\n", 1.0 / large / (1024.0 * 1024.0));
     std::printf("ranking: ratio = %.2f\n", large / small);
+    std::fflush(stdout);
+
+    Scratch scratch;
+    for (int clients : {1, 10, 50}) {
+        // The disk is shared: the anchor is measured on either side of the uploads, and averaged.
+        const std::string anchor = scratch.File("plain" + std::to_string(clients) + ".sqlite");
+        double before = PlainInsertsPerSecond(anchor, 1.0);
+        double uploads = UploadsPerSecond(scratch, clients, 3.0);
+        double plain = (before + PlainInsertsPerSecond(anchor, 1.0)) / 2;
+        std::printf("ranking: plain inserts per s = %.0f\n", plain);
+        std::printf("ranking: uploads per s at %d clients = %.0f\n", clients, uploads);
+        std::printf("ranking: upload ratio at %d clients = %.2f\n", clients, uploads / plain);
+        std::fflush(stdout);
+    }
+    for (int rows : {0, 100000, 1000000}) {
+        std::printf("ranking: upload_us at %s rows = %.0f\n",
+                    rows == 0 ? "0" : rows == 100000 ? "100k" : "1M", UploadMicroseconds(scratch, rows));
+        std::fflush(stdout);
+    }
+    HeldConnections(scratch, "300 slow connections", 300, true, 40);
+    HeldConnections(scratch, "400 idle connections", 400, false, 30);
+    ThousandAtOnce(scratch);
+    SessionFlood(scratch);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "Communication/CommunicatorImpl.h"
 #include "Communication/DigestList.h"
 #include "Communication/ParameterList.h"
+#include "RawHttp.h"
 #include "ServerFixture.h"
 #include "Storage/MemoryBlock.h"
 
@@ -179,7 +180,8 @@ TEST_F(Communicator, RepliesTheClientCannotUse)
         {"send_record.cgi", "status=0&rank=%2012x", "rank 12"},
         // Replies are a few hundred bytes: one far larger is refused unread, one just inside is read whole.
         {"send_record.cgi", "status=0&rank=3&x=" + std::string(MaxReplySize, 'x'), "server 1 "},
-        {"send_record.cgi", Repeated("a=1&", 1 << 20) + "status=0&rank=3", "server 1 "},
+        // Past what the binding takes, the transfer is cut: no reply at all, as for a broken line.
+        {"send_record.cgi", Repeated("a=1&", 1 << 20) + "status=0&rank=3", "http 0"},
         {"send_record.cgi", Filled("status=0&", "rank=4"), "rank 4"},
     };
     for (const auto& c : cases) {
@@ -211,6 +213,41 @@ TEST_F(Communicator, HttpErrors)
     client->Start("127.0.0.1:1", Directory(), Record(61000), &listener);
     EXPECT_TRUE(PumpUntil([&] { return !listener.heard.empty(); }));
     EXPECT_EQ(listener.heard, Heard{"http 0"});
+}
+
+TEST_F(Communicator, AReplyCutOnTheWayIsAFailedConnectionNotARank)
+{
+    // The line drops partway through the rank reply: fewer bytes than announced, or chunks that stop.
+    const std::string cuts[] = {
+        "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\nstatus=0&rank=1",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nf\r\nstatus=0&rank=1\r\n",
+    };
+    for (const std::string& cut : cuts) {
+        RawHttp::CScriptedPeer peer([&cut](const std::string& path) -> std::string {
+            if (path.find("start_session.cgi") != std::string::npos)
+                return "HTTP/1.1 200 OK\r\nContent-Length: 22\r\n\r\nstatus=0&session_id=ab";
+            return cut;
+        });
+        RecordingListener listener;
+        CSharedPtr<ICommunicator> client = CreateCommunicator();
+        client->Start(FormatString("127.0.0.1:%d", peer.Port()), Directory(), Record(61000), &listener);
+        EXPECT_TRUE(PumpUntil([&] { return !listener.heard.empty(); }));
+        EXPECT_EQ(listener.heard, Heard{"http 0"}) << cut;
+        EXPECT_EQ(peer.Requests(), 2);
+    }
+}
+
+TEST_F(Communicator, ARedirectingServerIsAskedOnlyAFewTimes)
+{
+    RawHttp::CScriptedPeer peer([](const std::string& path) {
+        return "HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\n\r\n";
+    });
+    RecordingListener listener;
+    CSharedPtr<ICommunicator> client = CreateCommunicator();
+    client->Start(FormatString("127.0.0.1:%d", peer.Port()), Directory(), Record(61000), &listener);
+    EXPECT_TRUE(PumpUntil([&] { return !listener.heard.empty(); }));
+    EXPECT_EQ(listener.heard, Heard{"http 0"});
+    EXPECT_LE(peer.Requests(), 6);
 }
 
 TEST_F(Communicator, AbortWhileTheServerHoldsTheRequestReportsNothing)

@@ -1,4 +1,5 @@
 #include "Communication/HttpRequest.h"
+#include "RawHttp.h"
 #include "ServerFixture.h"
 
 #include <algorithm>
@@ -63,6 +64,18 @@ TEST_F(HttpRequest, NonSuccessStatusesAndAClosedPortReachTheListener)
     std::vector<int> statuses{listener.responses[0].status, listener.responses[1].status};
     std::sort(statuses.begin(), statuses.end());
     EXPECT_EQ(statuses, (std::vector<int>{0, 404}));
+}
+
+TEST_F(HttpRequest, AReplyCutOnTheWayReachesTheListenerAsNoReply)
+{
+    RawHttp::CScriptedPeer peer(
+        [](const std::string&) { return "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nstatus=0&rank=1"; });
+    RecordingListener listener;
+    CHttpRequest request(FormatString("127.0.0.1:%d", peer.Port()), Directory(), "send_record.cgi", "data=%00",
+                         &listener);
+    ASSERT_TRUE(PumpUntil([&] { return !listener.responses.empty(); }));
+    EXPECT_EQ(listener.responses[0].status, 0);
+    EXPECT_EQ(listener.responses[0].body, "");
 }
 
 TEST_F(HttpRequest, AbortStopsWithStatusZeroOnce)

@@ -11,11 +11,12 @@ TEST(ParseRequestHead, ReadsTheRequestLineAndHeaders)
 {
     CRequest request;
     ASSERT_TRUE(ParseRequestHead("POST /cgi/send.cgi?x=1 HTTP/1.1\r\nHost: a\r\nContent-LENGTH:  42 \r\n"
-                                 "Expect:\r\ncontent-length: 7",
+                                 "Expect:\r\nhost: b",
                                  request));
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, "/cgi/send.cgi");
     EXPECT_EQ(request.contentLength, 42u);
+    // A repeated header keeps its first value.
     EXPECT_EQ(request.headers.at("host"), "a");
     EXPECT_EQ(request.headers.at("expect"), "");
 
@@ -44,6 +45,9 @@ TEST(ParseRequestHead, RefusesWhatItCannotRead)
         "POST / HTTP/1.1\r\nContent-Length:",
         "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999",
         "POST / HTTP/1.1\r\nTransfer-Encoding: chunked",
+        // Two lengths, equal or not: which one a proxy in front believed is unknown.
+        "POST / HTTP/1.1\r\nContent-Length: 42\r\ncontent-length: 7",
+        "POST / HTTP/1.1\r\nContent-Length: 7\r\nContent-Length: 7",
     };
     for (const char* head : heads) {
         CRequest request;

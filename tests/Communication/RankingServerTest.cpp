@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -113,6 +114,17 @@ TEST_F(RankingServerTest, ChecksTheRecordAgainstTheGameData)
         {"username", "A\nB", "3"},
         {"username", "A\x7F", "3"},
         {"username", "A\x83", "3"},
+        // Only what its keys type: printable ASCII and the kana of its four columns.
+        {"username", "A B~`{}|\\", "0"},
+        {"username", " A", "0"},
+        {"username", "\x82\xA0\x82\xF1\x83\x94\x81\x5B\x82\x9F", "0"}, // a n vu (long vowel) small a
+        {"username", "          ", "3"},
+        {"username", " ", "3"},
+        {"username", "\x85\x40", "3"},                                         // an unassigned pair
+        {"username", "\xF0\x40", "3"},                                         // a user-defined character
+        {"username", "\x88\x9F", "3"},                                         // a kanji: no key types it
+        {"username", "\x81\x40", "3"},                                         // the full-width blank
+        {"username", "\xB1", "3"},                                              // half-width katakana
     };
     for (const auto& c : cases) {
         Reply reply = Upload(c.name, c.value);
@@ -357,6 +369,177 @@ TEST_F(RankingServerTest, AConnectionEndsAtItsDeadline)
     }
     close(socket);
     EXPECT_TRUE(closed);
+}
+
+TEST_F(RankingServerTest, ACapturedRecordCannotBeReplayedInANewSession)
+{
+    // The RC4 stream lets a captured record take a new session id of the same length without
+    // its key; the RSA block, and so the key, stays the captured one.
+    std::string first = OpenSession();
+    std::string form = Form(first);
+    std::string blob = EncryptRecord(first, form);
+    EXPECT_EQ(Send("data=" + UrlEncode(blob))["rank"], "1");
+    auto moved = [&](const std::string& session) {
+        std::string copy = blob;
+        std::size_t at = form.find(first);
+        for (std::size_t i = 0; i < session.size(); ++i)
+            copy[at + i] = static_cast<char>(copy[at + i] ^ first[i] ^ session[i]);
+        return "data=" + UrlEncode(copy);
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string session = OpenSession();
+        ASSERT_EQ(session.size(), first.size());
+        Reply replayed = Send(moved(session));
+        EXPECT_EQ(replayed["status"], "4") << attempt;
+        EXPECT_EQ(replayed["message"], "replayed record");
+    }
+    // The board remembers the key across a restart.
+    server.Stop();
+    RankingServer::CServerSettings settings = Settings("board.sqlite");
+    settings.rules = TreeRules();
+    RankingServer::CRankingServer restarted(settings);
+    int restartedPort = restarted.Start("127.0.0.1", 0);
+    std::string session = OpenSession(restartedPort);
+    EXPECT_EQ(Send(moved(session), restartedPort)["message"], "replayed record");
+    EXPECT_EQ(restarted.Ranking(3).size(), 1u);
+}
+
+TEST_F(RankingServerTest, TwoLengthsAreRefused)
+{
+    std::string session = OpenSession();
+    std::string body = MakeRecordBody(session, Form(session));
+    std::string response = RawHttp::Exchange(
+        port, "POST " + RecordPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\nContent-Length: " +
+                  std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_EQ(response.rfind("HTTP/1.1 400", 0), 0u) << response.substr(0, 40);
+    EXPECT_TRUE(server.Ranking(3).empty());
+}
+
+// Threads of this process, from the kernel's count.
+int ThreadCount()
+{
+    FILE* file = std::fopen("/proc/self/status", "r");
+    char line[256];
+    int threads = -1;
+    while (file && std::fgets(line, sizeof line, file))
+        if (std::sscanf(line, "Threads: %d", &threads) == 1)
+            break;
+    if (file)
+        std::fclose(file);
+    return threads;
+}
+
+// Peer n's own loopback address: 127.0.1.1, 127.0.1.2, ...
+std::string Peer(int n) { return "127.0." + std::to_string(1 + n / 250) + "." + std::to_string(1 + n % 250); }
+
+TEST_F(RankingServerTest, IdleConnectionsCostNoThreadAndAPeersShareIsBounded)
+{
+    RankingServer::CServerSettings settings = Settings("shares.sqlite");
+    settings.rules = TreeRules();
+    settings.limits.maxConnectionsPerAddress = 8;
+    RankingServer::CRankingServer guarded(settings);
+    int guardedPort = guarded.Start("127.0.0.1", 0);
+    int before = ThreadCount();
+    // Thirty peers hold ten silent connections each: eight are kept, two told at once that it is full.
+    std::vector<int> idle;
+    int full = 0;
+    for (int peer = 0; peer < 30; ++peer) {
+        std::vector<int> own;
+        for (int i = 0; i < 10; ++i)
+            own.push_back(RawHttp::ConnectFrom(Peer(peer), guardedPort));
+        for (int i = 8; i < 10; ++i)
+            full += RawHttp::ReceiveFor(own[i], 2000).rfind("HTTP/1.1 503", 0) == 0;
+        idle.insert(idle.end(), own.begin(), own.end());
+    }
+    EXPECT_EQ(full, 60);
+    EXPECT_LT(ThreadCount(), before + 10);
+    // The player is served all the same.
+    EXPECT_EQ(Upload(nullptr, nullptr, guardedPort)["status"], "0");
+    for (int socket : idle)
+        close(socket);
+}
+
+TEST_F(RankingServerTest, AFullServerAnswers503AtOnce)
+{
+    RankingServer::CServerSettings settings = Settings("full.sqlite");
+    settings.limits.maxConnections = 4;
+    RankingServer::CRankingServer full(settings);
+    int fullPort = full.Start("127.0.0.1", 0);
+    std::vector<int> held;
+    for (int peer = 0; peer < 4; ++peer)
+        held.push_back(RawHttp::ConnectFrom(Peer(peer), fullPort));
+    // Wait until the server has taken the four, then a fifth is refused with a reply the client reads.
+    std::string reply;
+    for (int attempt = 0; attempt < 50 && reply.rfind("HTTP/1.1 503", 0) != 0; ++attempt)
+        reply = RawHttp::Get(fullPort, SessionPath);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << reply;
+    for (int socket : held)
+        close(socket);
+}
+
+TEST_F(RankingServerTest, AHeadMustArriveWithinItsDeadline)
+{
+    RankingServer::CServerSettings settings = Settings("head.sqlite");
+    settings.limits.readTimeout = std::chrono::seconds(120);
+    settings.limits.connectionDeadline = std::chrono::seconds(120);
+    settings.limits.headDeadline = std::chrono::milliseconds(300);
+    RankingServer::CRankingServer guarded(settings);
+    int guardedPort = guarded.Start("127.0.0.1", 0);
+    // A byte every 50 ms never lets a read time out; only the head's own deadline ends it.
+    int socket = RawHttp::Connect(guardedPort);
+    ASSERT_GE(socket, 0);
+    ASSERT_TRUE(RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nX-Slow: "));
+    bool closed = false;
+    for (int i = 0; i < 60 && !closed; ++i) {
+        closed = send(socket, "a", 1, MSG_NOSIGNAL) != 1;
+        char byte;
+        ssize_t n = recv(socket, &byte, 1, MSG_DONTWAIT);
+        closed = closed || n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    close(socket);
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(RankingServerTest, ManyPlayersAtOnceAreAllServed)
+{
+    // Three hundred players connect before any of them has sent a byte, then all ask at once.
+    constexpr int Players = 300;
+    std::vector<int> sockets;
+    for (int player = 0; player < Players; ++player) {
+        sockets.push_back(RawHttp::ConnectFrom(Peer(player), port));
+        ASSERT_GE(sockets.back(), 0);
+    }
+    const std::string request = "GET " + SessionPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (int socket : sockets)
+        RawHttp::SendAll(socket, request);
+    int served = 0;
+    for (int socket : sockets)
+        served += !Communication::ParseReply(RawHttp::Body(RawHttp::ReceiveAll(socket)))["session_id"].empty();
+    EXPECT_EQ(served, Players);
+}
+
+TEST_F(RankingServerTest, APeerFloodingSessionsLeavesTheOthersTheirs)
+{
+    RankingServer::CServerSettings settings = Settings("flood.sqlite");
+    settings.rules = TreeRules();
+    settings.maxOpenSessions = 20;
+    settings.maxOpenSessionsPerAddress = 5;
+    RankingServer::CRankingServer flooded(settings);
+    int floodedPort = flooded.Start("127.0.0.1", 0);
+    int opened = 0;
+    for (int i = 0; i < 30; ++i) {
+        int socket = RawHttp::ConnectFrom("127.0.0.2", floodedPort);
+        RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nHost: a\r\n\r\n");
+        Reply reply = Communication::ParseReply(RawHttp::Body(RawHttp::ReceiveAll(socket)));
+        opened += !reply["session_id"].empty();
+        if (reply["session_id"].empty()) {
+            EXPECT_EQ(reply["message"], "too many open sessions");
+        }
+    }
+    EXPECT_EQ(opened, 5);
+    for (int player = 0; player < 10; ++player)
+        EXPECT_EQ(Upload(nullptr, nullptr, floodedPort)["status"], "0") << player;
 }
 
 TEST_F(RankingServerTest, ASecondServerCannotShareThePort)

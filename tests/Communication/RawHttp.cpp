@@ -1,20 +1,31 @@
 #include "RawHttp.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 namespace RawHttp {
 
-int Connect(int port)
+int Connect(int port) { return ConnectFrom("127.0.0.1", port); }
+
+int ConnectFrom(const std::string& source, int port)
 {
     int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     if (socket < 0)
         return -1;
     timeval timeout{20, 0};
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    if (bind(socket, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+        close(socket);
+        return -1;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -47,6 +58,20 @@ std::string ReceiveAll(int socket)
     return received;
 }
 
+std::string ReceiveFor(int socket, int ms)
+{
+    std::string received;
+    pollfd readable{socket, POLLIN, 0};
+    char buffer[4096];
+    while (poll(&readable, 1, ms) > 0) {
+        ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    return received;
+}
+
 std::string Exchange(int port, const std::string& request)
 {
     int socket = Connect(port);
@@ -74,6 +99,87 @@ std::string Post(int port, const std::string& path, const std::string& body)
 {
     return Exchange(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
                               std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+CScriptedPeer::CScriptedPeer(std::function<std::string(const std::string& path)> answer) : answer_(std::move(answer))
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+        pipe2(stop_, O_CLOEXEC) != 0)
+        return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+}
+
+CScriptedPeer::~CScriptedPeer()
+{
+    if (thread_.joinable()) {
+        (void)!write(stop_[1], "x", 1);
+        thread_.join();
+    }
+    for (int descriptor : {listener_, stop_[0], stop_[1]})
+        if (descriptor >= 0)
+            close(descriptor);
+}
+
+namespace {
+
+// The next bytes the peer sends within ms milliseconds: "" at its end or after the wait.
+std::string ReceiveSome(int socket, int ms)
+{
+    pollfd readable{socket, POLLIN, 0};
+    char buffer[4096];
+    if (poll(&readable, 1, ms) <= 0)
+        return "";
+    ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
+}
+
+} // namespace
+
+void CScriptedPeer::Serve()
+{
+    for (;;) {
+        pollfd waits[2] = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+        if (poll(waits, 2, -1) < 0 || waits[1].revents)
+            return;
+        int socket = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0)
+            continue;
+        // The head, then as much body as it announces (the client sends it at once).
+        std::string request;
+        std::size_t headEnd;
+        while ((headEnd = request.find("\r\n\r\n")) == std::string::npos) {
+            std::string more = ReceiveSome(socket, 2000);
+            if (more.empty())
+                break;
+            request += more;
+        }
+        if (headEnd != std::string::npos) {
+            std::size_t length = 0;
+            std::size_t field = request.find("Content-Length: ");
+            if (field != std::string::npos && field < headEnd)
+                length = std::stoul(request.substr(field + 16));
+            while (request.size() < headEnd + 4 + length) {
+                std::string more = ReceiveSome(socket, 2000);
+                if (more.empty())
+                    break;
+                request += more;
+            }
+            std::size_t pathStart = request.find(' ') + 1;
+            std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
+            ++requests_;
+            SendAll(socket, answer_(path));
+        }
+        shutdown(socket, SHUT_WR);
+        ReceiveFor(socket, 200);
+        close(socket);
+    }
 }
 
 } // namespace RawHttp
