@@ -16,6 +16,8 @@ namespace {
 constexpr double BayWidth = static_cast<double>(3.5f);
 constexpr double BayTaperLength = 50.0;
 constexpr double RaisedHeight = 0.2;
+// Farther than any road reaches, and well inside an integer.
+constexpr double SurfaceReach = 1e9;
 
 double Sign(double value) { return value > 0.0 ? 1.0 : (value < 0.0 ? -1.0 : 0.0); }
 
@@ -131,13 +133,17 @@ void CRoad::AddSurfaceSections(const GameData::CCourseData& course)
 {
     const int lanes = section_.lanesPerSide;
     for (const auto& record : course.RoadSurfaces) {
-        if (record->Kind == 0 || std::abs(record->Lane) > lanes) {
+        // Compared without abs: the smallest integer has no positive twin.
+        if (record->Kind == 0 || record->Lane < -lanes || record->Lane > lanes) {
             continue;
         }
+        // Beyond any road a section covers it all; held there, its ends stay integers.
+        const double start = std::clamp(record->Start, -SurfaceReach, SurfaceReach);
+        const double end = std::clamp(record->End, -SurfaceReach, SurfaceReach);
         SSurfaceSection entry;
         if (record->Kind == 1) {
-            entry.start = static_cast<int>(std::floor(record->Start / 10.0)) * 10;
-            entry.end = static_cast<int>(std::ceil(record->End / 10.0)) * 10;
+            entry.start = static_cast<int>(std::floor(start / 10.0)) * 10;
+            entry.end = static_cast<int>(std::ceil(end / 10.0)) * 10;
             entry.value = 0.003;
             entry.secondValue = -0.5;
             entry.flag = 1;
@@ -145,8 +151,8 @@ void CRoad::AddSurfaceSections(const GameData::CCourseData& course)
             const float texture[4] = {0.5625f, 0.625f, 0.0f, 0.390625f};
             std::copy(texture, texture + 4, entry.texture);
         } else {
-            entry.start = static_cast<int>(record->Start);
-            entry.end = static_cast<int>(record->End);
+            entry.start = static_cast<int>(start);
+            entry.end = static_cast<int>(end);
         }
         surfaces_[static_cast<std::size_t>(record->Lane + lanes)].push_back(entry);
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -282,6 +283,45 @@ TEST(RoadTest, SurfaceSectionsAndTheRailroadCrossingSurface)
     value = 7;
     road.GetSurface(road.GetLaneCenter(-1), 300.0, slope, value, second);
     EXPECT_DOUBLE_EQ(value, 7.0);
+}
+
+TEST(RoadTest, DamagedSurfaceRecordsStayInsideTheLanesAndTheNumbers)
+{
+    // Lane numbers past either end (the smallest integer has no positive twin) are skipped;
+    // positions beyond any road are held to what an integer can carry, still covering the road.
+    struct Case {
+        int kind;
+        int lane;
+        double start;
+        double end;
+        bool kept;
+    };
+    const Case cases[] = {
+        {1, INT_MIN, 0.0, 100.0, false},
+        {1, INT_MAX, 0.0, 100.0, false},
+        {1, -4, 0.0, 100.0, false},
+        {2, INT_MIN + 1, 0.0, 100.0, false},
+        {1, -3, -1e300, 1e300, true},
+        {2, 3, -1e300, 1e300, true},
+        {1, 1, -HUGE_VAL, HUGE_VAL, true},
+    };
+    for (const Case& c : cases) {
+        CRoad road;
+        GameData::CCourseData course;
+        auto record = std::make_unique<GameData::CRoadSurfInfo>();
+        record->Kind = c.kind;
+        record->Lane = c.lane;
+        record->Start = c.start;
+        record->End = c.end;
+        course.RoadSurfaces.Add(std::move(record));
+        road.AddSurfaceSections(course);
+        for (int lane = -3; lane <= 3; ++lane) {
+            for (double y : {0.0, 5e5, 1e8}) {
+                bool expected = c.kept && lane == c.lane;
+                EXPECT_EQ(road.FindSurface(lane, y) != nullptr, expected) << c.lane << " " << lane << " " << y;
+            }
+        }
+    }
 }
 
 TEST(RoadTest, LanesSearchTheirBandThroughTheWorld)
