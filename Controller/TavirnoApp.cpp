@@ -4,6 +4,24 @@
 #include "Platform/MFC/Exception.h"
 #include "Platform/Win32/Kernel.h"
 
+#include <cstdio>
+#include <new>
+
+namespace {
+
+// Memory ran out: told as the class library tells its own failures, not left to end the
+// program with an abort.
+class COutOfMemory : public CException {
+public:
+    bool GetErrorMessage(char* buffer, unsigned size) const override
+    {
+        std::snprintf(buffer, size, "%s", "メモリが不足しています");
+        return true;
+    }
+};
+
+} // namespace
+
 // The wide tick count: a 32-bit count wraps after 49.7 days and would turn the clock back.
 double GetSeconds() { return static_cast<double>(Win32::GetTickCount64()) * 0.001; }
 
@@ -24,6 +42,11 @@ bool CTavirnoApp::InitInstance()
         delete window;
         Controller::ReportFailure(e);
         e->Delete();
+        return false;
+    } catch (const std::bad_alloc&) {
+        delete window;
+        COutOfMemory failure;
+        Controller::ReportFailure(&failure);
         return false;
     }
     mainWindow_ = window;
@@ -80,6 +103,11 @@ bool CTavirnoApp::OnIdle(long)
         SetExitCode(1);
         mainWindow_->CloseOnException(e);
         e->Delete();
+        return false;
+    } catch (const std::bad_alloc&) {
+        SetExitCode(1);
+        COutOfMemory failure;
+        mainWindow_->CloseOnException(&failure);
         return false;
     }
 }

@@ -299,6 +299,10 @@ private:
     CRoadOrder upOrder_;
     CRoadOrder downOrder_;
     CRoadOrder allOrder_;
+    // All of the roadside by place along the road while the world is built, and what a placement
+    // looks at, kept for its room.
+    CPlacedOrder placedOrder_;
+    mutable std::vector<CAmbientObject*> placedFound_;
     // The car lists by place along the road for the lane searches, and the cars a search looks
     // at, kept for its room.
     CRoadOrder upCarOrder_;

@@ -15,6 +15,7 @@
 #include "GameData/ScenarioData.h"
 #include "GameData/UserData.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -54,12 +55,20 @@ double CEngine::GetBikeKerbX() const
 
 bool CEngine::OverlapsAnyObject(const C2DObject& object, bool ignoreBuildings) const
 {
-    for (int i = 0; i < allObjects_.GetSize(); ++i) {
-        CSharedPtr<CAmbientObject> other = allObjects_.GetAt(i);
-        int number = other->GetObjectNumber();
+    auto overlaps = [&](const CAmbientObject& other) {
+        int number = other.GetObjectNumber();
         if (ignoreBuildings && number >= 410 && number <= 419)
-            continue;
-        if (other.Get() != &object && object.Overlaps(*other))
+            return false;
+        return &other != &object && object.Overlaps(other);
+    };
+    // While the world is built, only the neighbours along the road; afterwards, everything.
+    if (placedOrder_.IsCurrent(allObjects_)) {
+        placedOrder_.Near(object, placedFound_);
+        return std::any_of(placedFound_.begin(), placedFound_.end(),
+                           [&](const CAmbientObject* other) { return overlaps(*other); });
+    }
+    for (int i = 0; i < allObjects_.GetSize(); ++i) {
+        if (overlaps(*allObjects_.PeekAt(i)))
             return true;
     }
     return false;
@@ -67,6 +76,7 @@ bool CEngine::OverlapsAnyObject(const C2DObject& object, bool ignoreBuildings) c
 
 void CEngine::BuildWorld()
 {
+    placedOrder_.Start(allObjects_);
     PreloadModels();
     if (device_ && !scenario_->SkyObject.empty())
         sky_.reset(device_->CreateFrame(scenario_->SkyObject.c_str()));
@@ -103,12 +113,14 @@ void CEngine::BuildWorld()
 
     // 環境車リスト構築
     CreateInitialTraffic();
+    placedOrder_.Stop();
     // イベントリスト構築
     activators_ = std::make_unique<CEventActivatorList>(this, *scenario_);
 
     if (debugMode_)
         ReadStateFile();
-    mipLine_ = options_->DisplayLevel * 100 * (1.0 / 9.0);
+    // In doubles: any level the option file holds, times 100, is beyond an integer's reach.
+    mipLine_ = options_->DisplayLevel * 100.0 * (1.0 / 9.0);
     timeLimit_ = std::make_unique<CTimeLimit>(device_, scenario_->TimeLimit);
     distance_ = std::make_unique<CDistanceIndicator>(device_);
     if (device_)

@@ -131,6 +131,7 @@ CSharedPtr<CTaxi> CEngine::FindEmptyTaxi(C2DObject* object)
 void CEngine::AddBuildObject(const CSharedPtr<CAmbientObject>& object)
 {
     allObjects_.Add(object);
+    placedOrder_.Add(allObjects_, object.Get());
     if (object->GetPosition().x - object->GetHalfWidth() <= road_->GetEdge(true))
         edgeObjects_.Add(object);
 }

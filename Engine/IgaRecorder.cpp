@@ -2,7 +2,9 @@
 
 #include "Platform/MFC/Exception.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -25,6 +27,12 @@ std::uint64_t GetLittle(const unsigned char* in, int bytes)
     for (int i = 0; i < bytes; ++i)
         value |= static_cast<std::uint64_t>(in[i]) << (8 * i);
     return value;
+}
+
+// A sample as the mouse gives it, -1 to 1; one that is not a number is no input.
+double MouseOffset(double value)
+{
+    return std::isnan(value) ? 0.0 : std::clamp(value, -1.0, 1.0);
 }
 
 } // namespace
@@ -101,8 +109,8 @@ void CIgaRecorder::Load()
     for (SRecord& record : records) {
         unsigned char bytes[sizeof(SRecord)];
         read(bytes, sizeof bytes);
-        record.x = std::bit_cast<double>(GetLittle(bytes, 8));
-        record.y = std::bit_cast<double>(GetLittle(bytes + 8, 8));
+        record.x = MouseOffset(std::bit_cast<double>(GetLittle(bytes, 8)));
+        record.y = MouseOffset(std::bit_cast<double>(GetLittle(bytes + 8, 8)));
         record.buttons = static_cast<std::int32_t>(GetLittle(bytes + 16, 4));
         record.flags = static_cast<std::int32_t>(GetLittle(bytes + 20, 4));
     }

@@ -2,6 +2,8 @@
 
 #include "GameData/Reader.h"
 
+#include <cmath>
+
 namespace GameData {
 
 int CCourseData::GetMedianStrip(double position) const
@@ -29,6 +31,7 @@ void ReadPlacements(CReader& reader, CAmbientObjectPositionDatas& placements)
         int number = reader.ReadRequiredIntValue("環境オブジェクト番号");
         if (number == -1)
             break;
+        reader.ThrowIf(2, placements.GetSize() >= CCourseData::MaxCount);
         auto placement = std::make_unique<CAmbientObjectPositionData>();
         placement->ObjectNumber = number;
         reader.SetIndex(number);
@@ -53,6 +56,7 @@ void ReadRoadSurfaces(CReader& reader, CRoadSurfInfoList& surfaces)
         int kind = reader.ReadRequiredIntValue("路面情報/種別");
         if (kind == -1)
             break;
+        reader.ThrowIf(2, surfaces.GetSize() >= CCourseData::MaxCount);
         auto surface = std::make_unique<CRoadSurfInfo>();
         surface->Kind = kind;
         reader.ReadInt(surface->Lane, "車線番号");
@@ -60,6 +64,31 @@ void ReadRoadSurfaces(CReader& reader, CRoadSurfInfoList& surfaces)
         reader.ReadDouble(surface->End, "終了位置");
         surfaces.Add(std::move(surface));
     }
+}
+
+// No more points than a course may hold, every position a number within its reach, every part
+// kind an integer, and the line through the points no longer than a course may be.
+bool IsWithinReach(const std::vector<double>& coordinates)
+{
+    if (coordinates.size() / 4 > static_cast<std::size_t>(CCourseData::MaxCount))
+        return false;
+    double length = 0.0;
+    for (std::size_t i = 0; i + 3 < coordinates.size(); i += 4) {
+        for (std::size_t k = i; k < i + 3; ++k) {
+            if (!(std::fabs(coordinates[k]) <= CCourseData::MaxLength))
+                return false;
+        }
+        const double kind = coordinates[i + 3];
+        if (!(kind > -2147483649.0 && kind < 2147483648.0))
+            return false;
+        if (i >= 4) {
+            length += std::hypot(coordinates[i] - coordinates[i - 4], coordinates[i + 1] - coordinates[i - 3],
+                                 coordinates[i + 2] - coordinates[i - 2]);
+            if (length > CCourseData::MaxLength)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -77,6 +106,7 @@ CBuildCourseData::CBuildCourseData(CReader& reader)
     MedianStrips = ToPositionValues(medianValues);
     reader.SetItemName("コース座標列");
     reader.ThrowIf(9, Coordinates.size() % 4 != 0);
+    reader.ThrowIf(2, !IsWithinReach(Coordinates));
     // Buildings are drawn at random from this list: it must not be empty.
     reader.SetItemName("ビルオブジェクト番号リスト");
     reader.ThrowIf(2, BuildingNumbers.empty());

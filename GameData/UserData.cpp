@@ -103,6 +103,9 @@ CBuildOptionData::CBuildOptionData(CReader& reader)
     SoundEffect = reader.ReadIntValue("効果音設定") != 0;
     reader.ReadDouble(BgmVolume, "BGMボリューム");
     reader.ReadDouble(SoundEffectVolume, "効果音ボリューム");
+    // A volume runs from silent to full; the sound player turns it into an integer.
+    BgmVolume = std::clamp(BgmVolume, 0.0, 1.0);
+    SoundEffectVolume = std::clamp(SoundEffectVolume, 0.0, 1.0);
     WindowMode = reader.ReadIntValue("ウィンドウモード") != 0;
     Ranking = reader.ReadIntValue("ランキング") != 0;
     reader.ReadString(UserName, "ユーザ名");

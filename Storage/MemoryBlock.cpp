@@ -1,5 +1,6 @@
 #include "Storage/MemoryBlock.h"
 
+#include "Storage/Storage.h"
 #include "Storage/StorageException.h"
 
 #include <cerrno>
@@ -33,6 +34,11 @@ CMemoryBlockImplNoPack::CMemoryBlockImplNoPack(const std::string& fileName, cons
     if (info.st_size == 0) {
         ::close(fd);
         ThrowStorageException(CStorageException::EmptyFile, reportedName);
+    }
+    // Its readers copy or decode what it maps.
+    if (static_cast<std::uint64_t>(info.st_size) > MaxWholeFileSize) {
+        ::close(fd);
+        ThrowStorageException(CStorageException::CannotOpen, reportedName);
     }
     void* view = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);

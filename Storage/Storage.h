@@ -9,11 +9,20 @@
 
 #include "Platform/COM/Com.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace Storage {
+
+// The largest file of each kind the storage takes, far above any of the game's own: a damaged
+// file beyond it is refused as a file that cannot be opened before anything is read into
+// memory. Text is read by the token reader or whole by the enumeration; models, pictures and
+// rule files are read whole; music and sounds are decoded from a stream as they play.
+constexpr std::uint64_t MaxTextFileSize = std::uint64_t{64} << 20;
+constexpr std::uint64_t MaxWholeFileSize = std::uint64_t{256} << 20;
+constexpr std::uint64_t MaxStreamFileSize = std::uint64_t{1} << 30;
 
 // Told about files the storage opens. Nothing in the game installs one.
 class CStorageObserver {

@@ -49,6 +49,10 @@ std::shared_ptr<CMemoryBlockImpl> ReadWholeFile(const std::string& fileName, con
         ThrowOpenFailure(errno, reportedName);
     struct stat info;
     std::size_t expected = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    if (expected > MaxTextFileSize) {
+        ::close(fd);
+        ThrowStorageException(CStorageException::CannotOpen, reportedName);
+    }
     // Read straight into the block, left uninitialised since the reads fill it; one
     // byte more than the size shows whether the file grew.
     std::size_t capacity = expected + 1;
@@ -56,6 +60,11 @@ std::shared_ptr<CMemoryBlockImpl> ReadWholeFile(const std::string& fileName, con
     std::size_t used = 0;
     for (;;) {
         if (used == capacity) {
+            // A file that grows while it is read is held to the same bound.
+            if (used > MaxTextFileSize) {
+                ::close(fd);
+                ThrowStorageException(CStorageException::CannotOpen, reportedName);
+            }
             auto larger = std::make_unique_for_overwrite<unsigned char[]>(capacity * 2);
             std::memcpy(larger.get(), bytes.get(), used);
             bytes = std::move(larger);
@@ -138,6 +147,11 @@ CReader* CStorageImplNoPack::OpenReader(const std::string& path)
     int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         ThrowOpenFailure(errno, fullName);
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > MaxTextFileSize) {
+        ::close(fd);
+        ThrowStorageException(CStorageException::CannotOpen, fullName);
+    }
     return new CReaderImplNoPack(fd, fullName);
 }
 
@@ -164,7 +178,11 @@ CMemoryBlock* CStorageImplNoPack::ReadFile(const std::string& path)
 Com::IStream* CStorageImplNoPack::OpenStream(const std::string& path)
 {
     std::string fullName = root_ + path;
-    Com::IStream* stream = CreateFileStream(resolver_.Resolve(path), GenericRead);
+    std::string resolved = resolver_.Resolve(path);
+    struct stat info;
+    if (::stat(resolved.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) > MaxStreamFileSize)
+        ThrowStorageException(CStorageException::CannotOpen, fullName);
+    Com::IStream* stream = CreateFileStream(resolved, GenericRead);
     if (!stream)
         ThrowStorageException(errno == ENOENT ? CStorageException::NotFound : CStorageException::CannotOpen, fullName);
     if (Observes(path))

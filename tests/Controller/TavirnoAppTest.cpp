@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -176,6 +177,34 @@ TEST_F(TavirnoAppTest, StartUpFailureIsReportedAndNoLoopRuns)
     std::string added((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(added.find("(ERROR)"), std::string::npos) << added;
     EXPECT_NE(added.find("Engine"), std::string::npos) << added;
+}
+
+TEST_F(TavirnoAppTest, RunningOutOfMemoryIsReportedLikeAnyFailureNotAnAbort)
+{
+    // At start-up: no window, a report in the log, and the program ends with a failure.
+    {
+        TestApp app(queue);
+        app.prepare = [](FakeWindow& w) { w.onInit = [] { throw std::bad_alloc(); }; };
+        std::string logPath = Logger::GetInstance().LogFilePath();
+        std::uintmax_t logged = fs::exists(logPath) ? fs::file_size(logPath) : 0;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(app.InitInstance());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+        std::ifstream log(logPath, std::ios::binary);
+        log.seekg(static_cast<std::streamoff>(logged));
+        std::string added((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(added.find("(ERROR)"), std::string::npos) << added;
+    }
+    // In a frame, as a run's world is built: reported once, and the loop ends.
+    TestApp app(queue);
+    ASSERT_TRUE(app.InitInstance());
+    FakeWindow& window = *app.window;
+    auto record = window.record;
+    window.onFrame = [&](double) -> bool { throw std::bad_alloc(); };
+    EXPECT_NE(app.Run(), 0);
+    EXPECT_EQ(record->clocks.size(), 1u);
+    EXPECT_EQ(record->reports, 1);
 }
 
 TEST_F(TavirnoAppTest, MessageTimeDoesNotAdvanceTheClock)

@@ -15,6 +15,7 @@
 #include "WaveData/SoundDataLoader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -178,6 +179,24 @@ TEST_F(EngineCourse, BuildsRoadsideAndLanesFromTheCourse)
     EXPECT_EQ(engine->GetCarList(true)->GetSize(), 0);
     EXPECT_EQ(engine->GetCarList(false)->GetSize(), 0);
     EXPECT_TRUE(handler.errors.empty());
+}
+
+TEST_F(EngineCourse, EveryDisplayLevelDrawsACarNearOrFar)
+{
+    // Level 9 draws cars beyond 100 m low; the levels at either end of an integer draw every
+    // car in full or every car low.
+    struct Row {
+        int level;
+        bool far;
+    } rows[] = {{9, true}, {21474837, false}, {INT_MAX, false}, {INT_MIN, true}};
+    for (const Row& row : rows) {
+        options.DisplayLevel = row.level;
+        StartCourse();
+        const double y = engine->GetBike()->GetPosition().y + 150.0;
+        CSharedPtr<Engine::CCar> car = AddCar(true, engine->GetRoad()->GetLaneCenter(-2), y, 0.0);
+        Frames(1);
+        EXPECT_EQ(car->IsFar(), row.far) << row.level;
+    }
 }
 
 TEST_F(EngineCourse, MedianPiecesSkipCrossingsAndTreesStandBesideBuildings)
@@ -632,6 +651,55 @@ TEST_F(EngineCourse, TheSameSeedBuildsTheSameCourseAndTrafficBitForBit)
     seed = 4321u;
     Start(0);
     EXPECT_NE(WorldAfter(*engine, 3000), first);
+}
+
+// The number of roadside objects and starting cars, and a digest of their numbers and places in
+// list order.
+std::pair<std::size_t, std::uint64_t> BuiltWorld(Engine::CEngine& engine)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    auto add = [&hash](const void* data, std::size_t size) {
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    auto place = [&add](const Engine::C2DObject& object) {
+        const Engine::C2DPoint position = object.GetPosition();
+        add(&position.x, sizeof position.x);
+        add(&position.y, sizeof position.y);
+    };
+    std::size_t count = 0;
+    Engine::CAmbientObjectList* objects = engine.GetAllObjects();
+    for (int i = 0; i < objects->GetSize(); ++i, ++count) {
+        const int number = objects->PeekAt(i)->GetObjectNumber();
+        add(&number, sizeof number);
+        place(*objects->PeekAt(i));
+    }
+    for (bool up : {true, false}) {
+        Engine::CCarList* cars = engine.GetCarList(up);
+        for (int i = 0; i < cars->GetSize(); ++i, ++count)
+            place(*cars->PeekAt(i));
+    }
+    return {count, hash};
+}
+
+TEST_F(EngineCourse, TheShippedCoursesAreBuiltAsTheyWere)
+{
+    // Taken from the build that looked at every placed object for each new one: a build that
+    // looks only along the road near it must place the same objects at the same places.
+    const std::pair<std::size_t, std::uint64_t> expected[] = {
+        {427u, 0x0295083cb6993025ull},
+        {553u, 0xca40ee37520117e5ull},
+        {537u, 0x75e2e85290e0c1c4ull},
+    };
+    sequences = false;
+    seed = 1234u;
+    ASSERT_EQ(static_cast<std::size_t>(scenarios->GetSize()), std::size(expected));
+    for (int i = 0; i < scenarios->GetSize(); ++i) {
+        Start(i);
+        std::pair<std::size_t, std::uint64_t> built = BuiltWorld(*engine);
+        EXPECT_EQ(built, expected[i]) << "scenario " << i + 1;
+    }
 }
 
 TEST_F(EngineCourse, CullingKeepsTheStretchAroundTheBike)

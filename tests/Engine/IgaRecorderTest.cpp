@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+
 using Engine::CIgaRecorder;
 
 namespace {
@@ -80,6 +83,38 @@ TEST(IgaRecorder, PlaybackPastTheEndAndGapsAreZeroInput)
     EXPECT_EQ(past.y, 0.0);
     EXPECT_EQ(past.buttons, 0);
     EXPECT_EQ(past.flags, 0);
+}
+
+TEST(IgaRecorder, SamplesPlayBackWithinTheMousesReach)
+{
+    // The mouse gives -1 to 1 on each axis; a damaged file's samples are held there, and one
+    // that is not a number is no input at all.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        double stored;
+        double played;
+    } rows[] = {{0.5, 0.5}, {-1.0, -1.0}, {1.0000001, 1.0}, {1e300, 1.0}, {-inf, -1.0}, {-5.0, -1.0}, {nan, 0.0}};
+    TempDirectory dir;
+    std::string bytes("\7\0\0\0", 4);
+    bytes += static_cast<char>(std::size(rows));
+    bytes += '\0';
+    for (const Row& row : rows) {
+        CIgaRecorder::SRecord record;
+        record.x = row.stored;
+        record.y = -row.stored;
+        record.buttons = 4;
+        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    CIgaRecorder player(dir.Write("pavek.iga", bytes));
+    player.Load();
+    ASSERT_EQ(player.GetCount(), std::size(rows));
+    for (std::size_t step = 0; step < std::size(rows); ++step) {
+        CIgaRecorder::SRecord got = player.Playback(step);
+        EXPECT_EQ(got.x, rows[step].played) << rows[step].stored;
+        EXPECT_EQ(got.y, rows[step].played == 0.0 ? 0.0 : -rows[step].played) << rows[step].stored;
+        EXPECT_EQ(got.buttons, 4);
+    }
 }
 
 TEST(IgaRecorder, MissingOrShortFileThrowsFileExceptionNamingIt)

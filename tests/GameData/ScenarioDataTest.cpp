@@ -130,6 +130,31 @@ TEST_F(ScenarioDataTest, EndRightAfterTheHeader)
     EXPECT_EQ(scenarios->RedLampTime, 15000);
 }
 
+TEST_F(ScenarioDataTest, ACourseAsLongAsACourseMayBeLoads)
+{
+    // Out and back to the farthest point, the longest line a course may run, with the largest
+    // and smallest part kinds an integer holds, and as many placements and surface sections as
+    // a course may hold.
+    PutScenarios({ScenarioFields()});
+    auto course = CourseFields();
+    course[3] = "( -1000000. 0. 0. 2147483647.5 0. 0. 0. -2147483648.5 0. 0. 0. 0 )";
+    course[4].clear();
+    course[5].clear();
+    for (int i = 0; i < CCourseData::MaxCount; ++i) {
+        course[4] += "504 1 1 0\n";
+        course[5] += "1 1 0 10\n";
+    }
+    course[4] += "-1";
+    course[5] += "-1";
+    PutCourse(1, course);
+    auto scenarios = loader.LoadScenarioDatas();
+    ASSERT_EQ(scenarios->GetSize(), 1);
+    const CCourseData& loaded = *(*scenarios)[0]->Course;
+    EXPECT_EQ(loaded.Coordinates.size(), 12u);
+    EXPECT_EQ(loaded.Placements.GetSize(), CCourseData::MaxCount);
+    EXPECT_EQ(loaded.RoadSurfaces.GetSize(), CCourseData::MaxCount);
+}
+
 using Fields = std::vector<std::string>;
 
 struct Damage {
@@ -181,6 +206,46 @@ const Damage damages[] = {
          c[3] = "( 1. )";
      },
      10, "GameData/Course/Course01.txt", "中央分離帯リスト"},
+    {"course longer than any road may be", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 1000000.5 0 )"; },
+     2, "GameData/Course/Course01.txt", "コース座標列"},
+    {"course running back and forth too long",
+     [](Fields&, Fields& c) {
+         c[3] = "(";
+         for (int i = 0; i < 6; ++i)
+             c[3] += " 0. 0. 0. 0 0. 0. 100000. 0";
+         c[3] += " 0. 0. 0. 0 )";
+     },
+     2, "GameData/Course/Course01.txt", "コース座標列"},
+    {"point far to the side", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 100000000000. 0. 50. 0 0. 0. 100. 0 )"; },
+     2, "GameData/Course/Course01.txt", "コース座標列"},
+    {"more control points than a course may hold",
+     [](Fields&, Fields& c) {
+         c[3] = "(";
+         for (int i = 0; i <= CCourseData::MaxCount; ++i)
+             c[3] += " 0 0 0 0";
+         c[3] += " )";
+     },
+     2, "GameData/Course/Course01.txt", "コース座標列"},
+    {"more placements than a course may hold",
+     [](Fields&, Fields& c) {
+         c[4].clear();
+         for (int i = 0; i <= CCourseData::MaxCount; ++i)
+             c[4] += "504 1 1 0\n";
+         c[4] += "-1";
+     },
+     2, "GameData/Course/Course01.txt", "環境オブジェクト番号"},
+    {"more surface sections than a course may hold",
+     [](Fields&, Fields& c) {
+         c[5].clear();
+         for (int i = 0; i <= CCourseData::MaxCount; ++i)
+             c[5] += "1 1 0 10\n";
+         c[5] += "-1";
+     },
+     2, "GameData/Course/Course01.txt", "路面情報/種別"},
+    {"part kind beyond an integer", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 2147483648 0. 0. 100. 0 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"part kind below an integer", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. -2147483649 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
     {"no buildings", [](Fields&, Fields& c) { c[2] = "( )"; }, 2, "GameData/Course/Course01.txt",
      "ビルオブジェクト番号リスト"},
     {"parked car with one number", [](Fields&, Fields& c) { c[4] = "590 1. 2. 0 ( 3 ) -1"; }, 12,

@@ -94,6 +94,21 @@ TEST_F(UserDataTest, WrongOptionValueResetsTheOptions)
     EXPECT_EQ(tree.Get("UserData/Option.txt"), freshOptions);
 }
 
+TEST_F(UserDataTest, VolumesAreHeldBetweenSilentAndFull)
+{
+    // Any number the file holds reaches the sound player as a volume from 0 to 1.
+    struct Row {
+        const char* text;
+        double volume;
+    } rows[] = {{"0.25", 0.25}, {"1.5", 1.0}, {"2000000.", 1.0}, {"-0.5", 0.0}, {"-2000000.", 0.0}};
+    for (const Row& row : rows) {
+        tree.Put("UserData/Option.txt", std::string("9 1 1 ") + row.text + " " + row.text + " 1 0 \"\"");
+        auto options = loader.LoadOptionData();
+        EXPECT_EQ(options->BgmVolume, row.volume) << row.text;
+        EXPECT_EQ(options->SoundEffectVolume, row.volume) << row.text;
+    }
+}
+
 TEST_F(UserDataTest, TruncatedOptionFileStopsTheStart)
 {
     tree.Put("UserData/Option.txt", "5\n");

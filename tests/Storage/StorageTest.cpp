@@ -125,6 +125,47 @@ TEST_F(StorageTest, EnumerationCachesWhatItHandsOut)
     EXPECT_EQ(ReadAll("GameData/Course/Course01.txt"), "1");
 }
 
+TEST_F(StorageTest, FilesBeyondTheSizeOfTheirKindAreRefusedUnread)
+{
+    // Sparse files: huge to the storage, a few bytes on disk. Each kind is allowed a byte more
+    // than the next kind's bound, so that every bound is seen to be its own.
+    struct Case {
+        const char* name;
+        std::uint64_t size;
+        std::function<void(const std::string&)> open;
+        bool refused;
+    };
+    const std::uint64_t huge = std::uint64_t{64} << 30;
+    const Case cases[] = {
+        {"text at its bound", Storage::MaxTextFileSize, [&](const std::string& p) { FirstInt(p); }, false},
+        {"text beyond", Storage::MaxTextFileSize + 1, [&](const std::string& p) { FirstInt(p); }, true},
+        {"huge text", huge, [&](const std::string& p) { FirstInt(p); }, true},
+        {"enumerated beyond", Storage::MaxTextFileSize + 1,
+         [&](const std::string& p) { storage.Enumerate(p, [](const std::string&, const Storage::CMemoryBlock&) {}); },
+         true},
+        {"huge enumerated", huge,
+         [&](const std::string& p) { storage.Enumerate(p, [](const std::string&, const Storage::CMemoryBlock&) {}); },
+         true},
+        {"whole file at its bound", Storage::MaxWholeFileSize, [&](const std::string& p) { delete storage.ReadFile(p); },
+         false},
+        {"whole file beyond", Storage::MaxWholeFileSize + 1, [&](const std::string& p) { delete storage.ReadFile(p); },
+         true},
+        {"stream at its bound", Storage::MaxStreamFileSize,
+         [&](const std::string& p) { storage.OpenStream(p)->Release(); }, false},
+        {"huge stream", huge, [&](const std::string& p) { storage.OpenStream(p)->Release(); }, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string name = "GameData/big" + std::to_string(n++) + ".txt";
+        // What a reader meets first ends at once, whatever follows it.
+        Put(name, "7\n");
+        ASSERT_EQ(::truncate((root + name).c_str(), static_cast<off_t>(c.size)), 0) << c.name;
+        StorageFailure failure = CatchStorage([&] { c.open(name); });
+        EXPECT_EQ(failure.code, c.refused ? 3 : -1) << c.name;
+        EXPECT_EQ(failure.fileName, c.refused ? root + name : "") << c.name;
+    }
+}
+
 TEST_F(StorageTest, WritersShareOnePendingTextUntilCommit)
 {
     WriteInts({1});
