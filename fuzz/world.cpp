@@ -1,7 +1,8 @@
 // A world built and run from damaged data: the first scenario's course file, the scenario
 // list, the options and a replay, one input split into these four files at the marker (see
 // Split). A part left out keeps the shipped file; no replay part runs without one. The world
-// is that of the game on the null device, without sound, stepped for a few hundred steps.
+// is that of the game on the null device, without sound, stepped for a few hundred steps;
+// a course too long for a small world is only read (see MaxRoadLength).
 #include "FuzzSupport.h"
 
 #include "DX8/Direct3DDevice.h"
@@ -10,6 +11,7 @@
 #include "GameData/AmbientCarSpec.h"
 #include "GameData/AmbientObjectSpec.h"
 #include "GameData/BikeData.h"
+#include "GameData/CourseData.h"
 #include "GameData/DataLoader.h"
 #include "GameData/ObjectPool.h"
 #include "GameData/ScenarioData.h"
@@ -20,6 +22,7 @@
 #include "WaveData/SoundPlayer.h"
 #include "support/WindowedDevice.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +61,20 @@ std::vector<std::string_view> Split(std::string_view input)
     }
     parts.push_back(input);
     return parts;
+}
+
+// Courses up to ten times the longest shipped one are built. A longer road is sound data (the
+// reader takes up to 1000 km), but its world takes seconds per 10 km under the sanitizers, and
+// what it builds more is more of the same.
+constexpr double MaxRoadLength = 30000.0;
+
+bool IsSmall(const GameData::CCourseData& course)
+{
+    const std::vector<double>& points = course.Coordinates;
+    double length = 0.0;
+    for (std::size_t i = 4; i + 3 < points.size(); i += 4)
+        length += std::hypot(points[i] - points[i - 4], points[i + 1] - points[i - 3], points[i + 2] - points[i - 2]);
+    return length <= MaxRoadLength;
 }
 
 struct QuietErrors : DX8::CExceptionHandler {
@@ -120,7 +137,7 @@ public:
             auto scenarios = loader_.LoadScenarioDatas();
             GameData::CDataLoader::CheckCrossReferences(*scenarios, *bikes_, *carSpec_);
             auto options = loader_.LoadOptionData();
-            if (scenarios->GetSize() > 0) {
+            if (scenarios->GetSize() > 0 && IsSmall(*scenarios->GetAt(0)->Course)) {
                 Listener listener;
                 auto engine = Build(*scenarios, *options, listener);
                 ++built_;
