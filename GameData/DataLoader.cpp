@@ -209,15 +209,20 @@ IWaveData* CDataLoader::OpenSound(const CString& name)
 void CDataLoader::CollectDataFiles(const Storage::CStorageCollector& collector) const
 {
     Storage::CStorage& storage = Storage::GetStorage();
-    storage.Enumerate(ObjectSpecFile, collector);
-    storage.Enumerate(BikeFile, collector);
-    storage.Enumerate(ScenarioFile, collector);
-    storage.Enumerate(CarTypeFile, collector);
-    for (int kind = 0; kind < CAmbientCarSpec::KindCount; ++kind)
-        storage.Enumerate(GetCarSpecFileName(kind), collector);
-    storage.Enumerate("GameData/CarLogic/*.txt", collector);
-    storage.Enumerate("GameData/CarLogic/\\Common/*.txt", collector);
-    storage.Enumerate("GameData/Course/*.txt", collector);
+    // A file that cannot be read is told by its name, as every other reading of the data does.
+    try {
+        storage.Enumerate(ObjectSpecFile, collector);
+        storage.Enumerate(BikeFile, collector);
+        storage.Enumerate(ScenarioFile, collector);
+        storage.Enumerate(CarTypeFile, collector);
+        for (int kind = 0; kind < CAmbientCarSpec::KindCount; ++kind)
+            storage.Enumerate(GetCarSpecFileName(kind), collector);
+        storage.Enumerate("GameData/CarLogic/*.txt", collector);
+        storage.Enumerate("GameData/CarLogic/\\Common/*.txt", collector);
+        storage.Enumerate("GameData/Course/*.txt", collector);
+    } catch (Storage::CStorageException* e) {
+        ThrowConvertedStorageException(e);
+    }
 }
 
 } // namespace GameData

@@ -19,7 +19,7 @@ TEST(IgaRecorder, SavedRunPlaysBackWithItsSeedAndFlags)
     CIgaRecorder recorder(path);
     recorder.SetSeed(-123456);
     for (std::size_t step = 0; step < 100; ++step)
-        recorder.Record(step, static_cast<double>(step) * 0.01, static_cast<double>(step) * -0.02,
+        recorder.Record(step, static_cast<double>(step) * 0.01, static_cast<double>(step) * -0.01,
                         static_cast<int>(step % 8));
     recorder.AddFlags(7, CIgaRecorder::SkipFlag);
     recorder.Save();

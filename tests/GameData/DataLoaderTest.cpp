@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace GameData;
 
 namespace {
@@ -46,6 +48,17 @@ TEST_F(DataLoaderTest, CollectedFilesAreTheOnesUsed)
 
     tree.Put("GameData/Scenario.txt", "99. 1 2 3 4 5 6. 7. 8. 9. \"e\" -1");
     EXPECT_EQ(loader.LoadScenarioDatas()->StopLinePosition, 0.0);
+}
+
+TEST_F(DataLoaderTest, ACollectedFileThatCannotBeReadIsToldByItsName)
+{
+    // 64 GiB to the storage, a few bytes on disk: refused before it is read into memory.
+    tree.Put("GameData/Scenario.txt", "-1");
+    ASSERT_EQ(::truncate((tree.Root() + "GameData/Scenario.txt").c_str(), off_t{64} << 30), 0);
+    DataFailure failure = CatchData([&] { loader.CollectDataFiles([](const std::string&, const Storage::CMemoryBlock&) {}); });
+    EXPECT_EQ(failure.code, 1);
+    EXPECT_EQ(failure.fileName, tree.Root() + "GameData/Scenario.txt");
+    EXPECT_NE(failure.message.find("GameData/Scenario.txt"), std::string::npos);
 }
 
 TEST_F(DataLoaderTest, WholeFiles)
