@@ -1,6 +1,6 @@
-// A world built and run from damaged data: the first scenario's course file, the scenario
-// list, the options and a replay, one input split into these four files at the marker (see
-// Split). A part left out keeps the shipped file; no replay part runs without one. The world
+// A world built and run from damaged data: course file 1 (the shipped first scenario's), the
+// scenario list, the options and a replay, one input split into these four files at the marker
+// (see Split). A part left out keeps the shipped file; no replay part runs without one. The world
 // is that of the game on the null device, without sound, stepped for a few hundred steps;
 // a course too long for a small world is only read (see MaxRoadLength).
 #include "FuzzSupport.h"
