@@ -349,7 +349,7 @@ void CEngine::DrawOverlay()
         std::snprintf(lines[10], sizeof lines[10], "V:%d IV:%d P:%d DPC:%d", statistics.Vertices, statistics.Indices,
                       statistics.Primitives, statistics.DrawCalls);
         for (int line = 0; line < 11; ++line) {
-            char text[sizeof lines[0] + 8];
+            char text[sizeof lines[0] + 16];
             std::snprintf(text, sizeof text, "%2d : %.*s", line, static_cast<int>(sizeof lines[0]), lines[line]);
             textRenderer_->DrawText(0, 20 + 14 * line, line == debugSelection_ ? 0xffffffffu : 0xff808080u, text);
         }

@@ -60,6 +60,18 @@ CDataTree::CDataTree()
     std::atexit([] { fs::remove_all(removeAtExit); });
 }
 
+void CDataTree::LinkAssets()
+{
+    fs::path source = fs::path(PAVEK_SOURCE_DIR) / "data";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
+        fs::path link = fs::path(root_) / fs::relative(entry.path(), source);
+        if (!entry.is_regular_file() || entry.path().extension() == ".txt" || fs::exists(fs::symlink_status(link)))
+            continue;
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(entry.path(), link);
+    }
+}
+
 void CDataTree::Put(const std::string& path, const std::uint8_t* data, std::size_t size)
 {
     WriteWhole(fs::path(root_) / path, reinterpret_cast<const char*>(data), size);

@@ -18,6 +18,9 @@ public:
     // Replaces a file (path under data/) with the bytes; Restore puts the shipped one back.
     void Put(const std::string& path, const std::uint8_t* data, std::size_t size);
     void Restore(const std::string& path);
+    // Links the other files of data/ (models, pictures, sounds) into the tree, for targets
+    // that build what the game builds from them; nothing writes them.
+    void LinkAssets();
     const std::string& Root() const { return root_; }
 
 private:
