@@ -52,9 +52,9 @@ public:
     enum { DefaultMedianStrip = 400, ParkedCarObject = 590 };
     // The farthest, in metres, the control points of a course may lie from the origin and the
     // longest their line may run, and the most control points, placements and surface sections
-    // it may hold: far beyond any real course, and small enough that a road sampled every tenth
-    // of a metre, with its roadside, stays within memory.
-    static constexpr double MaxLength = 1000000.0;
+    // it may hold: over thirty times the longest shipped course, and small enough that a road sampled
+    // every tenth of a metre, with its roadside, is built in a moment and in little memory.
+    static constexpr double MaxLength = 100000.0;
     static constexpr int MaxCount = 100000;
 
     int SpeedLimit = 0;

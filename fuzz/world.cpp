@@ -64,7 +64,7 @@ std::vector<std::string_view> Split(std::string_view input)
 }
 
 // Courses up to ten times the longest shipped one are built. A longer road is sound data (the
-// reader takes up to 1000 km), but its world takes seconds per 10 km under the sanitizers, and
+// reader takes up to 100 km), but its world takes seconds per 10 km under the sanitizers, and
 // what it builds more is more of the same.
 constexpr double MaxRoadLength = 30000.0;
 

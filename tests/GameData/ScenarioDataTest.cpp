@@ -137,7 +137,7 @@ TEST_F(ScenarioDataTest, ACourseAsLongAsACourseMayBeLoads)
     // a course may hold.
     PutScenarios({ScenarioFields()});
     auto course = CourseFields();
-    course[3] = "( -1000000. 0. 0. 2147483647.5 0. 0. 0. -2147483648.5 0. 0. 0. 0 )";
+    course[3] = "( -100000. 0. 0. 2147483647.5 0. 0. 0. -2147483648.5 0. 0. 0. 0 )";
     course[4].clear();
     course[5].clear();
     for (int i = 0; i < CCourseData::MaxCount; ++i) {
@@ -206,7 +206,7 @@ const Damage damages[] = {
          c[3] = "( 1. )";
      },
      10, "GameData/Course/Course01.txt", "中央分離帯リスト"},
-    {"course longer than any road may be", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 1000000.5 0 )"; },
+    {"course longer than any road may be", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100000.5 0 )"; },
      2, "GameData/Course/Course01.txt", "コース座標列"},
     {"course running back and forth too long",
      [](Fields&, Fields& c) {
