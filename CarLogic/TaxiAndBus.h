@@ -1,6 +1,6 @@
 #pragma once
 // Taxis and buses, and the bus stops that buses serve.
-#include "CarLogic/AmbientObject.h"
+#include "CarLogic/IAmbientObject.h"
 
 namespace CarLogic {
 

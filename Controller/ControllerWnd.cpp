@@ -1,11 +1,12 @@
 #include "Controller/ControllerWnd.h"
 
 #include "Communication/DigestList.h"
-#include "Controller/ViewScreens.h"
 #include "Controller/States.h"
+#include "Controller/ViewScreens.h"
 #include "DX8/Direct3DDevice.h"
 #include "DX8/DisplayEnumeration.h"
 #include "DX8/TextureFont.h"
+#include "Engine/Host/DGWindowInterface.h"
 #include "GameData/DataLoader.h"
 #include "LibTavirno/IniFile.h"
 #include "LibTavirno/Logger.h"
@@ -15,7 +16,6 @@
 #include "Platform/MFC/Exception.h"
 #include "Platform/MFC/Resources.h"
 #include "Platform/Win32/Kernel.h"
-#include "View/DGWindowInterface.h"
 
 namespace Controller {
 

@@ -4,8 +4,8 @@
 // state and screen works through.
 #include "Controller/Controller.h"
 #include "Controller/Screens.h"
-#include "Controller/TextRenderer.h"
 #include "DX8/ExceptionHandler.h"
+#include "Engine/Host/TextRenderer.h"
 #include "Platform/D3D8/D3D8.h"
 #include "Platform/GDI/GdiTypes.h"
 #include "Platform/MFC/Window.h"

@@ -1,7 +1,7 @@
 #include "Controller/EngineWorld.h"
 
 #include "Engine/Engine.h"
-#include "Engine/InputDeviceMouse.h"
+#include "Engine/Input/InputDeviceMouse.h"
 #include "GameData/ScenarioData.h"
 #include "Platform/Win32/Cursor.h"
 

@@ -2,7 +2,7 @@
 // What the states need of their screens and of the game world, and where they get
 // them from. The views and the world implement these through small adapters, so the
 // flow can run (and be tested) with any screens behind it.
-#include "Controller/GameEvent.h"
+#include "Engine/Host/GameEvent.h"
 #include "LibTavirno/Event.h"
 #include "Platform/MFC/String.h"
 #include "View/ViewEvents.h"

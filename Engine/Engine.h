@@ -2,18 +2,18 @@
 // One delivery run: owns every world object, runs the simulation in fixed steps of 0.02 s,
 // hands control to the run's sequences, decides goal, time up and crash, and reports the
 // result to the game state through one event.
-#include "Controller/GameEvent.h"
-#include "Engine/AmbientObjectList.h"
-#include "Engine/CarList.h"
-#include "Engine/Cursor.h"
 #include "Engine/EngineController.h"
 #include "Engine/FixedStepLoop.h"
-#include "Engine/Lane.h"
-#include "Engine/RoadOrder.h"
+#include "Engine/Host/DGWindowInterface.h"
+#include "Engine/Host/GameEvent.h"
+#include "Engine/Hud/Cursor.h"
+#include "Engine/Road/Lane.h"
+#include "Engine/Road/RoadOrder.h"
+#include "Engine/Roadside/AmbientObjectList.h"
+#include "Engine/Vehicles/CarList.h"
 #include "Engine/VirtualWorld.h"
 #include "LibTavirno/Event.h"
 #include "Platform/MFC/String.h"
-#include "View/DGWindowInterface.h"
 
 #include <array>
 #include <functional>

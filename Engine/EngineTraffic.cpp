@@ -1,10 +1,10 @@
 // The traffic passes: every vehicle moved and clipped against what blocks it, and a stretch
 // of traffic kept around the bike by culling and spawning.
-#include "Engine/Bike.h"
 #include "Engine/Engine.h"
 #include "Engine/ObjectFactory.h"
-#include "Engine/Road.h"
-#include "Engine/Walker.h"
+#include "Engine/Road/Road.h"
+#include "Engine/Roadside/Walker.h"
+#include "Engine/Vehicles/Bike.h"
 #include "Engine/WorldRandom.h"
 #include "GameData/ScenarioData.h"
 

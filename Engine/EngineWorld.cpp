@@ -1,9 +1,9 @@
 // The world's queries: what the logic engine and the world's own objects ask of the engine.
-#include "Engine/Bike.h"
 #include "Engine/Engine.h"
 #include "Engine/ObjectFactory.h"
-#include "Engine/Road.h"
-#include "Engine/Taxi.h"
+#include "Engine/Road/Road.h"
+#include "Engine/Vehicles/Bike.h"
+#include "Engine/Vehicles/Taxi.h"
 #include "GameData/CourseData.h"
 
 #include <algorithm>

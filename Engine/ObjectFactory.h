@@ -1,8 +1,8 @@
 #pragma once
 // Makes the player's bike, the ambient cars of every kind and the roadside objects by number,
 // and keeps the query vectors of the roadside objects that the world's searches walk.
-#include "Engine/AmbientObject.h"
-#include "Engine/Car.h"
+#include "Engine/Roadside/AmbientObject.h"
+#include "Engine/Vehicles/Car.h"
 #include "Engine/VirtualWorld.h"
 #include "LibTavirno/SharedPtr.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The world as its own objects see it: the logic engine's view plus what the roadside
 // objects, cars, traffic events and sequences ask of the engine.
-#include "CarLogic/VirtualWorld.h"
+#include "CarLogic/IVirtualWorld.h"
 #include "LibTavirno/SharedPtr.h"
 
 #include <vector>

@@ -3,8 +3,8 @@
 // controls as sprites, text painted with GDI into pictures, optionally 3D models.
 // It is the input target the states register; a child window (the on-screen
 // keyboard) takes all input while it is set.
+#include "Engine/Host/DGWindowInterface.h"
 #include "View/Control.h"
-#include "View/DGWindowInterface.h"
 
 #include "Platform/D3D8/D3D8Types.h"
 #include "Platform/GDI/Gdi.h"

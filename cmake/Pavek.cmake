@@ -34,11 +34,22 @@ function(pavek_bench name)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
 
-# pavek_glob_library(NAME [LIBS ...]): a library of every .cpp in the folder, for folders that several
-# developers add files to. Dependencies that are not targets (yet) are skipped.
+# pavek_glob_sources(VAR ROOMS): every .cpp of the folder and of the named subfolders.
+function(pavek_glob_sources var)
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(room IN LISTS ARGN)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# pavek_glob_library(NAME [ROOMS ...] [LIBS ...]): a library of every .cpp in the folder and its
+# rooms, for folders that several developers add files to. Dependencies that are not targets (yet)
+# are skipped.
 function(pavek_glob_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "ROOMS;LIBS" ${ARGN})
+  pavek_glob_sources(sources ${ARG_ROOMS})
   if(NOT sources)
     return()
   endif()
@@ -50,10 +61,11 @@ function(pavek_glob_library name)
   endforeach()
 endfunction()
 
-# pavek_glob_test(NAME [LIBS ...] [ENV ...]): one test binary of every .cpp in the folder.
+# pavek_glob_test(NAME [ROOMS ...] [LIBS ...] [ENV ...]): one test binary of every .cpp in the
+# folder and its rooms.
 function(pavek_glob_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "ROOMS;LIBS;ENV" ${ARGN})
+  pavek_glob_sources(sources ${ARG_ROOMS})
   if(NOT sources)
     return()
   endif()

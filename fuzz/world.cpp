@@ -7,7 +7,7 @@
 
 #include "DX8/Direct3DDevice.h"
 #include "Engine/Engine.h"
-#include "Engine/InputDeviceMouse.h"
+#include "Engine/Input/InputDeviceMouse.h"
 #include "GameData/AmbientCarSpec.h"
 #include "GameData/AmbientObjectSpec.h"
 #include "GameData/BikeData.h"

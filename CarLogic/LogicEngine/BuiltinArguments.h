@@ -1,9 +1,9 @@
 #pragma once
 // How built-ins read their arguments and hand results back. Every unusable argument is plain
 // failure: the readers give null or false and the built-in returns false.
+#include "CarLogic/IVirtualWorld.h"
 #include "CarLogic/LogicEngine/BindingTable.h"
 #include "CarLogic/LogicEngine/Number.h"
-#include "CarLogic/VirtualWorld.h"
 
 #include <span>
 #include <string>

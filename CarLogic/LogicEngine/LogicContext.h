@@ -2,8 +2,8 @@
 // The state of one driven object that every built-in sees: the world, the object, its rule
 // set, the judgements of the current decision pass and the terms it memorised, which outlive
 // the pass.
+#include "CarLogic/IVirtualWorld.h"
 #include "CarLogic/LogicEngine/RuleSet.h"
-#include "CarLogic/VirtualWorld.h"
 
 #include <map>
 #include <string>

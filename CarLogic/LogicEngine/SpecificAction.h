@@ -1,6 +1,6 @@
 #pragma once
 // One-off commands that a rule asks for by answering actionSpecific(X) with their name.
-#include "CarLogic/AmbientObject.h"
+#include "CarLogic/IAmbientObject.h"
 #include "Platform/MFC/String.h"
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "Platform/MFC/App.h"
 
+#include "Platform/MFC/AppName.h"
 #include "Platform/MFC/Exception.h"
 #include "Platform/MFC/Window.h"
 
@@ -8,6 +9,8 @@ CWinApp* theApp = nullptr;
 }
 
 CWinApp* AfxGetApp() { return theApp; }
+
+const char* AfxGetAppName() { return theApp ? theApp->m_pszAppName : ""; }
 
 void PostQuitMessage()
 {

@@ -1,6 +1,6 @@
 #include "Platform/MFC/Exception.h"
 
-#include "Platform/MFC/App.h"
+#include "Platform/MFC/AppName.h"
 #include "Platform/Win32/User.h"
 
 #include <cstdio>
@@ -23,8 +23,7 @@ std::string CException::ReportText() const
 
 void CException::ReportError() const
 {
-    CWinApp* app = AfxGetApp();
-    Win32::MessageBox(ReportText(), app ? app->m_pszAppName : "");
+    Win32::MessageBox(ReportText(), AfxGetAppName());
 }
 
 bool CResourceException::GetErrorMessage(char* buffer, unsigned size) const

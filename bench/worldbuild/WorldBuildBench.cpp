@@ -5,9 +5,9 @@
 // roadside object stands shows that a faster build places them as before; the peak resident
 // size, read after each build, what a long course costs in memory.
 #include "DX8/Direct3DDevice.h"
-#include "Engine/AmbientObjectList.h"
 #include "Engine/Engine.h"
-#include "Engine/InputDeviceMouse.h"
+#include "Engine/Input/InputDeviceMouse.h"
+#include "Engine/Roadside/AmbientObjectList.h"
 #include "GameData/AmbientCarSpec.h"
 #include "GameData/AmbientObjectSpec.h"
 #include "GameData/BikeData.h"

@@ -1,6 +1,6 @@
 #include "Communication/DigestList.h"
 #include "Communication/Server/GameRules.h"
-#include "Engine/Road.h"
+#include "Engine/Road/Road.h"
 #include "GameData/CourseData.h"
 #include "GameData/DataLoader.h"
 #include "GameData/ScenarioData.h"

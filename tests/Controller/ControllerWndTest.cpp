@@ -1,10 +1,11 @@
 // The main window over the game's own text data on the null device: start-up, the
 // order of the game-flow states, the device reset path and what reaches the save data.
-#include "Controller/ControllerWnd.h"
 #include "Communication/DigestList.h"
+#include "Controller/ControllerWnd.h"
 #include "Controller/RankingState.h"
 #include "Controller/States.h"
 #include "DX8/Direct3DDevice.h"
+#include "Engine/Host/DGWindowInterface.h"
 #include "GameData/DataLoader.h"
 #include "GameData/ObjectPool.h"
 #include "GameData/ScenarioData.h"
@@ -14,7 +15,6 @@
 #include "Platform/MFC/Resources.h"
 #include "Platform/Win32/Kernel.h"
 #include "Storage/StorageImplNoPack.h"
-#include "View/DGWindowInterface.h"
 #include "support/GLTest.h"
 #include "support/TempDirectory.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // An engine over the null device and the game's own data tree, with a mouse the test moves.
-#include "Engine/Bike.h"
-#include "Engine/Direction.h"
 #include "Engine/Engine.h"
-#include "Engine/InputDeviceMouse.h"
-#include "Engine/Road.h"
+#include "Engine/Input/InputDeviceMouse.h"
+#include "Engine/Road/Road.h"
+#include "Engine/Sequences/Direction.h"
+#include "Engine/Vehicles/Bike.h"
 
 #include "DX8/Direct3DDevice.h"
 #include "GameData/AmbientCarSpec.h"

@@ -1,13 +1,13 @@
 // Runs of the game's own scenarios through the null device.
 #include "EngineFixture.h"
 
-#include "Controller/TextRenderer.h"
-#include "Engine/AmbientObjectList.h"
-#include "Engine/Bike.h"
-#include "Engine/HardCrashDirection.h"
-#include "Engine/Road.h"
-#include "Engine/SAO_Policeman.h"
-#include "Engine/SAO_RailroadCrossing.h"
+#include "Engine/Host/TextRenderer.h"
+#include "Engine/Road/Road.h"
+#include "Engine/Roadside/AmbientObjectList.h"
+#include "Engine/Roadside/SAO_Policeman.h"
+#include "Engine/Roadside/SAO_RailroadCrossing.h"
+#include "Engine/Sequences/HardCrashDirection.h"
+#include "Engine/Vehicles/Bike.h"
 #include "Platform/D3D8/Device.h"
 #include "Platform/Win32/User.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // A world for the world-object tests: answers from public fields, and keeps rule files of
 // the test in a data tree of its own under a temporary directory.
-#include "Engine/AmbientObject.h"
-#include "Engine/CarList.h"
-#include "Engine/Taxi.h"
+#include "Engine/Roadside/AmbientObject.h"
+#include "Engine/Vehicles/CarList.h"
+#include "Engine/Vehicles/Taxi.h"
 #include "Engine/VirtualWorld.h"
 #include "GameData/AmbientCarSpec.h"
 #include "GameData/CourseData.h"

@@ -1,8 +1,8 @@
 // The run on the offscreen OpenGL device, seen as the player sees it: the road from the rider's
 // seat, the heads-up pointers, the signals and the traffic's lamps, probed by pixels.
+#include "Engine/Roadside/SAO_Signal.h"
+#include "Engine/Vehicles/CarList.h"
 #include "EngineFixture.h"
-#include "Engine/CarList.h"
-#include "Engine/SAO_Signal.h"
 #include "support/GLTest.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // Every model, picture, sound and rule file that the shipped data names is there and loads
 // through the game's own readers, and the frames the world looks up by name are in the models.
 #include "Engine/Engine.h"
-#include "Engine/Road.h"
+#include "Engine/Road/Road.h"
 #include "GameData/AmbientCarSpec.h"
 #include "GameData/AmbientObjectSpec.h"
 #include "GameData/BikeData.h"

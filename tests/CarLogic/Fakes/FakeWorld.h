@@ -3,7 +3,7 @@
 // sets, and writes each call it receives into its `calls`, as "Steer(0, 0.5)" with numbers in
 // "%g" form.
 #include "CarLogic/DataSource.h"
-#include "CarLogic/VirtualWorld.h"
+#include "CarLogic/IVirtualWorld.h"
 
 #include <map>
 #include <string>
