@@ -7,7 +7,7 @@
 
 #include "DX8/Direct3DDevice.h"
 #include "Engine/Engine.h"
-#include "Engine/Input/InputDeviceMouse.h"
+#include "Engine/Input/CentredMousePort.h"
 #include "GameData/AmbientCarSpec.h"
 #include "GameData/AmbientObjectSpec.h"
 #include "GameData/BikeData.h"
@@ -79,23 +79,6 @@ bool IsSmall(const GameData::CCourseData& course)
 
 struct QuietErrors : DX8::CExceptionHandler {
     void OnError(Com::HRESULT, const char*) override {}
-};
-
-// The cursor rests where the input device centres it; a replay gives the input.
-class StillMouse : public Engine::IMousePort {
-public:
-    void GetClientSize(int& width, int& height) override
-    {
-        width = 640;
-        height = 480;
-    }
-    void GetCursorPos(int& x, int& y) override
-    {
-        x = 320;
-        y = 288;
-    }
-    void SetCursorPos(int, int) override {}
-    bool IsKeyDown(unsigned) override { return false; }
 };
 
 // The run's end, taken as the game state would.
@@ -209,7 +192,7 @@ private:
     std::unique_ptr<GameData::CAmbientCarSpec> carSpec_;
     std::unique_ptr<GameData::CAmbientObjectSpecDatas> objectSpecs_;
     GameData::CSoundPlayer sound_;
-    StillMouse mouse_;
+    Engine::CCentredMousePort mouse_;
     std::unique_ptr<GameData::CScenarioDatas> keeperScenarios_;
     std::unique_ptr<GameData::COptionData> keeperOptions_;
     Listener keeperListener_;

@@ -9,7 +9,7 @@
 // lane, ahead of the bike and behind it) the spawning rule finds room in at the end.
 #include "DX8/Direct3DDevice.h"
 #include "Engine/Engine.h"
-#include "Engine/Input/InputDeviceMouse.h"
+#include "Engine/Input/CentredMousePort.h"
 #include "Engine/Road/Road.h"
 #include "Engine/Roadside/AmbientObjectList.h"
 #include "Engine/Vehicles/Bike.h"
@@ -47,23 +47,6 @@ double Seconds()
 
 struct QuietErrors : DX8::CExceptionHandler {
     void OnError(Com::HRESULT, const char*) override {}
-};
-
-// The mouse stays in the middle: the autopilot drives.
-class CentredMouse : public Engine::IMousePort {
-public:
-    void GetClientSize(int& width, int& height) override
-    {
-        width = 640;
-        height = 480;
-    }
-    void GetCursorPos(int& x, int& y) override
-    {
-        x = 320;
-        y = 288;
-    }
-    void SetCursorPos(int, int) override {}
-    bool IsKeyDown(unsigned) override { return false; }
 };
 
 constexpr std::uint32_t Seed = 20261212;
@@ -176,7 +159,7 @@ private:
     std::unique_ptr<GameData::CAmbientObjectSpecDatas> objectSpecs_;
     GameData::COptionData options_;
     GameData::CSoundPlayer sound_;
-    CentredMouse mouse_;
+    Engine::CCentredMousePort mouse_;
     std::unique_ptr<Engine::CEngine> engine_;
     std::pair<std::vector<GameData::SPositionValue>, std::vector<GameData::SPositionValue>> original_;
     GameData::CScenarioData* scenario_ = nullptr;

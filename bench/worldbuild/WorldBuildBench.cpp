@@ -6,7 +6,7 @@
 // size, read after each build, what a long course costs in memory.
 #include "DX8/Direct3DDevice.h"
 #include "Engine/Engine.h"
-#include "Engine/Input/InputDeviceMouse.h"
+#include "Engine/Input/CentredMousePort.h"
 #include "Engine/Roadside/AmbientObjectList.h"
 #include "GameData/AmbientCarSpec.h"
 #include "GameData/AmbientObjectSpec.h"
@@ -49,22 +49,6 @@ double PeakResidentMegabytes()
 
 struct QuietErrors : DX8::CExceptionHandler {
     void OnError(Com::HRESULT, const char*) override {}
-};
-
-class CentredMouse : public Engine::IMousePort {
-public:
-    void GetClientSize(int& width, int& height) override
-    {
-        width = 640;
-        height = 480;
-    }
-    void GetCursorPos(int& x, int& y) override
-    {
-        x = 320;
-        y = 288;
-    }
-    void SetCursorPos(int, int) override {}
-    bool IsKeyDown(unsigned) override { return false; }
 };
 
 // The course laid end to end: its control points, placements and surface sections again every
@@ -143,7 +127,7 @@ int main()
     std::unique_ptr<GameData::CAmbientObjectSpecDatas> objectSpecs(loader.LoadAmbientObjectSpecDatas());
     GameData::COptionData options;
     GameData::CSoundPlayer sound;
-    CentredMouse mouse;
+    Engine::CCentredMousePort mouse;
 
     GameData::CScenarioData* scenario = scenarios->GetAt(0);
     const std::vector<double>& points = scenario->Course->Coordinates;
