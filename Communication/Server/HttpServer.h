@@ -5,6 +5,7 @@
 // Each peer address has a bounded share of the connections, a head must arrive within a
 // deadline of its own, every read within a timeout and the whole exchange within another,
 // and a server that is full answers 503 at once, so that one peer cannot lock out the rest.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <condition_variable>
@@ -92,6 +93,8 @@ private:
     };
 
     void Loop();
+    // Moves the connections the workers answered on.
+    void TakeAnswered();
     void AcceptAll();
     void Refuse(int socket);
     void Admit(int socket, const std::string& peer);
@@ -133,6 +136,7 @@ private:
     bool ending_ = false;
     std::deque<Job> jobs_;
     std::vector<Done> done_;
+    std::atomic<bool> answered_{false};
     // Connections not yet answered, by peer address, and their ids.
     std::unordered_map<std::string, int> perAddress_;
     std::unordered_set<std::uint64_t> shared_;
