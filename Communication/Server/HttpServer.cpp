@@ -157,7 +157,10 @@ bool ParseRequestHead(std::string_view head, CRequest& request)
     return true;
 }
 
-CHttpServer::CHttpServer(CHttpLimits limits, Handler handler) : limits_(limits), handler_(std::move(handler)) {}
+CHttpServer::CHttpServer(CHttpLimits limits, Handler handler, Quick quick)
+    : limits_(limits), handler_(std::move(handler)), quick_(std::move(quick))
+{
+}
 
 CHttpServer::~CHttpServer() { Stop(); }
 
@@ -478,6 +481,16 @@ void CHttpServer::RequestRead(Connection& connection)
     }
     if (!connection.request.tooLarge && connection.request.body.size() < connection.request.contentLength)
         return;
+    if (quick_ && !connection.request.tooLarge && quick_(connection.request)) {
+        CResponse response;
+        try {
+            response = handler_(connection.request);
+        } catch (...) {
+            response = {500, ""};
+        }
+        Answer(connection, response);
+        return;
+    }
     // Whole: to the workers, and no more watching until the answer.
     connection.phase = Phase::Handling;
     Watch(connection, 0);

@@ -68,7 +68,11 @@ public:
     // Called on a worker thread for each request read whole (or refused as too large).
     using Handler = std::function<CResponse(const CRequest&)>;
 
-    CHttpServer(CHttpLimits limits, Handler handler);
+    // Says whether a request is answered at once, in memory: such a request is answered by the
+    // thread that read it, without waking a worker.
+    using Quick = std::function<bool(const CRequest&)>;
+
+    CHttpServer(CHttpLimits limits, Handler handler, Quick quick = {});
     ~CHttpServer();
     CHttpServer(const CHttpServer&) = delete;
     CHttpServer& operator=(const CHttpServer&) = delete;
@@ -113,6 +117,7 @@ private:
 
     const CHttpLimits limits_;
     const Handler handler_;
+    const Quick quick_;
     int listener_ = -1;
     int epoll_ = -1;
     // Wakes the loop for a stop or for finished work.

@@ -196,7 +196,8 @@ struct CRankingServer::Impl {
     explicit Impl(CServerSettings given)
         : settings(std::move(given)), privateKey(ReadPrivateKey(settings.privateKeyPem), &EVP_PKEY_free),
           board(settings.databasePath), rules(std::move(settings.rules)),
-          http(settings.limits, [this](const CRequest& request) { return Handle(request); })
+          http(settings.limits, [this](const CRequest& request) { return Handle(request); },
+               [this](const CRequest& request) { return Quick(request); })
     {
     }
 
@@ -262,6 +263,15 @@ struct CRankingServer::Impl {
         if (request.method == "GET" && request.path == directory + "start_session.cgi")
             return Admit("start_session.cgi", [this, &request] { return StartSession(request.peer); });
         return {404, ""};
+    }
+
+    // A session is handed out from memory: no worker need be woken for it (unless a test holds it).
+    bool Quick(const CRequest& request) const
+    {
+        if (request.method != "GET" || request.path != settings.directory + "start_session.cgi")
+            return false;
+        std::lock_guard lock(mutex);
+        return !held.count("start_session.cgi");
     }
 
     // Counts the request and waits while it is held; then the reply, or what a test scripted instead.
