@@ -157,7 +157,10 @@ bool ParseRequestHead(std::string_view head, CRequest& request)
     return true;
 }
 
-CHttpServer::CHttpServer(CHttpLimits limits, Handler handler) : limits_(limits), handler_(std::move(handler)) {}
+CHttpServer::CHttpServer(CHttpLimits limits, Handler handler, Quick quick)
+    : limits_(limits), handler_(std::move(handler)), quick_(std::move(quick))
+{
+}
 
 CHttpServer::~CHttpServer() { Stop(); }
 
@@ -238,6 +241,8 @@ void CHttpServer::Loop()
         int count = epoll_wait(epoll_, events, 256, static_cast<int>(SweepInterval.count()));
         if (count < 0 && errno != EINTR)
             break;
+        // Answers first: an event may be the answered peer's close.
+        TakeAnswered();
         for (int i = 0; i < count; ++i) {
             std::uint64_t tag = events[i].data.u64;
             if (tag == ListenerTag) {
@@ -247,24 +252,10 @@ void CHttpServer::Loop()
             if (tag == WakeTag) {
                 std::uint64_t value;
                 (void)!read(wake_, &value, sizeof value);
-                std::vector<Done> done;
-                {
-                    std::lock_guard lock(mutex_);
-                    if (ending_) {
-                        count = -1;
-                        break;
-                    }
-                    done.swap(done_);
-                }
-                for (Done& finished : done) {
-                    auto found = connections_.find(finished.id);
-                    if (found == connections_.end() || found->second->phase != Phase::Handling)
-                        continue;
-                    Connection& answered = *found->second;
-                    if (finished.whole)
-                        Drain(answered);
-                    else
-                        Send(answered, std::move(finished.unsent));
+                std::lock_guard lock(mutex_);
+                if (ending_) {
+                    count = -1;
+                    break;
                 }
                 continue;
             }
@@ -292,6 +283,33 @@ void CHttpServer::Loop()
         ids.push_back(id);
     for (std::uint64_t id : ids)
         Close(id);
+}
+
+void CHttpServer::TakeAnswered()
+{
+    if (!answered_.load(std::memory_order_acquire))
+        return;
+    std::vector<Done> done;
+    {
+        std::lock_guard lock(mutex_);
+        done.swap(done_);
+        answered_.store(false, std::memory_order_relaxed);
+    }
+    for (Done& finished : done) {
+        auto found = connections_.find(finished.id);
+        if (found == connections_.end() || found->second->phase != Phase::Handling)
+            continue;
+        Connection& answered = *found->second;
+        if (finished.whole) {
+            // The worker watches it again already.
+            answered.watched = true;
+            answered.out.clear();
+            answered.phase = Phase::Draining;
+            answered.until = Clock::now() + DrainTime;
+        } else {
+            Send(answered, std::move(finished.unsent));
+        }
+    }
 }
 
 void CHttpServer::AcceptAll()
@@ -463,6 +481,16 @@ void CHttpServer::RequestRead(Connection& connection)
     }
     if (!connection.request.tooLarge && connection.request.body.size() < connection.request.contentLength)
         return;
+    if (quick_ && !connection.request.tooLarge && quick_(connection.request)) {
+        CResponse response;
+        try {
+            response = handler_(connection.request);
+        } catch (...) {
+            response = {500, ""};
+        }
+        Answer(connection, response);
+        return;
+    }
     // Whole: to the workers, and no more watching until the answer.
     connection.phase = Phase::Handling;
     Watch(connection, 0);
@@ -613,9 +641,19 @@ void CHttpServer::Work()
         {
             std::lock_guard lock(mutex_);
             done_.push_back({job.id, whole ? std::string() : bytes.substr(sent), whole});
+            answered_.store(true, std::memory_order_release);
+            // Whole, it only waits for the peer's close: watched again from here, the loop hears of it
+            // with that close (or its next sweep) and needs no wake-up of its own. Under the lock,
+            // so that the loop cannot close the socket before it is watched.
+            if (whole) {
+                epoll_event event{EPOLLIN, {.u64 = job.id}};
+                epoll_ctl(epoll_, EPOLL_CTL_ADD, job.socket, &event);
+            }
         }
-        std::uint64_t one = 1;
-        (void)!write(wake_, &one, sizeof one);
+        if (!whole) {
+            std::uint64_t one = 1;
+            (void)!write(wake_, &one, sizeof one);
+        }
     }
 }
 

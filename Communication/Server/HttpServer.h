@@ -5,6 +5,7 @@
 // Each peer address has a bounded share of the connections, a head must arrive within a
 // deadline of its own, every read within a timeout and the whole exchange within another,
 // and a server that is full answers 503 at once, so that one peer cannot lock out the rest.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <condition_variable>
@@ -67,7 +68,11 @@ public:
     // Called on a worker thread for each request read whole (or refused as too large).
     using Handler = std::function<CResponse(const CRequest&)>;
 
-    CHttpServer(CHttpLimits limits, Handler handler);
+    // Says whether a request is answered at once, in memory: such a request is answered by the
+    // thread that read it, without waking a worker.
+    using Quick = std::function<bool(const CRequest&)>;
+
+    CHttpServer(CHttpLimits limits, Handler handler, Quick quick = {});
     ~CHttpServer();
     CHttpServer(const CHttpServer&) = delete;
     CHttpServer& operator=(const CHttpServer&) = delete;
@@ -92,6 +97,8 @@ private:
     };
 
     void Loop();
+    // Moves the connections the workers answered on.
+    void TakeAnswered();
     void AcceptAll();
     void Refuse(int socket);
     void Admit(int socket, const std::string& peer);
@@ -110,6 +117,7 @@ private:
 
     const CHttpLimits limits_;
     const Handler handler_;
+    const Quick quick_;
     int listener_ = -1;
     int epoll_ = -1;
     // Wakes the loop for a stop or for finished work.
@@ -133,6 +141,7 @@ private:
     bool ending_ = false;
     std::deque<Job> jobs_;
     std::vector<Done> done_;
+    std::atomic<bool> answered_{false};
     // Connections not yet answered, by peer address, and their ids.
     std::unordered_map<std::string, int> perAddress_;
     std::unordered_set<std::uint64_t> shared_;

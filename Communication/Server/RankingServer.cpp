@@ -141,26 +141,44 @@ EVP_PKEY* ReadPrivateKey(const std::string& privateKeyPem)
 
 } // namespace
 
+namespace {
+
+// A context made ready for OAEP decryption with the key, or null.
+EVP_PKEY_CTX* DecryptionContext(EVP_PKEY* key)
+{
+    EVP_PKEY_CTX* context = key ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
+    if (context && (EVP_PKEY_decrypt_init(context) <= 0 ||
+                    EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_OAEP_PADDING) <= 0)) {
+        EVP_PKEY_CTX_free(context);
+        context = nullptr;
+    }
+    return context;
+}
+
+bool DecryptWith(EVP_PKEY_CTX* context, const std::string& blob, std::string& form, std::string& sessionKey)
+{
+    if (!context)
+        return false;
+    auto blockSize = static_cast<std::size_t>(EVP_PKEY_get_size(EVP_PKEY_CTX_get0_pkey(context)));
+    if (blob.size() < blockSize)
+        return false;
+    const auto* block = reinterpret_cast<const unsigned char*>(blob.data() + blob.size() - blockSize);
+    unsigned char keyBytes[512];
+    std::size_t keyLength = sizeof keyBytes;
+    if (EVP_PKEY_decrypt(context, keyBytes, &keyLength, block, blockSize) <= 0 || keyLength != 16)
+        return false;
+    sessionKey.assign(reinterpret_cast<char*>(keyBytes), keyLength);
+    form = Rc4Encrypt(sessionKey, blob.substr(0, blob.size() - blockSize));
+    return true;
+}
+
+} // namespace
+
 bool DecryptRecord(const void* privateKey, const std::string& blob, std::string& form, std::string& sessionKey)
 {
     // Only the key is shared between threads; each decryption has a context of its own.
-    auto* key = const_cast<EVP_PKEY*>(static_cast<const EVP_PKEY*>(privateKey));
-    if (!key)
-        return false;
-    bool ok = false;
-    std::size_t blockSize = static_cast<std::size_t>(EVP_PKEY_get_size(key));
-    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key, nullptr);
-    if (context && blob.size() >= blockSize && EVP_PKEY_decrypt_init(context) > 0 &&
-        EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_OAEP_PADDING) > 0) {
-        const auto* block = reinterpret_cast<const unsigned char*>(blob.data() + blob.size() - blockSize);
-        unsigned char keyBytes[512];
-        std::size_t keyLength = sizeof keyBytes;
-        if (EVP_PKEY_decrypt(context, keyBytes, &keyLength, block, blockSize) > 0 && keyLength == 16) {
-            sessionKey.assign(reinterpret_cast<char*>(keyBytes), keyLength);
-            form = Rc4Encrypt(sessionKey, blob.substr(0, blob.size() - blockSize));
-            ok = true;
-        }
-    }
+    EVP_PKEY_CTX* context = DecryptionContext(const_cast<EVP_PKEY*>(static_cast<const EVP_PKEY*>(privateKey)));
+    bool ok = DecryptWith(context, blob, form, sessionKey);
     EVP_PKEY_CTX_free(context);
     return ok;
 }
@@ -178,14 +196,49 @@ struct CRankingServer::Impl {
     explicit Impl(CServerSettings given)
         : settings(std::move(given)), privateKey(ReadPrivateKey(settings.privateKeyPem), &EVP_PKEY_free),
           board(settings.databasePath), rules(std::move(settings.rules)),
-          http(settings.limits, [this](const CRequest& request) { return Handle(request); })
+          http(settings.limits, [this](const CRequest& request) { return Handle(request); },
+               [this](const CRequest& request) { return Quick(request); })
     {
     }
 
     CServerSettings settings;
     // Read once: parsing it cost more than the decryption itself.
     std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> privateKey;
+    // Decryption contexts made ready once and lent to one worker at a time: setting one up
+    // costs a good part of the decryption.
+    std::mutex contextsMutex;
+    std::vector<EVP_PKEY_CTX*> contexts;
     CBoard board;
+
+    ~Impl()
+    {
+        http.Stop();
+        for (EVP_PKEY_CTX* context : contexts)
+            EVP_PKEY_CTX_free(context);
+    }
+
+    bool Decrypt(const std::string& blob, std::string& form, std::string& sessionKey)
+    {
+        EVP_PKEY_CTX* context = nullptr;
+        {
+            std::lock_guard lock(contextsMutex);
+            if (!contexts.empty()) {
+                context = contexts.back();
+                contexts.pop_back();
+            }
+        }
+        if (!context)
+            context = DecryptionContext(privateKey.get());
+        bool ok = DecryptWith(context, blob, form, sessionKey);
+        // One that failed is not trusted with the next record.
+        if (ok) {
+            std::lock_guard lock(contextsMutex);
+            contexts.push_back(context);
+        } else {
+            EVP_PKEY_CTX_free(context);
+        }
+        return ok;
+    }
 
     mutable std::mutex mutex;
     CGameRules rules;
@@ -210,6 +263,15 @@ struct CRankingServer::Impl {
         if (request.method == "GET" && request.path == directory + "start_session.cgi")
             return Admit("start_session.cgi", [this, &request] { return StartSession(request.peer); });
         return {404, ""};
+    }
+
+    // A session is handed out from memory: no worker need be woken for it (unless a test holds it).
+    bool Quick(const CRequest& request) const
+    {
+        if (request.method != "GET" || request.path != settings.directory + "start_session.cgi")
+            return false;
+        std::lock_guard lock(mutex);
+        return !held.count("start_session.cgi");
     }
 
     // Counts the request and waits while it is held; then the reply, or what a test scripted instead.
@@ -275,7 +337,7 @@ struct CRankingServer::Impl {
         if (body.rfind("data=", 0) != 0 || !ParseForm(body, bodyPairs) || bodyPairs.size() != 1)
             return Reply(BadRequest, "message", "the body is not one data field");
         std::string form, sessionKey;
-        if (!DecryptRecord(privateKey.get(), bodyPairs["data"], form, sessionKey))
+        if (!Decrypt(bodyPairs["data"], form, sessionKey))
             return Reply(BadRequest, "message", "the record cannot be decrypted");
         std::map<std::string, std::string> fields;
         if (!ParseForm(form, fields))

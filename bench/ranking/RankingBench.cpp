@@ -377,8 +377,15 @@ void SessionFlood(const Scratch& scratch)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // "throughput [clients]": only the upload rates, for a profiler.
+    if (argc > 1 && std::string(argv[1]) == "throughput") {
+        Scratch scratch;
+        int clients = argc > 2 ? std::atoi(argv[2]) : 1;
+        std::printf("ranking: uploads per s at %d clients = %.0f\n", clients, UploadsPerSecond(scratch, clients, 3.0));
+        return 0;
+    }
     double small = PerByte(4 * 1024);
     double large = PerByte(1024 * 1024);
     std::printf("ranking: reply parse MB/s = %.1f\n", 1.0 / large / (1024.0 * 1024.0));

@@ -348,6 +348,33 @@ TEST_F(RankingServerTest, SlowClientsDoNotHoldTheServer)
         close(socket);
 }
 
+// A session costs no disk: it is handed out while every worker waits on records (a slow disk).
+TEST_F(RankingServerTest, SessionsAreHandedOutWhileEveryWorkerWaits)
+{
+    RankingServer::CServerSettings settings = Settings("busy.sqlite");
+    settings.rules = TreeRules();
+    settings.limits.workers = 2;
+    RankingServer::CRankingServer busy(settings);
+    int busyPort = busy.Start("127.0.0.1", 0);
+    busy.Hold("send_record.cgi");
+    std::vector<std::thread> records;
+    for (int i = 0; i < settings.limits.workers; ++i)
+        records.emplace_back([&] { RawHttp::Post(busyPort, RecordPath, "data=x"); });
+    for (int wait = 0; wait < 200 && busy.RequestCount("send_record.cgi") < settings.limits.workers; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(busy.RequestCount("send_record.cgi"), settings.limits.workers);
+
+    int socket = RawHttp::Connect(busyPort);
+    ASSERT_GE(socket, 0);
+    RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    std::string reply = RawHttp::ReceiveFor(socket, 2000);
+    close(socket);
+    EXPECT_FALSE(Communication::ParseReply(RawHttp::Body(reply))["session_id"].empty()) << reply;
+    busy.Release();
+    for (std::thread& record : records)
+        record.join();
+}
+
 TEST_F(RankingServerTest, AConnectionEndsAtItsDeadline)
 {
     RankingServer::CServerSettings settings = Settings("deadline.sqlite");
