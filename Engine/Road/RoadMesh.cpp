@@ -76,10 +76,9 @@ void CRoad::AddSection(double s, int sectionInBlock, std::vector<DX8::D3DVERTEX>
     if (GetPartKind(s) == Plain && IsAtCrossing(s)) {
         return; // the intersection draws its own surface
     }
-    if (GetPartKind(s) == Plain && IsAtRailroadCrossing(s)) {
-        strip(-hw, hw, PlainU[0], PlainU[1]);
-        return;
-    }
+    // A railroad crossing's models cover little more than the roadway, so the road keeps its
+    // ground, sidewalks and curbs there too and only plains the roadway.
+    const bool railroad = GetPartKind(s) == Plain && IsAtRailroadCrossing(s);
 
     // Ground, sidewalk and curb on both sides; the sidewalk and ground lie 0.2 m up. The right
     // side mirrors the left: its corners are taken in mirrored order, or its faces would turn
@@ -117,6 +116,11 @@ void CRoad::AddSection(double s, int sectionInBlock, std::vector<DX8::D3DVERTEX>
             const float bayUv[4] = {0.0f, 0.0f, v0, v1};
             sideQuad(bay, bayUv);
         }
+    }
+
+    if (railroad) {
+        strip(-hw, hw, PlainU[0], PlainU[1]);
+        return;
     }
 
     // The road surface: one quad per half, or strips where a lane has a surface section.

@@ -1,6 +1,8 @@
 // The run on the offscreen OpenGL device, seen as the player sees it: the road from the rider's
 // seat, the heads-up pointers, the signals and the traffic's lamps, probed by pixels.
 #include "Engine/Roadside/SAO_Signal.h"
+#include "GameData/CourseData.h"
+#include "GameData/ScenarioData.h"
 #include "Engine/Vehicles/CarList.h"
 #include "EngineFixture.h"
 #include "support/GLTest.h"
@@ -8,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -197,6 +200,63 @@ int LitPixels(const Frame& lit, const std::vector<Frame>& dark, std::pair<std::u
 }
 
 const Hue Red = [](int r, int g, int b) { return r > g + 100 && r > b + 100; };
+// Within a railroad crossing's 20 m the road leaves no gap beside the roadway: from the rider's
+// seat a little before it, the pavement and the ground on both sides show as they do elsewhere,
+// not the sky behind, by day and by night. The first course gets a crossing of its own.
+TEST_F(RiderViewTest, PavementAndGroundShowBesideARailroadCrossing)
+{
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    debug = true; // for the layer switches
+    sequences = false;
+    seed = 1u;
+    for (const auto& [order, what] : {std::pair{0, "course 1 by day"}, {2, "course 3 by night"}}) {
+        SCOPED_TRACE(what);
+        GameData::CScenarioData* scenario = scenarios->GetAt(order);
+        if (order == 0) {
+            auto crossing = std::make_unique<GameData::CAmbientObjectPositionData>();
+            crossing->ObjectNumber = 505;
+            crossing->Y = 270.0;
+            scenario->Course->Placements.Add(std::move(crossing));
+        }
+        Start(scenario, order + 1);
+        Begin();
+        double at = -1.0;
+        Engine::CAmbientObjectList& objects = *engine->GetAllObjects();
+        for (int i = 0; i < objects.GetSize() && at < 0.0; ++i) {
+            if (objects.PeekAt(i)->GetObjectNumber() == 505)
+                at = objects.PeekAt(i)->GetPosition().y;
+        }
+        ASSERT_GT(at, 0.0) << "no railroad crossing";
+        const Engine::CRoad& r = *engine->GetRoad();
+        ASSERT_TRUE(r.IsAtRailroadCrossing(at - 5.0));
+        engine->GetBike()->SetPosition({0.0, at - 35.0});
+        engine->OnKeyDown('R', 1, 0); // no traffic in the way
+        Frames(1);
+        const Frame seen = Still();
+        const double hw = r.GetHalfWidth();
+        const struct {
+            const char* what;
+            double x;
+        } probes[] = {{"left pavement", -(hw + 3.0)}, {"right pavement", hw + 3.0},
+                      {"left ground", -(hw + 12.0)}, {"right ground", hw + 12.0}};
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> screen;
+        for (const auto& p : probes)
+            screen.push_back(ScreenOf(r.GetWorldPosition(p.x, at - 5.0, true)));
+        // The same view with the roadside objects and the road switched off: what shows where
+        // neither draws.
+        engine->OnKeyDown('E', 1, 0);
+        engine->OnKeyDown('W', 1, 0);
+        const Frame sky = Still();
+        for (std::size_t i = 0; i < screen.size(); ++i) {
+            const auto [x, y] = screen[i];
+            ASSERT_LT(x, 640u) << probes[i].what;
+            ASSERT_LT(y, 480u) << probes[i].what;
+            EXPECT_FALSE(PixelNear(sky, x, y, seen.At(x, y), 6)) << probes[i].what << " shows the sky";
+        }
+    }
+    EXPECT_TRUE(handler.errors.empty());
+}
+
 const Hue Yellow = [](int r, int g, int b) { return r > b + 120 && g > b + 60; };
 const Hue SignalBlue = [](int r, int g, int b) { return g > r + 80 && g >= b; };
 const Hue White = [](int r, int g, int b) { return r > 200 && g > 200 && b > 170; };

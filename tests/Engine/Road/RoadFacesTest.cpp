@@ -62,7 +62,7 @@ TEST(RoadFacesTest, EveryTriangleFacesUpOrTowardsTheRoadOnBothSides)
         bool roadside; // ground, sidewalk and kerb beside the roadway
     } cases[] = {
         {"plain", 300.0, true},       {"bay taper in", 110.0, true}, {"bay", 170.0, true},
-        {"bay taper out", 220.0, true}, {"crosswalk", 400.0, true},  {"railroad crossing", 600.0, false},
+        {"bay taper out", 220.0, true}, {"crosswalk", 400.0, true},  {"railroad crossing", 600.0, true},
         {"rough lanes", 650.0, true},
     };
     for (const Case& c : cases) {
