@@ -375,6 +375,28 @@ TEST_F(RankingServerTest, SessionsAreHandedOutWhileEveryWorkerWaits)
         record.join();
 }
 
+// Sends the start of a request head, then one more byte every 50 ms, at most the given number:
+// whether the server closed the connection meanwhile.
+bool ClosedWhileTrickling(int port, int bytes)
+{
+    int socket = RawHttp::Connect(port);
+    if (socket < 0 || !RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nX-Slow: ")) {
+        if (socket >= 0)
+            close(socket);
+        return false;
+    }
+    bool closed = false;
+    for (int i = 0; i < bytes && !closed; ++i) {
+        closed = send(socket, "a", 1, MSG_NOSIGNAL) != 1;
+        char byte;
+        ssize_t n = recv(socket, &byte, 1, MSG_DONTWAIT);
+        closed = closed || n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    close(socket);
+    return closed;
+}
+
 TEST_F(RankingServerTest, AConnectionEndsAtItsDeadline)
 {
     RankingServer::CServerSettings settings = Settings("deadline.sqlite");
@@ -383,19 +405,7 @@ TEST_F(RankingServerTest, AConnectionEndsAtItsDeadline)
     RankingServer::CRankingServer guarded(settings);
     int guardedPort = guarded.Start("127.0.0.1", 0);
     // A byte every 50 ms never lets a read time out; only the deadline ends it.
-    int socket = RawHttp::Connect(guardedPort);
-    ASSERT_GE(socket, 0);
-    ASSERT_TRUE(RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nX-Slow: "));
-    bool closed = false;
-    for (int i = 0; i < 400 && !closed; ++i) {
-        closed = send(socket, "a", 1, MSG_NOSIGNAL) != 1;
-        char byte;
-        ssize_t n = recv(socket, &byte, 1, MSG_DONTWAIT);
-        closed = closed || n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    close(socket);
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ClosedWhileTrickling(guardedPort, 400));
 }
 
 TEST_F(RankingServerTest, ACapturedRecordCannotBeReplayedInANewSession)
@@ -513,19 +523,7 @@ TEST_F(RankingServerTest, AHeadMustArriveWithinItsDeadline)
     RankingServer::CRankingServer guarded(settings);
     int guardedPort = guarded.Start("127.0.0.1", 0);
     // A byte every 50 ms never lets a read time out; only the head's own deadline ends it.
-    int socket = RawHttp::Connect(guardedPort);
-    ASSERT_GE(socket, 0);
-    ASSERT_TRUE(RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nX-Slow: "));
-    bool closed = false;
-    for (int i = 0; i < 60 && !closed; ++i) {
-        closed = send(socket, "a", 1, MSG_NOSIGNAL) != 1;
-        char byte;
-        ssize_t n = recv(socket, &byte, 1, MSG_DONTWAIT);
-        closed = closed || n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    close(socket);
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ClosedWhileTrickling(guardedPort, 60));
 }
 
 TEST_F(RankingServerTest, ManyPlayersAtOnceAreAllServed)
