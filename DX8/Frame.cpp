@@ -180,10 +180,14 @@ bool CFrame::FindPlacement(const CFrame* target, const D3DXMATRIX& parent, D3DXM
             placement = world;
             return true;
         }
-        if (frame->m_child) parents.emplace_back(frame, world);
+        if (frame->m_child)
+            parents.emplace_back(frame, world);
     }
-    for (auto it = parents.rbegin(); it != parents.rend(); ++it)
-        if (it->first->m_child->FindPlacement(target, it->second, placement)) return true;
+    // The children after every sibling, the last sibling's first, as the walk has always gone.
+    for (auto it = parents.rbegin(); it != parents.rend(); ++it) {
+        if (it->first->m_child->FindPlacement(target, it->second, placement))
+            return true;
+    }
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "Engine/Host/GameEvent.h"
 #include "Engine/Hud/Cursor.h"
 #include "Engine/Road/Lane.h"
+#include "Engine/Road/PlacedOrder.h"
 #include "Engine/Road/RoadOrder.h"
 #include "Engine/Roadside/AmbientObjectList.h"
 #include "Engine/Vehicles/CarList.h"

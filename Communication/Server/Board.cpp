@@ -193,14 +193,19 @@ void CBoard::Execute(const char* sql) const
         Fail(db_, sql);
 }
 
+void CBoard::Spend(Session& session)
+{
+    session.used = true;
+    --open_;
+    auto share = openPerPeer_.find(session.peer);
+    if (share != openPerPeer_.end() && --share->second <= 0)
+        openPerPeer_.erase(share);
+}
+
 void CBoard::Forget(std::unordered_map<std::string, Session>::iterator session)
 {
-    if (!session->second.used) {
-        --open_;
-        auto share = openPerPeer_.find(session->second.peer);
-        if (share != openPerPeer_.end() && --share->second <= 0)
-            openPerPeer_.erase(share);
-    }
+    if (!session->second.used)
+        Spend(session->second);
     sessions_.erase(session);
 }
 
@@ -250,11 +255,7 @@ CBoard::Outcome CBoard::Submit(const std::string& sessionId, std::int64_t nowMs,
             return {SessionState::Expired};
         }
         // Spent before the record is written: a second record on it is refused from now on.
-        session->second.used = true;
-        --open_;
-        auto share = openPerPeer_.find(session->second.peer);
-        if (share != openPerPeer_.end() && --share->second <= 0)
-            openPerPeer_.erase(share);
+        Spend(session->second);
         DropExpired(nowMs, lifetimeMs);
     }
     if (!record)

@@ -101,6 +101,8 @@ private:
 
     void Execute(const char* sql) const;
     void DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs);
+    // Marks an open session used: it leaves the open count and its peer's share.
+    void Spend(Session& session);
     void Forget(std::unordered_map<std::string, Session>::iterator session);
     void Commit(const std::vector<Pending*>& batch);
 

@@ -186,11 +186,7 @@ int CHttpServer::Start(const std::string& host, int port)
         listen(listener_, SOMAXCONN) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
         epoll_ < 0 || wake_ < 0 || epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listening) != 0 ||
         epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &waking) != 0) {
-        for (int* descriptor : {&listener_, &epoll_, &wake_, &spare_}) {
-            if (*descriptor >= 0)
-                close(*descriptor);
-            *descriptor = -1;
-        }
+        CloseDescriptors();
         return -1;
     }
     // Every connection is a descriptor: stay below the process's limit, with room for the rest.
@@ -226,6 +222,11 @@ void CHttpServer::Stop()
         (void)!write(wake_, &one, sizeof one);
         loop_.join();
     }
+    CloseDescriptors();
+}
+
+void CHttpServer::CloseDescriptors()
+{
     for (int* descriptor : {&listener_, &epoll_, &wake_, &spare_}) {
         if (*descriptor >= 0)
             close(*descriptor);
@@ -303,9 +304,7 @@ void CHttpServer::TakeAnswered()
         if (finished.whole) {
             // The worker watches it again already.
             answered.watched = true;
-            answered.out.clear();
-            answered.phase = Phase::Draining;
-            answered.until = Clock::now() + DrainTime;
+            StartDraining(answered);
         } else {
             Send(answered, std::move(finished.unsent));
         }
@@ -356,27 +355,13 @@ void CHttpServer::Refuse(int socket)
         close(socket);
         return;
     }
-    auto connection = std::make_unique<Connection>();
-    connection->id = ++nextId_;
-    connection->socket = socket;
-    connection->admitted = false;
-    connection->started = Clock::now();
-    Connection& refused = *connection;
-    connections_.emplace(refused.id, std::move(connection));
     ++refusing_;
-    Answer(refused, {503, ""});
+    Answer(Open(socket, "", false), {503, ""});
 }
 
 void CHttpServer::Admit(int socket, const std::string& peer)
 {
-    auto connection = std::make_unique<Connection>();
-    connection->id = ++nextId_;
-    connection->socket = socket;
-    connection->peer = peer;
-    connection->admitted = true;
-    connection->started = connection->lastRead = Clock::now();
-    Connection& admitted = *connection;
-    connections_.emplace(admitted.id, std::move(connection));
+    Connection& admitted = Open(socket, peer, true);
     ++admitted_;
     {
         std::lock_guard lock(mutex_);
@@ -386,6 +371,19 @@ void CHttpServer::Admit(int socket, const std::string& peer)
     Watch(admitted, EPOLLIN);
     // The request has often come with the connection: no need to wait for the next round.
     Read(admitted);
+}
+
+CHttpServer::Connection& CHttpServer::Open(int socket, const std::string& peer, bool admitted)
+{
+    auto connection = std::make_unique<Connection>();
+    connection->id = ++nextId_;
+    connection->socket = socket;
+    connection->peer = peer;
+    connection->admitted = admitted;
+    connection->started = connection->lastRead = Clock::now();
+    Connection& opened = *connection;
+    connections_.emplace(opened.id, std::move(connection));
+    return opened;
 }
 
 void CHttpServer::Watch(Connection& connection, std::uint32_t events)
@@ -482,13 +480,7 @@ void CHttpServer::RequestRead(Connection& connection)
     if (!connection.request.tooLarge && connection.request.body.size() < connection.request.contentLength)
         return;
     if (quick_ && !connection.request.tooLarge && quick_(connection.request)) {
-        CResponse response;
-        try {
-            response = handler_(connection.request);
-        } catch (...) {
-            response = {500, ""};
-        }
-        Answer(connection, response);
+        Answer(connection, Handle(connection.request));
         return;
     }
     // Whole: to the workers, and no more watching until the answer.
@@ -499,6 +491,15 @@ void CHttpServer::RequestRead(Connection& connection)
         jobs_.push_back({connection.id, connection.socket, std::move(connection.request)});
     }
     work_.notify_one();
+}
+
+CResponse CHttpServer::Handle(const CRequest& request) const
+{
+    try {
+        return handler_(request);
+    } catch (...) {
+        return {500, ""};
+    }
 }
 
 void CHttpServer::Answer(Connection& connection, const CResponse& response)
@@ -536,15 +537,15 @@ void CHttpServer::Write(Connection& connection)
     // A body left unread would make the close a reset that can overtake the answer:
     // let the client see the end first, then drop what it still sends, for a moment.
     shutdown(connection.socket, SHUT_WR);
-    Drain(connection);
+    StartDraining(connection);
+    Watch(connection, EPOLLIN);
 }
 
-void CHttpServer::Drain(Connection& connection)
+void CHttpServer::StartDraining(Connection& connection)
 {
     connection.out.clear();
     connection.phase = Phase::Draining;
     connection.until = Clock::now() + DrainTime;
-    Watch(connection, EPOLLIN);
 }
 
 void CHttpServer::Expire()
@@ -615,12 +616,7 @@ void CHttpServer::Work()
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        CResponse response;
-        try {
-            response = handler_(job.request);
-        } catch (...) {
-            response = {500, ""};
-        }
+        const CResponse response = Handle(job.request);
         // Sent from here, the reply does not wait for the loop: the socket stays open until
         // the loop hears of it below, and the loop outlives the workers.
         std::string bytes = ResponseBytes(response);

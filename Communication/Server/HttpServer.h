@@ -102,18 +102,23 @@ private:
     void AcceptAll();
     void Refuse(int socket);
     void Admit(int socket, const std::string& peer);
+    Connection& Open(int socket, const std::string& peer, bool admitted);
     void Read(Connection& connection);
     void RequestRead(Connection& connection);
+    // The handler's answer, or 500 when it throws.
+    CResponse Handle(const CRequest& request) const;
     void Answer(Connection& connection, const CResponse& response);
     void Send(Connection& connection, std::string bytes);
     void Write(Connection& connection);
-    void Drain(Connection& connection);
+    // After the whole reply: what the peer still sends is read and dropped for a moment.
+    void StartDraining(Connection& connection);
     // The connection leaves its peer's share: it is answered, or closed.
     void Unshare(std::uint64_t id, const std::string& peer);
     void Close(std::uint64_t id);
     void Watch(Connection& connection, std::uint32_t events);
     void Expire();
     void Work();
+    void CloseDescriptors();
 
     const CHttpLimits limits_;
     const Handler handler_;

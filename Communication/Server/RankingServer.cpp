@@ -139,10 +139,6 @@ EVP_PKEY* ReadPrivateKey(const std::string& privateKeyPem)
     return key;
 }
 
-} // namespace
-
-namespace {
-
 // A context made ready for OAEP decryption with the key, or null.
 EVP_PKEY_CTX* DecryptionContext(EVP_PKEY* key)
 {
@@ -174,20 +170,13 @@ bool DecryptWith(EVP_PKEY_CTX* context, const std::string& blob, std::string& fo
 
 } // namespace
 
-bool DecryptRecord(const void* privateKey, const std::string& blob, std::string& form, std::string& sessionKey)
-{
-    // Only the key is shared between threads; each decryption has a context of its own.
-    EVP_PKEY_CTX* context = DecryptionContext(const_cast<EVP_PKEY*>(static_cast<const EVP_PKEY*>(privateKey)));
-    bool ok = DecryptWith(context, blob, form, sessionKey);
-    EVP_PKEY_CTX_free(context);
-    return ok;
-}
-
 bool DecryptRecord(const std::string& privateKeyPem, const std::string& blob, std::string& form)
 {
     EVP_PKEY* key = ReadPrivateKey(privateKeyPem);
+    EVP_PKEY_CTX* context = DecryptionContext(key);
     std::string sessionKey;
-    bool ok = DecryptRecord(key, blob, form, sessionKey);
+    bool ok = DecryptWith(context, blob, form, sessionKey);
+    EVP_PKEY_CTX_free(context);
     EVP_PKEY_free(key);
     return ok;
 }

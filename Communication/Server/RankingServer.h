@@ -27,8 +27,6 @@ enum ServerCode {
 // Decrypts a record blob (RC4 cipher followed by the RSA-OAEP block of its key).
 // Returns false when the key or the blob cannot be read.
 bool DecryptRecord(const std::string& privateKeyPem, const std::string& blob, std::string& form);
-// The same with a key read once (an EVP_PKEY); also gives the record's session key.
-bool DecryptRecord(const void* privateKey, const std::string& blob, std::string& form, std::string& sessionKey);
 // Splits "name=value&..." into decoded pairs; false on a piece without exactly one "=" or a bad escape.
 bool ParseForm(const std::string& text, std::map<std::string, std::string>& pairs);
 

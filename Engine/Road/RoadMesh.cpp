@@ -95,11 +95,12 @@ void CRoad::AddSection(double s, int sectionInBlock, std::vector<DX8::D3DVERTEX>
             const float mirroredUv[4] = {uv[1], uv[0], uv[2], uv[3]};
             AddQuad(triangles, mirrored, mirroredUv);
         };
+        // A strip mirrored is the same strip taken from its other edge.
         auto sideStrip = [&](double x0, double x1, float u0, float u1) {
-            const D3DXVECTOR3 corners[4] = {GetWorldPosition(x0, s, true), GetWorldPosition(x1, s, true),
-                                            GetWorldPosition(x1, far, true), GetWorldPosition(x0, far, true)};
-            const float uv[4] = {u0, u1, v0, v1};
-            sideQuad(corners, uv);
+            if (side < 0.0)
+                strip(x0, x1, u0, u1);
+            else
+                strip(x1, x0, u1, u0);
         };
         const double curb = side * (hw + CurbInset);
         sideStrip(side * (ground + hw + sidewalk), side * (hw + sidewalk), GroundU[0], GroundU[1]);

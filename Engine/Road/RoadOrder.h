@@ -4,7 +4,6 @@
 // list.
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 namespace Engine {
@@ -53,6 +52,10 @@ inline void SortFound(std::vector<int>& found)
 
 class CRoadOrder {
 public:
+    // Objects reaching further along the road than this are taken for every stretch instead of
+    // being sorted in.
+    static constexpr double LongReach = 50.0;
+
     // Reads the reach of every object of the list. Things move little from one reading to the
     // next, so the order of the last reading is mostly kept and one sweep of insertions mends
     // it. Whether nothing was added, removed or moved along the road since the list was read:
@@ -101,36 +104,6 @@ private:
     std::vector<int> always_;
     // The longest reach of the others.
     double longest_ = 0.0;
-};
-
-// The roadside objects of a list by the centre of each along the road, for the overlap test of
-// their footprints (C2DObject::Overlaps) while the world is built: each object placed is sorted
-// in on its own, so that placing one tests it against its neighbours only and building stays
-// about linear in the road's length. Nothing placed moves along the road before the build ends;
-// an object added or removed behind the order's back leaves it out of date for good.
-class CPlacedOrder {
-public:
-    // Reads every object of the list.
-    void Start(const CAmbientObjectList& objects);
-    // Forgets the list: the order is out of date from now on.
-    void Stop();
-    // The object the list has just taken, sorted in when the order was up to date before.
-    void Add(const CAmbientObjectList& objects, CAmbientObject* object);
-    bool IsCurrent(const CAmbientObjectList& objects) const;
-    // Every object whose footprint may overlap the object's, and some more, in no order.
-    void Near(const C2DObject& object, std::vector<CAmbientObject*>& found) const;
-
-private:
-    void Insert(CAmbientObject* object);
-
-    const CAmbientObjectList* list_ = nullptr;
-    std::uint64_t revision_ = 0;
-    std::multimap<double, CAmbientObject*> byCentre_;
-    // Those reaching along much of the road (the kerbs run its whole length), and any whose
-    // place or length is not a plain number: taken for every object.
-    std::vector<CAmbientObject*> always_;
-    // The longest half length of the others.
-    double longestHalf_ = 0.0;
 };
 
 } // namespace Engine

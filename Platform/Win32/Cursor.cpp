@@ -76,6 +76,14 @@ bool IsHeld(int key)
     return keycode != SDLK_UNKNOWN && keys[SDL_GetScancodeFromKey(keycode)];
 }
 
+// Where the window's client area starts on the screen.
+SDL_Point WindowOrigin(SDL_Window* window)
+{
+    SDL_Point origin{0, 0};
+    SDL_GetWindowPosition(window, &origin.x, &origin.y);
+    return origin;
+}
+
 } // namespace
 
 // SDL gives and takes the cursor in the window's own pixels; a screen point is those plus the
@@ -84,11 +92,9 @@ bool GetCursorPos(int& x, int& y)
 {
     SDL_GetMouseState(&x, &y);
     if (SDL_Window* window = CursorWindow()) {
-        int left = 0;
-        int top = 0;
-        SDL_GetWindowPosition(window, &left, &top);
-        x += left;
-        y += top;
+        const SDL_Point origin = WindowOrigin(window);
+        x += origin.x;
+        y += origin.y;
     }
     return true;
 }
@@ -98,10 +104,8 @@ bool SetCursorPos(int x, int y)
     SDL_Window* window = CursorWindow();
     if (!window)
         return SDL_WarpMouseGlobal(x, y) == 0;
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(window, &left, &top);
-    SDL_WarpMouseInWindow(window, x - left, y - top);
+    const SDL_Point origin = WindowOrigin(window);
+    SDL_WarpMouseInWindow(window, x - origin.x, y - origin.y);
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The order of the roadside along the road that the world's build places its objects by.
-#include "Engine/Road/RoadOrder.h"
+#include "Engine/Road/PlacedOrder.h"
 #include "Engine/Roadside/AmbientObjectList.h"
 
 #include <gtest/gtest.h>
