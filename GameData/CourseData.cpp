@@ -91,6 +91,20 @@ bool IsWithinReach(const std::vector<double>& coordinates)
     return true;
 }
 
+// Every stretch from one control point to the next runs forward along z, within the angle the
+// road's readings hold to.
+bool RunsAlongTheRoad(const std::vector<double>& coordinates)
+{
+    for (std::size_t i = 4; i + 3 < coordinates.size(); i += 4) {
+        const double dx = coordinates[i] - coordinates[i - 4];
+        const double dy = coordinates[i + 1] - coordinates[i - 3];
+        const double dz = coordinates[i + 2] - coordinates[i - 2];
+        if (!(dz > 0.0 && dz >= std::hypot(dx, dy, dz) * CCourseData::MinStretchCosine))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CBuildCourseData::CBuildCourseData(CReader& reader)
@@ -106,7 +120,7 @@ CBuildCourseData::CBuildCourseData(CReader& reader)
     MedianStrips = ToPositionValues(medianValues);
     reader.SetItemName("コース座標列");
     reader.ThrowIf(9, Coordinates.size() % 4 != 0);
-    reader.ThrowIf(2, !IsWithinReach(Coordinates));
+    reader.ThrowIf(2, !IsWithinReach(Coordinates) || !RunsAlongTheRoad(Coordinates));
     // Buildings are drawn at random from this list: it must not be empty.
     reader.SetItemName("ビルオブジェクト番号リスト");
     reader.ThrowIf(2, BuildingNumbers.empty());

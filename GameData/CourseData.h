@@ -56,6 +56,11 @@ public:
     // every tenth of a metre, with its roadside, is built in a moment and in little memory.
     static constexpr double MaxLength = 100000.0;
     static constexpr int MaxCount = 100000;
+    // The road reads its heading, pitch and slope against z, its direction: a stretch between
+    // control points at angle a from z pitches the road by its slope over cos a, so at 60 degrees
+    // a rider leans twice the real slope, and at 90 the road turns over. No stretch may turn
+    // further from z than this cosine allows.
+    static constexpr double MinStretchCosine = 0.5;
 
     int SpeedLimit = 0;
     std::vector<SPositionValue> MedianStrips;

@@ -11,6 +11,7 @@
 #include "Platform/D3D8/Device.h"
 #include "Platform/Win32/User.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -237,6 +238,38 @@ TEST_F(EngineRun, OnTheAutopilotTheThirdCourseLeadsToACrossingWhoseGatesComeDown
     EXPECT_GT(across, 50);
     EXPECT_GT(bike->GetPosition().y, at - 50.0) << "the crossing is out of sight";
     EXPECT_TRUE(ride(60.0, [&] { return bike->GetPosition().y > at + 20.0; })) << bike->GetPosition().y;
+    EXPECT_FALSE(engine->IsEndLocked());
+}
+
+// A course may bend and climb as far as the road's readings hold to (each stretch just inside
+// sixty degrees of z): on the autopilot the bike rides it through both bends, with the road
+// upright under it all the way.
+TEST_F(EngineRun, OnTheAutopilotACourseBentAsFarAsAllowedRidesUpright)
+{
+    seed = 41u;
+    sequences = false;
+    GameData::CScenarioData* scenario = scenarios->GetAt(0);
+    scenario->UpCongestion.clear();
+    scenario->DownCongestion.clear();
+    scenario->TimeLimit = 600;
+    scenario->Course->Coordinates = {0,   0,  0,   0, 0,   0,  300,  0, 519, 10, 600,  0, 519, 10, 900,  0,
+                                     0,   0,  1200, 0, 0,   0,  1500, 0, 519, 0,  1800, 0, 519, 0,  2100, 0,
+                                     519, 0,  3000, 0};
+    Start();
+    Engine::CBike* bike = engine->GetBike();
+    bike->SetLogic(engine.get(), CString("CarLogic01.txt"), loader);
+    const Engine::CRoad* road = engine->GetRoad();
+    const double past = 2400.0; // road position of the second bend's end, the road being longer than z
+    ASSERT_GT(GoalOf(*engine), past + 100.0);
+
+    double lowest = 1.0;
+    for (int step = 0; step < 400 * 50 && bike->GetPosition().y < past && !engine->IsEndLocked(); ++step) {
+        engine->Update();
+        const D3DXMATRIX turn = road->GetOrientation(bike->GetPosition().y, D3DXVECTOR3(0, 0, 0), false);
+        lowest = std::min(lowest, static_cast<double>(turn._22));
+    }
+    EXPECT_GE(bike->GetPosition().y, past) << "stuck at " << bike->GetSpeed() << " km/h";
+    EXPECT_GT(lowest, 0.99) << "the road under the bike leans over";
     EXPECT_FALSE(engine->IsEndLocked());
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 using namespace GameData;
 
 namespace {
@@ -132,12 +135,12 @@ TEST_F(ScenarioDataTest, EndRightAfterTheHeader)
 
 TEST_F(ScenarioDataTest, ACourseAsLongAsACourseMayBeLoads)
 {
-    // Out and back to the farthest point, the longest line a course may run, with the largest
-    // and smallest part kinds an integer holds, and as many placements and surface sections as
-    // a course may hold.
+    // From the farthest point back to the origin, the longest line a course may run, with the
+    // largest and smallest part kinds an integer holds, and as many placements and surface
+    // sections as a course may hold.
     PutScenarios({ScenarioFields()});
     auto course = CourseFields();
-    course[3] = "( -100000. 0. 0. 2147483647.5 0. 0. 0. -2147483648.5 0. 0. 0. 0 )";
+    course[3] = "( 0. 0. -100000. 2147483647.5 0. 0. -50000. -2147483648.5 0. 0. 0. 0 )";
     course[4].clear();
     course[5].clear();
     for (int i = 0; i < CCourseData::MaxCount; ++i) {
@@ -153,6 +156,19 @@ TEST_F(ScenarioDataTest, ACourseAsLongAsACourseMayBeLoads)
     EXPECT_EQ(loaded.Coordinates.size(), 12u);
     EXPECT_EQ(loaded.Placements.GetSize(), CCourseData::MaxCount);
     EXPECT_EQ(loaded.RoadSurfaces.GetSize(), CCourseData::MaxCount);
+}
+
+TEST_F(ScenarioDataTest, ACourseBentAndClimbingAsFarAsTheRoadAllowsLoads)
+{
+    // Each stretch just inside sixty degrees of the road's direction: to the side, back, and up.
+    PutScenarios({ScenarioFields()});
+    auto course = CourseFields();
+    course[3] = "( 0. 0. 0. 0 173.2 0. 100. 0 0. 0. 200. 0 0. 173.2 300. 0 0. 173.2 400. 0 )";
+    PutCourse(1, course);
+
+    auto scenarios = loader.LoadScenarioDatas();
+    ASSERT_EQ(scenarios->GetSize(), 1);
+    EXPECT_EQ((*scenarios)[0]->Course->Coordinates.size(), 20u);
 }
 
 using Fields = std::vector<std::string>;
@@ -242,6 +258,29 @@ const Damage damages[] = {
          c[5] += "-1";
      },
      2, "GameData/Course/Course01.txt", "路面情報/種別"},
+    {"course laid towards minus z",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. -500. 0 0. 0. -1000. 0 0. 0. -1600. 0 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"course doubling back",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 500. 0 0. 0. 0. 0 0. 0. 500. 0 0. 0. 1000. 0 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"course round a tight circle",
+     [](Fields&, Fields& c) {
+         c[3] = "(";
+         for (int i = 0; i <= 8; ++i)
+             c[3] += " " + std::to_string(30.0 * std::sin(i * std::numbers::pi / 4)) + " 0. " +
+                     std::to_string(-30.0 * std::cos(i * std::numbers::pi / 4)) + " 0";
+         c[3] += " )";
+     },
+     2, "GameData/Course/Course01.txt", "コース座標列"},
+    {"two control points at one place", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 0. 0 0. 0. 100. 0 )"; },
+     2, "GameData/Course/Course01.txt", "コース座標列"},
+    {"stretch turned just past sixty degrees from the road",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 173.3 0. 200. 0 173.3 0. 300. 0 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"stretch climbing just past sixty degrees",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 173.3 200. 0 0. 173.3 300. 0 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
     {"part kind beyond an integer", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 2147483648 0. 0. 100. 0 )"; }, 2,
      "GameData/Course/Course01.txt", "コース座標列"},
     {"part kind below an integer", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. -2147483649 )"; }, 2,
