@@ -3,7 +3,6 @@
 #include "CarLogic/LogicEngine/Number.h"
 #include "CarLogic/LogicEngine/RuleFileCache.h"
 #include "CarLogic/LogicEngine/SpecificAction.h"
-#include "GameData/DataSourceImpl.h"
 
 #include <cmath>
 
@@ -101,13 +100,6 @@ CLogicProgram::CLogicProgram(IVirtualWorld* world, IDrivableObject* self, IDataS
       context_(new CLogicContext(world, self, ruleSet_)), car_(self ? self->AsAmbientCar() : nullptr),
       doorCar_(self ? self->AsAmbientCarWithDoor() : nullptr)
 {
-}
-
-std::unique_ptr<CLogicProgram> CLogicProgram::Load(IVirtualWorld* world, IDrivableObject* self, const CString& ruleFile,
-                                                  const GameData::CDataLoader& loader)
-{
-    GameData::CDataSourceFactoryImpl factory(loader);
-    return std::make_unique<CLogicProgram>(world, self, factory, ruleFile);
 }
 
 void CLogicProgram::BindPassObjects()

@@ -5,21 +5,14 @@
 #include "CarLogic/DataSource.h"
 #include "CarLogic/LogicEngine/Resolution.h"
 
-#include <memory>
-
-namespace GameData {
-class CDataLoader;
-}
 
 namespace CarLogic::LogicEngine {
 
 class CLogicProgram {
 public:
-    // The rule set comes from the process-wide cache; a parse error propagates.
+    // The rule set comes from the process-wide cache, read through the factory the first time;
+    // a parse error propagates.
     CLogicProgram(IVirtualWorld* world, IDrivableObject* self, IDataSourceFactory& factory, const CString& ruleFile);
-    // The program of a rule file of the data tree, read through a factory made for the call.
-    static std::unique_ptr<CLogicProgram> Load(IVirtualWorld* world, IDrivableObject* self, const CString& ruleFile,
-                                               const GameData::CDataLoader& loader);
 
     // One decision pass with the game's resolver.
     void Think();

@@ -7,6 +7,7 @@
 #include "Engine/Roadside/CigaretteState.h"
 #include "Engine/VirtualWorld.h"
 #include "GameData/AmbientCarSpec.h"
+#include "GameData/DataSourceImpl.h"
 #include "LibTavirno/TextHelpers.h"
 
 #include <algorithm>
@@ -60,7 +61,10 @@ void CCar::SetLogicLayer(bool enabled, double interval)
 std::unique_ptr<CLogicProgram> CCar::MakeProgram(CVirtualWorld* world, const CString& ruleFile,
                                                  const GameData::CDataLoader& loader)
 {
-    return CLogicProgram::Load(world, static_cast<CarLogic::IAmbientCar*>(this), ruleFile, loader);
+    // The rule files are read through a factory made for this program alone; the parsed rules
+    // stay in the logic engine's cache.
+    GameData::CDataSourceFactoryImpl factory(loader);
+    return std::make_unique<CLogicProgram>(world, static_cast<CarLogic::IAmbientCar*>(this), factory, ruleFile);
 }
 
 void CCar::SetLogic(CVirtualWorld* world, const CString& ruleFile, const GameData::CDataLoader& loader)

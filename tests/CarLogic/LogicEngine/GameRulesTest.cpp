@@ -1,6 +1,6 @@
 // Rule files of a data tree, proved with the game's own built-ins and tracer.
 #include "CarLogic/Fakes/FakeWorld.h"
-#include "CarLogic/LogicEngine/LogicProgram.h"
+#include "DataTreeProgram.h"
 #include "GameData/DataLoader.h"
 #include "GameData/GameDataException.h"
 #include "Storage/StorageImplNoPack.h"
@@ -68,7 +68,7 @@ TEST_F(GameRulesTest, LoadReadsRuleFilesAndIncludesFromTheDataTree)
                                 "actionSpecific(tapAsh) :- needToTapAsh(Self).\n");
     car.maxMove = 0.3f;
     car.needToTapAsh = true;
-    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &car, "GameLoadCar.txt", loader);
+    std::unique_ptr<CLogicProgram> program = LogicTest::LoadProgram(&world, &car, "GameLoadCar.txt", loader);
     program->Think();
     EXPECT_EQ(Actions(car), (std::vector<std::string>{"Steer(1, 0.3)", "Accelerate(0.8)", "TapAsh()"}));
 }
@@ -76,7 +76,7 @@ TEST_F(GameRulesTest, LoadReadsRuleFilesAndIncludesFromTheDataTree)
 TEST_F(GameRulesTest, MissingRuleFilesReportTheDataError)
 {
     try {
-        CLogicProgram::Load(&world, &car, "GameMissing.txt", loader);
+        LogicTest::LoadProgram(&world, &car, "GameMissing.txt", loader);
         FAIL() << "a missing rule file must throw";
     } catch (GameData::CGameDataException* error) {
         EXPECT_EQ(error->FileName, "GameData/CarLogic/GameMissing.txt");

@@ -1,7 +1,7 @@
 // The game's own rule files: each parses, and decision passes in a scripted world give the
 // behaviour the traffic needs (following, signals, lane changes, taxis, buses, walkers).
 #include "CarLogic/Fakes/FakeWorld.h"
-#include "CarLogic/LogicEngine/LogicProgram.h"
+#include "DataTreeProgram.h"
 #include "GameData/AmbientCarSpec.h"
 #include "GameData/CarLogicFileTable.h"
 #include "GameData/DataLoader.h"
@@ -48,7 +48,7 @@ protected:
     template <class T>
     std::vector<std::string> Pass(const char* ruleFile, T& self)
     {
-        std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &self, ruleFile, loader);
+        std::unique_ptr<CLogicProgram> program = LogicTest::LoadProgram(&world, &self, ruleFile, loader);
         return Think(*program, self);
     }
 
@@ -118,7 +118,7 @@ TEST_F(ShippedRules, EveryRuleFileOfTheDataParsesAndThinks)
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         try {
-            std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &taxi, name.c_str(), loader);
+            std::unique_ptr<CLogicProgram> program = LogicTest::LoadProgram(&world, &taxi, name.c_str(), loader);
             program->Think();
         } catch (CException* error) {
             char message[512];
@@ -216,14 +216,14 @@ TEST_F(ShippedRules, DriversSignalBeforeTheyOvertakeAndCruiseByTemperament)
     Place(parked, -5, 118, 0);
     world.lanes[0]->found = Fakes::Borrow(parked);
     Place(car, -5, 100, 30);
-    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &car, "CarLogic02.txt", loader);
+    std::unique_ptr<CLogicProgram> program = LogicTest::LoadProgram(&world, &car, "CarLogic02.txt", loader);
     std::vector<std::string> first = Think(*program, car);
     EXPECT_TRUE(Has(first, "SetWinker(1, on)"));
     EXPECT_FALSE(Has(first, "Steer(1, ")) << "the indicator blinks first";
     car.winkerTime[1] = 1000;
     EXPECT_TRUE(Has(Think(*program, car), "Steer(1, "));
     car.neighbour = Fakes::Borrow(parked); // someone beside: no lane change
-    std::unique_ptr<CLogicProgram> blocked = CLogicProgram::Load(&world, &car, "CarLogic02.txt", loader);
+    std::unique_ptr<CLogicProgram> blocked = LogicTest::LoadProgram(&world, &car, "CarLogic02.txt", loader);
     EXPECT_FALSE(Has(Think(*blocked, car), "SetWinker(1, on)"));
 
     // On an empty road at 45 km/h under a limit of 40, the calm driver slows down and the
@@ -282,7 +282,7 @@ TEST_F(ShippedRules, ATaxiPullsUpBesideItsPassengerAndOpensTheDoor)
 
     taxi.empty = false; // the passenger is in: close the door, then move off indicating right
     taxi.doorState = 0;
-    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &taxi, "TaxiLogic.txt", loader);
+    std::unique_ptr<CLogicProgram> program = LogicTest::LoadProgram(&world, &taxi, "TaxiLogic.txt", loader);
     std::vector<std::string> boarded = Think(*program, taxi);
     EXPECT_TRUE(Has(boarded, "CloseDoor()"));
     EXPECT_LE(Acceleration(boarded), 0);
@@ -300,7 +300,7 @@ TEST_F(ShippedRules, ABusStopsAtTheStopLetsPassengersOffAndMovesOn)
     world.busStop = Fakes::Borrow(stop);
     bus.lampOn = true;
     bus.passengerGetsOff = true;
-    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &bus, "BusLogic.txt", loader);
+    std::unique_ptr<CLogicProgram> program = LogicTest::LoadProgram(&world, &bus, "BusLogic.txt", loader);
 
     Place(bus, -5, 130, 15); // the bus is 4 m long in the fake: its centre stops at 136.5
     EXPECT_LT(Acceleration(Think(*program, bus)), 0);
@@ -337,7 +337,7 @@ TEST_F(ShippedRules, WalkersWalkTheSidewalkAndCrossOnTheirGreen)
     Fakes::FakeSignal light;
     light.crosswalk = 101;
     world.objectAhead = Fakes::Borrow(light);
-    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &walker, "WalkerLogic.txt", loader);
+    std::unique_ptr<CLogicProgram> program = LogicTest::LoadProgram(&world, &walker, "WalkerLogic.txt", loader);
     program->GetContext()->memorized["wantsToCross"] = TermTest::Atom("yes");
     light.state = 0; // the cars' green: wait at the kerb
     std::vector<std::string> waiting = Think(*program, walker);
@@ -363,7 +363,7 @@ TEST_F(ShippedRules, ARunningOutWalkerDashesAcrossWhenTheBikeComes)
     world.playerBike = Fakes::Borrow(bike);
     Place(walker, -8, 100, 0);
     Place(bike, -5, 20, 50);
-    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &walker, "WalkerLogic_RunOut.txt", loader);
+    std::unique_ptr<CLogicProgram> program = LogicTest::LoadProgram(&world, &walker, "WalkerLogic_RunOut.txt", loader);
     EXPECT_FALSE(Has(Think(*program, walker), "Steer("));
     bike.y = 75;
     std::vector<std::string> running = Think(*program, walker);
@@ -432,7 +432,7 @@ TEST_F(ShippedRules, ACarComesToRestBeforeARedLightAndBehindAStandingCar)
         light.stopLine = 200;
         world.objectAhead = Fakes::Borrow(light);
         Place(car, -5, 100, 50);
-        std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &car, driver, loader);
+        std::unique_ptr<CLogicProgram> program = LogicTest::LoadProgram(&world, &car, driver, loader);
         EXPECT_EQ(DriveUntilStill(*program, car, 60), 0);
         float nose = car.y + 2;
         EXPECT_LE(nose, 200.5f);
@@ -444,7 +444,7 @@ TEST_F(ShippedRules, ACarComesToRestBeforeARedLightAndBehindAStandingCar)
         world.lanes[0]->found = Fakes::Borrow(standing);
         car.neighbour = Fakes::Borrow(standing); // no room to overtake
         Place(car, -5, 100, 50);
-        std::unique_ptr<CLogicProgram> following = CLogicProgram::Load(&world, &car, driver, loader);
+        std::unique_ptr<CLogicProgram> following = LogicTest::LoadProgram(&world, &car, driver, loader);
         EXPECT_EQ(DriveUntilStill(*following, car, 60), 0);
         float gap = 200 - car.y - 4;
         EXPECT_GE(gap, 2);
@@ -462,7 +462,7 @@ TEST_F(ShippedRules, ACarOvertakesAParkedCarAndGoesBackToTheLeftLane)
     Fakes::FakeCar parked;
     Place(parked, -5, 150, 0);
     Place(car, -5, 60, 40);
-    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &car, "CarLogic02.txt", loader);
+    std::unique_ptr<CLogicProgram> program = LogicTest::LoadProgram(&world, &car, "CarLogic02.txt", loader);
     float leftLaneAt = 0, slowest = 40;
     for (int pass = 0; pass < 200 && car.y < 260; ++pass) {
         bool sameLane = std::fabs(car.x - parked.x) < 1.5f;
@@ -495,7 +495,7 @@ TEST_F(ShippedRules, ATaxiDrivesToThePassengerStopsBesideHimAndOpens)
     Place(passenger, -7, 200, 0);
     world.taxiVisitor = Fakes::Borrow(passenger);
     Place(taxi, -2, 60, 40); // in the inner lane
-    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &taxi, "TaxiLogic.txt", loader);
+    std::unique_ptr<CLogicProgram> program = LogicTest::LoadProgram(&world, &taxi, "TaxiLogic.txt", loader);
     int pass = 0;
     for (; pass < 300; ++pass) {
         Think(*program, taxi);
@@ -520,7 +520,7 @@ TEST_F(ShippedRules, ABusServesItsStopOnceFromArrivalToDeparture)
     Place(stop, -7, 200, 0);
     world.busStop = Fakes::Borrow(stop);
     Place(bus, -5, 120, 30);
-    std::unique_ptr<CLogicProgram> program = CLogicProgram::Load(&world, &bus, "BusLogic.txt", loader);
+    std::unique_ptr<CLogicProgram> program = LogicTest::LoadProgram(&world, &bus, "BusLogic.txt", loader);
     // The door as the bus runs it: 1.5 s opening, the passengers' 5 s, open; 1.5 s closing.
     int doorPasses = 0, opened = 0, closed = 0;
     float stoppedAt = 0;
