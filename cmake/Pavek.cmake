@@ -11,7 +11,8 @@ function(pavek_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# pavek_test(NAME SOURCES ... [LIBS ...] [ENV ...]): one GoogleTest binary; each case is its own CTest test.
+# pavek_test(NAME SOURCES ... [LIBS ...] [ENV ...]): one GoogleTest binary; each case is its own CTest test,
+# labelled with the binary's name (the thread checker's preset picks its binaries by label).
 function(pavek_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -22,7 +23,7 @@ function(pavek_test name)
     DISCOVERY_MODE PRE_TEST
     # Listing the cases of a sanitized binary can take far beyond the default 5 s on a loaded machine.
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "PAVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
+    PROPERTIES ENVIRONMENT "PAVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}" LABELS ${name})
 endfunction()
 
 # pavek_bench(NAME SOURCES ... [LIBS ...]): a benchmark binary run by tools/bench.
