@@ -599,6 +599,50 @@ TEST_F(RankingServerTest, FortyAddressesCannotFillTheConnectionPlaces)
         close(socket);
 }
 
+TEST_F(RankingServerTest, TwoHundredAddressesTakingTheirSessionsLeaveThePlayersTheirs)
+{
+    constexpr int Addresses = 200;
+    constexpr int Threads = 8;
+    // The server's own caps.
+    RankingServer::CServerSettings settings = Settings("sessions.sqlite");
+    settings.rules = TreeRules();
+    const int share = settings.maxOpenSessionsPerAddress;
+    auto flooded = std::make_unique<RankingServer::CRankingServer>(settings);
+    int floodedPort = flooded->Start("127.0.0.1", 0);
+    // Each address asks for one session more than its share.
+    std::atomic<int> opened{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> flood;
+    for (int t = 0; t < Threads; ++t)
+        flood.emplace_back([&, t] {
+            for (int peer = t; peer < Addresses; peer += Threads)
+                for (int i = 0; i <= share; ++i) {
+                    int socket = RawHttp::ConnectFrom(Peer(peer), floodedPort);
+                    RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nHost: a\r\n\r\n");
+                    Reply reply = Communication::ParseReply(RawHttp::Body(RawHttp::ReceiveAll(socket)));
+                    opened += !reply["session_id"].empty();
+                    refused += reply["message"] == "too many open sessions";
+                }
+        });
+    for (std::thread& thread : flood)
+        thread.join();
+    EXPECT_EQ(opened, Addresses * share);
+    EXPECT_EQ(refused, Addresses);
+    for (int player = 0; player < 3; ++player)
+        EXPECT_EQ(Upload(nullptr, nullptr, floodedPort)["status"], "0") << player;
+
+    // A clean restart keeps the sessions and whose they are: the flood's addresses stay refused.
+    flooded.reset();
+    RankingServer::CRankingServer restarted(settings);
+    int restartedPort = restarted.Start("127.0.0.1", 0);
+    EXPECT_EQ(restarted.Sessions().size(), static_cast<std::size_t>(Addresses * share));
+    int socket = RawHttp::ConnectFrom(Peer(0), restartedPort);
+    RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nHost: a\r\n\r\n");
+    EXPECT_EQ(Communication::ParseReply(RawHttp::Body(RawHttp::ReceiveAll(socket)))["message"],
+              "too many open sessions");
+    EXPECT_EQ(Upload(nullptr, nullptr, restartedPort)["status"], "0");
+}
+
 TEST_F(RankingServerTest, AHeadMustArriveWithinItsDeadline)
 {
     RankingServer::CServerSettings settings = Settings("head.sqlite");
