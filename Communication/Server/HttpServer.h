@@ -150,7 +150,7 @@ private:
     // Owned by the loop's thread.
     std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
     std::unordered_map<std::string, Share> shares_;
-    // Every peer's that have had their whole answer, oldest first.
+    // The connections of every peer that have had their whole answer, oldest first.
     std::set<std::uint64_t> draining_;
     int maxConnections_ = 0;
     int admitted_ = 0;
