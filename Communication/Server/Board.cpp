@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace RankingServer {
@@ -91,8 +92,31 @@ private:
 constexpr int MaxCountedTime = 1 << 24;
 
 // Spent sessions are remembered so that a second record on one is told so; past this many
-// handed out, the oldest are forgotten (a late record on one is then an unknown session).
-constexpr std::size_t MaxRemembered = 200000;
+// handed out (twice the open ones a server holds), the oldest are forgotten (a late record on
+// one is then an unknown session).
+constexpr std::size_t MaxRemembered = 2000000;
+
+// A session id as the server hands them out, 16 lower-case hex digits, is kept as its 64 bits.
+bool SessionKey(const std::string& id, std::uint64_t& key)
+{
+    if (id.size() != 16)
+        return false;
+    key = 0;
+    for (char c : id) {
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return false;
+        key = key << 4 | static_cast<std::uint64_t>(digit);
+    }
+    return true;
+}
+
+std::string SessionId(std::uint64_t key)
+{
+    char id[17];
+    std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(key));
+    return id;
+}
 
 } // namespace
 
@@ -144,7 +168,14 @@ CBoard::CBoard(const std::string& path)
         // An answered record survives a power cut too, not only a killed process.
         Execute("PRAGMA synchronous=FULL");
         Execute("CREATE TABLE IF NOT EXISTS sessions("
-                "id TEXT PRIMARY KEY, created INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0)");
+                "id TEXT PRIMARY KEY, created INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0, "
+                "peer TEXT NOT NULL DEFAULT '')");
+        // Boards made before sessions kept their peers: theirs come back in a share of their own.
+        bool hasPeer = false;
+        for (Statement column(db_, "PRAGMA table_info(sessions)"); column.Step();)
+            hasPeer = hasPeer || column.Text(1) == "peer";
+        if (!hasPeer)
+            Execute("ALTER TABLE sessions ADD COLUMN peer TEXT NOT NULL DEFAULT ''");
         Execute("CREATE INDEX IF NOT EXISTS sessions_by_age ON sessions(created)");
         Execute("CREATE TABLE IF NOT EXISTS records("
                 "sequence INTEGER PRIMARY KEY, course INTEGER NOT NULL, bike INTEGER NOT NULL, "
@@ -160,13 +191,12 @@ CBoard::CBoard(const std::string& path)
 
         for (Statement all(db_, "SELECT course, time FROM records"); all.Step();)
             counts_.Add(static_cast<int>(all.Int(0)), static_cast<int>(all.Int(1)), 1);
-        // The open sessions of a clean stop come back, without their peers.
-        for (Statement kept(db_, "SELECT id, created FROM sessions WHERE used = 0 ORDER BY rowid"); kept.Step();) {
-            std::string id = kept.Text(0);
-            if (sessions_.emplace(id, Session{kept.Int(1), "", false}).second) {
-                order_.push_back(id);
-                ++open_;
-            }
+        // The open sessions of a clean stop come back, each in its peer's share.
+        for (Statement kept(db_, "SELECT id, created, peer FROM sessions WHERE used = 0 ORDER BY rowid");
+             kept.Step();) {
+            std::uint64_t key;
+            if (SessionKey(kept.Text(0), key) && !sessions_.count(key))
+                Hold(key, kept.Int(1), kept.Text(2));
         }
         Execute("DELETE FROM sessions");
         if (sqlite3_prepare_v2(db_,
@@ -193,16 +223,27 @@ void CBoard::Execute(const char* sql) const
         Fail(db_, sql);
 }
 
+void CBoard::Hold(std::uint64_t key, std::int64_t created, const std::string& peer)
+{
+    Share& share = *openPerPeer_.try_emplace(peer, 0).first;
+    ++share.second;
+    sessions_.emplace(key, Session{created, &share, false});
+    order_.push_back(key);
+    ++open_;
+}
+
 void CBoard::Spend(Session& session)
 {
     session.used = true;
     --open_;
-    auto share = openPerPeer_.find(session.peer);
-    if (share != openPerPeer_.end() && --share->second <= 0)
-        openPerPeer_.erase(share);
+    if (--session.share->second == 0) {
+        const std::string peer = session.share->first;
+        openPerPeer_.erase(peer);
+    }
+    session.share = nullptr;
 }
 
-void CBoard::Forget(std::unordered_map<std::string, Session>::iterator session)
+void CBoard::Forget(std::unordered_map<std::uint64_t, Session>::iterator session)
 {
     if (!session->second.used)
         Spend(session->second);
@@ -232,11 +273,10 @@ CBoard::Opened CBoard::OpenSession(const std::string& id, const std::string& pee
     auto share = openPerPeer_.find(peer);
     if (share != openPerPeer_.end() && share->second >= maxPerPeer)
         return Opened::PeerFull;
-    if (!sessions_.emplace(id, Session{nowMs, peer, false}).second)
+    std::uint64_t key;
+    if (!SessionKey(id, key) || sessions_.count(key))
         return Opened::Full;
-    order_.push_back(id);
-    ++open_;
-    ++openPerPeer_[peer];
+    Hold(key, nowMs, peer);
     return Opened::Yes;
 }
 
@@ -245,7 +285,8 @@ CBoard::Outcome CBoard::Submit(const std::string& sessionId, std::int64_t nowMs,
 {
     {
         std::lock_guard lock(sessionsMutex_);
-        auto session = sessions_.find(sessionId);
+        std::uint64_t key;
+        auto session = SessionKey(sessionId, key) ? sessions_.find(key) : sessions_.end();
         if (session == sessions_.end())
             return {SessionState::Unknown};
         if (session->second.used)
@@ -333,13 +374,13 @@ void CBoard::KeepSessions()
     std::lock_guard sessionsLock(sessionsMutex_);
     std::lock_guard dbLock(dbMutex_);
     Transaction transaction(db_);
-    Statement keep(db_, "INSERT OR REPLACE INTO sessions(id, created, used) VALUES(?, ?, 0)");
-    for (const std::string& id : order_) {
-        auto session = sessions_.find(id);
+    Statement keep(db_, "INSERT OR REPLACE INTO sessions(id, created, used, peer) VALUES(?, ?, 0, ?)");
+    for (std::uint64_t key : order_) {
+        auto session = sessions_.find(key);
         if (session == sessions_.end() || session->second.used)
             continue;
         sqlite3_reset(keep.Handle());
-        keep.Bind(1, id).Bind(2, session->second.created).Step();
+        keep.Bind(1, SessionId(key)).Bind(2, session->second.created).Bind(3, session->second.share->first).Step();
     }
     transaction.Commit();
     sessions_.clear();
@@ -352,9 +393,9 @@ std::vector<std::string> CBoard::Sessions() const
 {
     std::lock_guard lock(sessionsMutex_);
     std::vector<std::string> ids;
-    for (const std::string& id : order_)
-        if (sessions_.count(id))
-            ids.push_back(id);
+    for (std::uint64_t key : order_)
+        if (sessions_.count(key))
+            ids.push_back(SessionId(key));
     return ids;
 }
 

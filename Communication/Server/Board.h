@@ -5,7 +5,8 @@
 // Records are written in group commits: the uploads that arrive while one commit is syncing
 // share the next, made by the first of them, and each is answered only once its commit is done.
 // A session is worth less than a synced write: a kill loses the open ones (their players get
-// an error and send again); a clean stop keeps them in the database for the next start.
+// an error and send again); a clean stop keeps them, and whose they are, in the database for
+// the next start. A session takes a few dozen bytes, so that a million can be held open.
 // Ranks come from counts kept in memory, so an upload costs the same on any size of board.
 #include <condition_variable>
 #include <cstdint>
@@ -55,15 +56,15 @@ private:
 class CBoard {
 public:
     // Opens the database, creating it and its tables when missing, and takes back the open
-    // sessions a clean stop left in it; throws std::runtime_error.
+    // sessions a clean stop left in it, each in its peer's share; throws std::runtime_error.
     explicit CBoard(const std::string& path);
     ~CBoard();
     CBoard(const CBoard&) = delete;
     CBoard& operator=(const CBoard&) = delete;
 
     enum class Opened { Yes, Full, PeerFull };
-    // Drops the sessions older than the lifetime, then opens this one unless maxOpen are open,
-    // or maxPerPeer of this peer's.
+    // Drops the sessions older than the lifetime, then opens this one (16 lower-case hex digits)
+    // unless maxOpen are open, or maxPerPeer of this peer's.
     Opened OpenSession(const std::string& id, const std::string& peer, std::int64_t nowMs, std::int64_t lifetimeMs,
                        int maxOpen, int maxPerPeer);
     // Spends an open session and, when a record is given, puts it on the board in a synced
@@ -86,9 +87,13 @@ public:
     std::vector<Entry> Ranking(int course) const;
 
 private:
+    // A peer's count of open sessions; its node stays put while the map changes.
+    using Share = std::pair<const std::string, int>;
+    // Kept by the id's 64 bits.
     struct Session {
         std::int64_t created;
-        std::string peer;
+        // While it is open; none for a session of a board that did not keep peers.
+        Share* share;
         bool used;
     };
     struct Pending {
@@ -103,7 +108,9 @@ private:
     void DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs);
     // Marks an open session used: it leaves the open count and its peer's share.
     void Spend(Session& session);
-    void Forget(std::unordered_map<std::string, Session>::iterator session);
+    void Forget(std::unordered_map<std::uint64_t, Session>::iterator session);
+    // A session is open in its peer's share.
+    void Hold(std::uint64_t key, std::int64_t created, const std::string& peer);
     void Commit(const std::vector<Pending*>& batch);
 
     sqlite3* db_ = nullptr;
@@ -113,9 +120,9 @@ private:
     CRankCounts counts_;
 
     mutable std::mutex sessionsMutex_;
-    std::unordered_map<std::string, Session> sessions_;
+    std::unordered_map<std::uint64_t, Session> sessions_;
     // Ids in the order they were handed out; some may be gone from sessions_.
-    std::deque<std::string> order_;
+    std::deque<std::uint64_t> order_;
     std::unordered_map<std::string, int> openPerPeer_;
     int open_ = 0;
 

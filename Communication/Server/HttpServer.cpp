@@ -189,13 +189,15 @@ int CHttpServer::Start(const std::string& host, int port)
         CloseDescriptors();
         return -1;
     }
-    // Every connection is a descriptor: stay below the process's limit, with room for the rest.
+    // Every connection is a descriptor: stay below the process's limit, with room for the rest
+    // (the board, the connections being told 503).
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
-    maxConnections_ = limits_.maxConnections;
+    rlim_t room = CHttpLimits::MaxSizedConnections;
     if (files.rlim_cur != RLIM_INFINITY)
-        maxConnections_ = static_cast<int>(
-            std::min<rlim_t>(static_cast<rlim_t>(maxConnections_), files.rlim_cur > 512 ? files.rlim_cur - 384 : 64));
+        room = std::min(room, files.rlim_cur > 512 ? files.rlim_cur - 384 : 64);
+    maxConnections_ = static_cast<int>(
+        limits_.maxConnections > 0 ? std::min(room, static_cast<rlim_t>(limits_.maxConnections)) : room);
     for (int i = 0; i < std::max(1, limits_.workers); ++i)
         workers_.emplace_back([this] { Work(); });
     loop_ = std::thread([this] { Loop(); });
@@ -335,17 +337,32 @@ void CHttpServer::AcceptAll()
             return;
         }
         std::string peer = PeerText(address);
-        bool full = admitted_ >= maxConnections_;
-        {
-            std::lock_guard lock(mutex_);
-            auto share = perAddress_.find(peer);
-            full = full || (share != perAddress_.end() && share->second >= limits_.maxConnectionsPerAddress);
-        }
-        if (full)
-            Refuse(socket);
-        else
+        if (MakeRoom(peer))
             Admit(socket, peer);
+        else
+            Refuse(socket);
     }
+}
+
+bool CHttpServer::MakeRoom(const std::string& peer)
+{
+    auto peerFull = [this, &peer] {
+        auto share = shares_.find(peer);
+        return share != shares_.end() && share->second.open >= limits_.maxConnectionsPerAddress;
+    };
+    if (!peerFull() && admitted_ < maxConnections_)
+        return true;
+    // The workers may have answered some the loop has not moved on yet.
+    TakeAnswered();
+    // One of the peer's own frees a place in the server too; the drain is a courtesy, not a right.
+    const bool full = peerFull();
+    if (full || admitted_ >= maxConnections_) {
+        const std::set<std::uint64_t>& answered = full ? shares_[peer].draining : draining_;
+        if (answered.empty())
+            return false;
+        Close(*answered.begin());
+    }
+    return true;
 }
 
 void CHttpServer::Refuse(int socket)
@@ -363,11 +380,7 @@ void CHttpServer::Admit(int socket, const std::string& peer)
 {
     Connection& admitted = Open(socket, peer, true);
     ++admitted_;
-    {
-        std::lock_guard lock(mutex_);
-        ++perAddress_[peer];
-        shared_.insert(admitted.id);
-    }
+    ++shares_[peer].open;
     Watch(admitted, EPOLLIN);
     // The request has often come with the connection: no need to wait for the next round.
     Read(admitted);
@@ -511,7 +524,6 @@ void CHttpServer::Send(Connection& connection, std::string bytes)
 {
     connection.out = std::move(bytes);
     connection.sent = 0;
-    Unshare(connection.id, connection.peer);
     connection.phase = Phase::Writing;
     connection.until = Clock::now() + limits_.readTimeout;
     Write(connection);
@@ -546,6 +558,10 @@ void CHttpServer::StartDraining(Connection& connection)
     connection.out.clear();
     connection.phase = Phase::Draining;
     connection.until = Clock::now() + DrainTime;
+    if (connection.admitted) {
+        shares_[connection.peer].draining.insert(connection.id);
+        draining_.insert(connection.id);
+    }
 }
 
 void CHttpServer::Expire()
@@ -577,16 +593,6 @@ void CHttpServer::Expire()
         Close(id);
 }
 
-void CHttpServer::Unshare(std::uint64_t id, const std::string& peer)
-{
-    std::lock_guard lock(mutex_);
-    if (!shared_.erase(id))
-        return;
-    auto share = perAddress_.find(peer);
-    if (share != perAddress_.end() && --share->second <= 0)
-        perAddress_.erase(share);
-}
-
 void CHttpServer::Close(std::uint64_t id)
 {
     auto found = connections_.find(id);
@@ -597,7 +603,11 @@ void CHttpServer::Close(std::uint64_t id)
     close(connection.socket);
     if (connection.admitted) {
         --admitted_;
-        Unshare(connection.id, connection.peer);
+        draining_.erase(id);
+        auto share = shares_.find(connection.peer);
+        share->second.draining.erase(id);
+        if (--share->second.open == 0)
+            shares_.erase(share);
     } else {
         --refusing_;
     }
@@ -620,8 +630,6 @@ void CHttpServer::Work()
         // Sent from here, the reply does not wait for the loop: the socket stays open until
         // the loop hears of it below, and the loop outlives the workers.
         std::string bytes = ResponseBytes(response);
-        // Answered: the peer may open its next connection before the loop hears of this one.
-        Unshare(job.id, job.request.peer);
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             ssize_t n = send(job.socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -5,6 +5,8 @@
 // Each peer address has a bounded share of the connections, a head must arrive within a
 // deadline of its own, every read within a timeout and the whole exchange within another,
 // and a server that is full answers 503 at once, so that one peer cannot lock out the rest.
+// A connection that has had its whole answer only waits for its peer's close: when a place is
+// needed it is closed at once, so that it never stands between a new peer and its place.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +16,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace RankingServer {
@@ -48,10 +50,16 @@ struct CResponse {
 bool ParseRequestHead(std::string_view head, CRequest& request);
 
 struct CHttpLimits {
+    // The most connections a cap sized from the descriptor limit allows: a bound on the memory they take.
+    static constexpr int MaxSizedConnections = 65536;
+
     std::size_t maxHeadBytes = 8192;
     std::size_t maxBodyBytes = 64 * 1024;
-    // Open connections of all peers, and those of one peer address not yet answered; beyond either, 503.
-    int maxConnections = 2048;
+    // Open connections of all peers (0: as many as the process's descriptor limit leaves room for,
+    // up to MaxSizedConnections), and those of one peer address, answered ones included until they
+    // are closed. Beyond either, a new connection takes the place of one that has had its answer, or
+    // is told 503.
+    int maxConnections = 0;
     int maxConnectionsPerAddress = 64;
     // Threads that run the handler.
     int workers = 32;
@@ -100,6 +108,9 @@ private:
     // Moves the connections the workers answered on.
     void TakeAnswered();
     void AcceptAll();
+    // Whether the peer may have a new connection, once a connection that only waits for its
+    // peer's close has been closed to make room if need be.
+    bool MakeRoom(const std::string& peer);
     void Refuse(int socket);
     void Admit(int socket, const std::string& peer);
     Connection& Open(int socket, const std::string& peer, bool admitted);
@@ -112,8 +123,6 @@ private:
     void Write(Connection& connection);
     // After the whole reply: what the peer still sends is read and dropped for a moment.
     void StartDraining(Connection& connection);
-    // The connection leaves its peer's share: it is answered, or closed.
-    void Unshare(std::uint64_t id, const std::string& peer);
     void Close(std::uint64_t id);
     void Watch(Connection& connection, std::uint32_t events);
     void Expire();
@@ -132,8 +141,17 @@ private:
     std::thread loop_;
     std::vector<std::thread> workers_;
 
+    // A peer address's open connections, and those of them that have had their whole answer.
+    struct Share {
+        int open = 0;
+        std::set<std::uint64_t> draining;
+    };
+
     // Owned by the loop's thread.
     std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
+    std::unordered_map<std::string, Share> shares_;
+    // The connections of every peer that have had their whole answer, oldest first.
+    std::set<std::uint64_t> draining_;
     int maxConnections_ = 0;
     int admitted_ = 0;
     int refusing_ = 0;
@@ -147,9 +165,6 @@ private:
     std::deque<Job> jobs_;
     std::vector<Done> done_;
     std::atomic<bool> answered_{false};
-    // Connections not yet answered, by peer address, and their ids.
-    std::unordered_map<std::string, int> perAddress_;
-    std::unordered_set<std::uint64_t> shared_;
 };
 
 } // namespace RankingServer

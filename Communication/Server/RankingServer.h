@@ -36,7 +36,9 @@ struct CServerSettings {
     std::string databasePath;
     std::string directory = "/cgi-bin/pavek_ranking/";
     std::chrono::milliseconds sessionLifetime = std::chrono::minutes(10);
-    int maxOpenSessions = 10000;
+    // Enough that hundreds of addresses taking their whole shares leave most of them free; a few
+    // dozen bytes each.
+    int maxOpenSessions = 1000000;
     // One peer address's share of them: a flood from one peer leaves the rest to the others.
     int maxOpenSessionsPerAddress = 64;
     // The body limit is far above the largest real record (the digests of a whole data tree).

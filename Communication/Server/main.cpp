@@ -67,7 +67,8 @@ int main(int argc, char** argv)
         dataPath = dataPath.parent_path();
     settings.databasePath = database.empty() ? (dataPath.parent_path() / "ranking.sqlite").string() : database;
 
-    // Every connection is a descriptor: take all the system allows this process, not the default share.
+    // Every connection is a descriptor: take all the system allows this process, not the default
+    // share; the server sizes its cap on connections from it.
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;

@@ -4,8 +4,10 @@
 // time of a 1 MB reply over that of a 4 KB one.
 // Server: uploads per second at 1, 10 and 50 clients against plain SQLite single-row inserts
 // with the same durability on the same disk, measured in the same run; the time of one upload
-// on boards of 0, 100k and 1M records; and how many honest uploads are served while one peer
-// attacks (slow heads, idle connections, a thousand clients at once, a session flood).
+// on boards of 0, 100k and 1M records; what a held connection and an open session cost in memory;
+// and how many honest uploads are served while the server, at its own settings, is attacked: slow
+// heads and idle connections from one address and slow heads from forty, answered requests never
+// read, two hundred addresses taking sessions, and a thousand clients at once.
 #include "Communication/CommunicatorImpl.h"
 #include "Communication/ParameterList.h"
 #include "Communication/RankingDefaults.h"
@@ -14,8 +16,11 @@
 #include "Communication/Server/RankingServer.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -26,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -272,17 +278,23 @@ double UploadMicroseconds(const Scratch& scratch, int rows)
     return times[times.size() / 2] * 1e6;
 }
 
-// Honest uploads from their own addresses while the attack runs: how many were ranked.
-int HonestServed(int port, int total, int threads)
+// Honest uploads from their own addresses while the attack runs: how many were ranked. They are
+// spread over twelve seconds, so that they meet the attack through at least one of the server's
+// deadlines (its held connections dropped, and reopened by the attacker).
+int HonestServed(int port, int total)
 {
+    constexpr int Threads = 4;
+    const auto spacing = std::chrono::milliseconds(12000 * Threads / total);
     std::atomic<int> served{0};
     std::atomic<int> next{0};
     std::vector<std::thread> honest;
-    for (int t = 0; t < threads; ++t)
+    for (int t = 0; t < Threads; ++t)
         honest.emplace_back([&] {
-            for (int n; (n = next++) < total;)
+            for (int n; (n = next++) < total;) {
                 if (Upload(PeerAddress(n), port, 40000 + n, 5000))
                     ++served;
+                std::this_thread::sleep_for(spacing);
+            }
         });
     for (std::thread& thread : honest)
         thread.join();
@@ -295,34 +307,127 @@ void Report(const char* attack, int served, int total)
     std::fflush(stdout);
 }
 
-// One peer holds connections that send a request head a byte every 5 s, or nothing at all.
-void HeldConnections(const Scratch& scratch, const char* name, int count, bool trickle, int total)
+// Attacker n's own loopback address, apart from the honest players' 127.1/16.
+std::string AttackerAddress(int n) { return "127.2." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1); }
+
+// Connections from the attacker's addresses, more of them than one address's share, each kept open
+// for as long as the server keeps it and reopened at once when the server drops or refuses it.
+// Slow ones send the start of a head and then a byte a second, below the read timeout; idle ones nothing.
+void HoldConnections(int port, const std::vector<std::string>& sources, int perSource, bool slow,
+                     const std::atomic<bool>& stop)
 {
-    RankingServer::CRankingServer server(Settings(scratch.File(std::string(name) + ".sqlite")));
-    int port = server.Start("127.0.0.1", 0);
-    std::vector<int> held;
-    for (int i = 0; i < count; ++i) {
-        int socket = Connect("127.0.0.2", port, 1000);
-        if (socket < 0)
-            continue;
-        if (trickle)
-            send(socket, "GET / HTTP/1.1\r\nX-Slow: ", 24, MSG_NOSIGNAL);
-        held.push_back(socket);
-    }
-    std::atomic<bool> done{false};
-    std::thread trickler([&] {
-        while (trickle && !done) {
-            for (int socket : held)
-                send(socket, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-            for (int i = 0; i < 50 && !done; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string start = "GET " + SessionPath + " HTTP/1.1\r\nX-Slow: ";
+    std::vector<pollfd> held(sources.size() * static_cast<std::size_t>(perSource), pollfd{-1, POLLIN, 0});
+    double trickled = Seconds();
+    while (!stop) {
+        for (std::size_t i = 0; i < held.size() && !stop; ++i) {
+            if (held[i].fd >= 0)
+                continue;
+            held[i].fd = Connect(sources[i / static_cast<std::size_t>(perSource)], port, 1000);
+            if (held[i].fd >= 0 && slow)
+                send(held[i].fd, start.data(), start.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         }
-    });
-    Report(name, HonestServed(port, total, 4), total);
-    done = true;
-    trickler.join();
-    for (int socket : held)
-        close(socket);
+        poll(held.data(), held.size(), 100);
+        for (pollfd& connection : held) {
+            // A 503, an end or a reset: the server let it go.
+            if (connection.fd >= 0 && connection.revents) {
+                close(connection.fd);
+                connection.fd = -1;
+            }
+            connection.revents = 0;
+        }
+        if (slow && Seconds() - trickled >= 1.0) {
+            for (const pollfd& connection : held)
+                if (connection.fd >= 0)
+                    send(connection.fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            trickled = Seconds();
+        }
+    }
+    for (const pollfd& connection : held)
+        if (connection.fd >= 0)
+            close(connection.fd);
+}
+
+// Runs the attack on threads of its own while honest players upload; their count is reported.
+void UnderAttack(const Scratch& scratch, const char* name, int attackers,
+                 const std::function<void(int port, int attacker, const std::atomic<bool>& stop)>& attack,
+                 const std::function<bool()>& ready, int total = 40)
+{
+    RankingServer::CRankingServer server(Settings(scratch.File("attack.sqlite")));
+    int port = server.Start("127.0.0.1", 0);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int attacker = 0; attacker < attackers; ++attacker)
+        threads.emplace_back([&, attacker] { attack(port, attacker, stop); });
+    for (int wait = 0; wait < 300 && !ready(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Report(name, HonestServed(port, total), total);
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    std::filesystem::remove(scratch.File("attack.sqlite"));
+}
+
+// Slow or idle connections from `addresses` addresses, perAddress slots each, on four threads.
+void HeldAttack(const Scratch& scratch, const char* name, int addresses, int perAddress, bool slow)
+{
+    constexpr int Threads = 4;
+    const double started = Seconds();
+    UnderAttack(
+        scratch, name, Threads,
+        [&](int port, int attacker, const std::atomic<bool>& stop) {
+            // Fewer addresses than threads: each address's slots are shared out among the threads.
+            std::vector<std::string> sources;
+            for (int n = attacker % addresses; n < addresses; n += Threads)
+                sources.push_back(AttackerAddress(n));
+            HoldConnections(port, sources, addresses < Threads ? perAddress * addresses / Threads : perAddress, slow,
+                            stop);
+        },
+        [&] { return Seconds() - started > 2.0; });
+}
+
+// Connections opened as fast as two threads can, each with a request the server answers at once (a bad
+// request line, 400), never read and never closed: each thread keeps its last 1,500 open.
+void AnsweredUnread(const Scratch& scratch)
+{
+    std::atomic<int> opened{0};
+    UnderAttack(
+        scratch, "one address answered-and-unread", 2,
+        [&](int port, int, const std::atomic<bool>& stop) {
+            std::vector<int> ring(1500, -1);
+            for (std::size_t next = 0; !stop; next = (next + 1) % ring.size()) {
+                if (ring[next] >= 0)
+                    close(ring[next]);
+                ring[next] = Connect("127.0.0.2", port, 1000);
+                if (ring[next] >= 0) {
+                    send(ring[next], "BAD\r\n\r\n", 7, MSG_NOSIGNAL | MSG_DONTWAIT);
+                    ++opened;
+                }
+            }
+            for (int socket : ring)
+                if (socket >= 0)
+                    close(socket);
+        },
+        [&] { return opened > 6000; });
+}
+
+// Two hundred addresses ask for sessions as fast as eight threads can, and keep asking.
+void SessionFlood(const Scratch& scratch)
+{
+    constexpr int Addresses = 200;
+    constexpr int Threads = 8;
+    std::atomic<int> asked{0};
+    UnderAttack(
+        scratch, "two hundred addresses taking sessions", Threads,
+        [&](int port, int attacker, const std::atomic<bool>& stop) {
+            const std::string request = "GET " + SessionPath + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+            for (int n = attacker; !stop; n = (n + Threads) % Addresses) {
+                Exchange(AttackerAddress(n), port, request);
+                ++asked;
+            }
+        },
+        // Past every address's share: the flood has taken all it can.
+        [&] { return asked > Addresses * 80; });
 }
 
 void ThousandAtOnce(const Scratch& scratch)
@@ -346,39 +451,76 @@ void ThousandAtOnce(const Scratch& scratch)
     Report("1000 clients at once", served, Clients);
 }
 
-// One peer asks for sessions as fast as it can and keeps asking while the players upload.
-void SessionFlood(const Scratch& scratch)
+// The kernel's slab memory, in bytes: sockets, their files and epoll entries live there.
+long long SlabBytes()
 {
-    RankingServer::CServerSettings settings = Settings(scratch.File("flood.sqlite"));
-    // A tenth of the real cap, so that the flood fills it in seconds rather than a minute.
-    settings.maxOpenSessions = 1000;
-    RankingServer::CRankingServer server(settings);
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    while (std::getline(meminfo, line))
+        if (line.rfind("Slab:", 0) == 0)
+            return std::atoll(line.c_str() + 5) * 1024;
+    return 0;
+}
+
+long long HeapBytes() { return static_cast<long long>(mallinfo2().uordblks); }
+
+// What one idle connection the server holds costs: its heap, and the kernel's share of the
+// connection's two ends (this process holds the client's end too), halved.
+void ConnectionMemory(const Scratch& scratch)
+{
+    RankingServer::CRankingServer server(Settings(scratch.File("memory.sqlite")));
     int port = server.Start("127.0.0.1", 0);
-    std::atomic<bool> done{false};
-    std::atomic<int> refused{0};
-    std::vector<std::thread> flood;
-    for (int t = 0; t < 8; ++t)
-        flood.emplace_back([&] {
-            while (!done) {
-                std::string reply = Exchange("127.0.0.2", port,
-                                             "GET " + SessionPath + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
-                if (Communication::ParseReply(reply)["session_id"].empty())
-                    ++refused;
-            }
-        });
-    // Until the peer is refused: its share is full (or the whole server is).
-    for (int wait = 0; wait < 300 && refused == 0; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    Report("session flood", HonestServed(port, 30, 4), 30);
-    done = true;
-    for (std::thread& thread : flood)
-        thread.join();
+    constexpr int Addresses = 100;
+    constexpr int PerAddress = 40;
+    std::vector<int> held;
+    held.reserve(Addresses * PerAddress);
+    const long long heap = HeapBytes();
+    const long long slab = SlabBytes();
+    for (int n = 0; n < Addresses * PerAddress; ++n)
+        held.push_back(Connect(AttackerAddress(n / PerAddress), port, 1000));
+    // Time for the server to take them all; they stay until the read timeout.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto count = static_cast<double>(std::count_if(held.begin(), held.end(), [](int s) { return s >= 0; }));
+    std::printf("ranking: heap bytes per held connection = %.0f\n", static_cast<double>(HeapBytes() - heap) / count);
+    std::printf("ranking: kernel bytes per held connection = %.0f\n",
+                static_cast<double>(SlabBytes() - slab) / count / 2);
+    std::fflush(stdout);
+    for (int socket : held)
+        if (socket >= 0)
+            close(socket);
+}
+
+// What one open session costs the board: a million of them from 15,625 addresses, 64 each.
+void SessionMemory(const Scratch& scratch)
+{
+    RankingServer::CBoard board(scratch.File("sessions.sqlite"));
+    std::mt19937_64 random(1);
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    const long long heap = HeapBytes();
+    for (int n = 0; n < 1000000; ++n) {
+        char id[17];
+        std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(random()));
+        board.OpenSession(id, AttackerAddress(n / 64), now, 600000, 1000000, 64);
+    }
+    const long long used = HeapBytes() - heap;
+    const std::size_t held = board.Sessions().size();
+    std::printf("ranking: sessions held of a million asked = %zu\n", held);
+    std::printf("ranking: heap bytes per open session = %.0f\n",
+                static_cast<double>(used) / static_cast<double>(std::max<std::size_t>(held, 1)));
+    std::fflush(stdout);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The attacks hold thousands of sockets in this process, besides the server's own.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     // "throughput [clients]": only the upload rates, for a profiler.
     if (argc > 1 && std::string(argv[1]) == "throughput") {
         Scratch scratch;
@@ -409,9 +551,13 @@ int main(int argc, char** argv)
                     rows == 0 ? "0" : rows == 100000 ? "100k" : "1M", UploadMicroseconds(scratch, rows));
         std::fflush(stdout);
     }
-    HeldConnections(scratch, "300 slow connections", 300, true, 40);
-    HeldConnections(scratch, "400 idle connections", 400, false, 30);
-    ThousandAtOnce(scratch);
+    ConnectionMemory(scratch);
+    SessionMemory(scratch);
+    HeldAttack(scratch, "one address slow", 1, 300, true);
+    HeldAttack(scratch, "one address idle", 1, 400, false);
+    HeldAttack(scratch, "forty addresses slow", 40, 80, true);
+    AnsweredUnread(scratch);
     SessionFlood(scratch);
+    ThousandAtOnce(scratch);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "RawHttp.h"
 #include "ServerFixture.h"
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -512,6 +513,134 @@ TEST_F(RankingServerTest, AFullServerAnswers503AtOnce)
     EXPECT_EQ(reply.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << reply;
     for (int socket : held)
         close(socket);
+}
+
+// Connections whose bad request line was answered at once (400), and which their peer neither
+// reads to the end nor closes: they count in their peer's share and make room when a place is needed.
+TEST_F(RankingServerTest, AnsweredConnectionsNeverTakeAnotherPeersPlace)
+{
+    const struct {
+        const char* what;
+        int addresses;
+        int perAddress;
+    } cases[] = {
+        {"one address, five times its share", 1, 40},
+        {"four addresses, three times the server's places", 4, 12},
+    };
+    for (const auto& c : cases) {
+        RankingServer::CServerSettings settings = Settings(std::string("answered") + std::to_string(c.addresses));
+        settings.rules = TreeRules();
+        settings.limits.maxConnections = 16;
+        settings.limits.maxConnectionsPerAddress = 8;
+        RankingServer::CRankingServer attacked(settings);
+        int attackedPort = attacked.Start("127.0.0.1", 0);
+        std::vector<int> unread;
+        int answered = 0;
+        for (int i = 0; i < c.perAddress; ++i)
+            for (int peer = 0; peer < c.addresses; ++peer) {
+                unread.push_back(RawHttp::ConnectFrom(Peer(peer), attackedPort));
+                RawHttp::SendAll(unread.back(), "BAD\r\n\r\n");
+                // Its answer came whole; the peer leaves it there.
+                answered += RawHttp::ReceiveHead(unread.back()).rfind("HTTP/1.1 400 Bad Request\r\n", 0) == 0;
+            }
+        // Each of the peer's own new connections took the place of one it had been answered on.
+        EXPECT_EQ(answered, c.addresses * c.perAddress) << c.what;
+        // So did the player's.
+        EXPECT_EQ(Upload(nullptr, nullptr, attackedPort)["status"], "0") << c.what;
+        for (int socket : unread)
+            close(socket);
+    }
+}
+
+// Descriptors this process may open, raised towards `wanted` as far as it is allowed (a root
+// process raises its ceiling too); false when they stay fewer.
+bool RaiseDescriptorLimit(rlim_t wanted)
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return false;
+    if (files.rlim_cur >= wanted)
+        return true;
+    files.rlim_cur = wanted;
+    files.rlim_max = std::max(files.rlim_max, wanted);
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0) {
+        getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    return getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur >= wanted;
+}
+
+TEST_F(RankingServerTest, FortyAddressesCannotFillTheConnectionPlaces)
+{
+    constexpr int Addresses = 40;
+    constexpr int PerAddress = 64;
+    // Both ends of every connection live in this process, and a margin for the rest.
+    if (!RaiseDescriptorLimit(2 * Addresses * PerAddress + 1024))
+        GTEST_SKIP() << "too few descriptors allowed to hold " << Addresses * PerAddress << " connections";
+    // The server's own settings: only the per-address share is given.
+    RankingServer::CServerSettings settings = Settings("forty.sqlite");
+    settings.rules = TreeRules();
+    RankingServer::CRankingServer attacked(settings);
+    int attackedPort = attacked.Start("127.0.0.1", 0);
+    std::vector<int> idle;
+    for (int peer = 0; peer < Addresses; ++peer)
+        for (int i = 0; i < PerAddress; ++i) {
+            idle.push_back(RawHttp::ConnectFrom(Peer(peer), attackedPort));
+            ASSERT_GE(idle.back(), 0);
+        }
+    EXPECT_EQ(Upload(nullptr, nullptr, attackedPort)["status"], "0");
+    // Every attacker's connection was taken, none refused: each stayed within its share.
+    int refused = 0;
+    for (int socket : idle)
+        refused += !RawHttp::ReceiveFor(socket, 0).empty();
+    EXPECT_EQ(refused, 0);
+    for (int socket : idle)
+        close(socket);
+}
+
+TEST_F(RankingServerTest, TwoHundredAddressesTakingTheirSessionsLeaveThePlayersTheirs)
+{
+    constexpr int Addresses = 200;
+    constexpr int Threads = 8;
+    // The server's own caps.
+    RankingServer::CServerSettings settings = Settings("sessions.sqlite");
+    settings.rules = TreeRules();
+    const int share = settings.maxOpenSessionsPerAddress;
+    auto flooded = std::make_unique<RankingServer::CRankingServer>(settings);
+    int floodedPort = flooded->Start("127.0.0.1", 0);
+    // Each address asks for one session more than its share.
+    std::atomic<int> opened{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> flood;
+    for (int t = 0; t < Threads; ++t)
+        flood.emplace_back([&, t] {
+            for (int peer = t; peer < Addresses; peer += Threads)
+                for (int i = 0; i <= share; ++i) {
+                    int socket = RawHttp::ConnectFrom(Peer(peer), floodedPort);
+                    RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nHost: a\r\n\r\n");
+                    Reply reply = Communication::ParseReply(RawHttp::Body(RawHttp::ReceiveAll(socket)));
+                    opened += !reply["session_id"].empty();
+                    refused += reply["message"] == "too many open sessions";
+                }
+        });
+    for (std::thread& thread : flood)
+        thread.join();
+    EXPECT_EQ(opened, Addresses * share);
+    EXPECT_EQ(refused, Addresses);
+    for (int player = 0; player < 3; ++player)
+        EXPECT_EQ(Upload(nullptr, nullptr, floodedPort)["status"], "0") << player;
+
+    // A clean restart keeps the sessions and whose they are: the flood's addresses stay refused.
+    flooded.reset();
+    RankingServer::CRankingServer restarted(settings);
+    int restartedPort = restarted.Start("127.0.0.1", 0);
+    EXPECT_EQ(restarted.Sessions().size(), static_cast<std::size_t>(Addresses * share));
+    int socket = RawHttp::ConnectFrom(Peer(0), restartedPort);
+    RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nHost: a\r\n\r\n");
+    EXPECT_EQ(Communication::ParseReply(RawHttp::Body(RawHttp::ReceiveAll(socket)))["message"],
+              "too many open sessions");
+    EXPECT_EQ(Upload(nullptr, nullptr, restartedPort)["status"], "0");
 }
 
 TEST_F(RankingServerTest, AHeadMustArriveWithinItsDeadline)

@@ -72,6 +72,15 @@ std::string ReceiveFor(int socket, int ms)
     return received;
 }
 
+std::string ReceiveHead(int socket)
+{
+    std::string received;
+    char byte;
+    while (received.find("\r\n\r\n") == std::string::npos && recv(socket, &byte, 1, 0) == 1)
+        received += byte;
+    return received;
+}
+
 std::string Exchange(int port, const std::string& request)
 {
     int socket = Connect(port);

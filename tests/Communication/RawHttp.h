@@ -14,6 +14,9 @@ int Connect(int port);
 int ConnectFrom(const std::string& source, int port);
 // What the peer sends within ms milliseconds, or until it closes; the socket stays open.
 std::string ReceiveFor(int socket, int ms);
+// A response head, read up to its blank line (or until the peer closes, or the receive times
+// out); the socket stays open.
+std::string ReceiveHead(int socket);
 // Sends all bytes; false when the peer is gone.
 bool SendAll(int socket, const std::string& bytes);
 // Everything the peer sends until it closes (or the receive times out), then closes the socket.
