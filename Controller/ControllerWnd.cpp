@@ -95,7 +95,9 @@ void CControllerWnd::LoadGameData()
 void CControllerWnd::CreateMainWindow()
 {
     CWinApp* app = AfxGetApp();
-    if (!CreateEx(app ? app->m_pszAppName : "Pavek", m_clientWidth, m_clientHeight))
+    // Made for full screen, the window stays above the others even after a later switch to a window.
+    unsigned exStyle = m_optionData->WindowMode ? 0u : unsigned{Win32::WS_EX_TOPMOST};
+    if (!CreateEx(app ? app->m_pszAppName : "Pavek", m_clientWidth, m_clientHeight, exStyle))
         throw new CResourceException;
     SetIcon(Win32::LoadIcon(IconId));
     Win32::SetCursor(Win32::LoadCursor(ArrowCursorId));

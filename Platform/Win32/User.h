@@ -42,6 +42,9 @@ enum : unsigned {
     WM_USER = 0x0400,
 };
 
+// Extended window styles.
+enum : unsigned { WS_EX_TOPMOST = 0x0008 };
+
 // Mouse-message key flags (wParam of the mouse messages).
 enum : unsigned { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10 };
 

@@ -9,6 +9,7 @@ set -u
 game="$1"
 export XVFB_SCREEN=1280x800x24
 replay="${PAVEK_REPLAY_RUN:-}"
+command -v xprop >/dev/null || { echo "missing program: xprop (see tools/packages.txt)"; exit 1; }
 [ -x "$replay" ] || { echo "missing program: replay-run (PAVEK_REPLAY_RUN names the built tests/Engine/replay-run)"; exit 1; }
 source "$(dirname "$0")/game-display.sh"
 tool="$(dirname "$0")/../support/xwd-tool"
@@ -114,6 +115,9 @@ rm -f pavek.iga
 pid=$!
 full=$(await_window 1280)
 [ -n "$full" ] || fail "no full-screen order sheet"
+# Made for full screen, the window asks the window system to keep it above the others.
+xprop -id "$full" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
+    fail "the full-screen window is not kept above the others: $(xprop -id "$full" _NET_WM_STATE)"
 pointer() { eval "$(xdotool getmouselocation --shell 2>/dev/null)"; echo "$X $Y"; }
 # OK on the order sheet, the first bike on the bike select, until the run takes the pointer
 # away from the bike's slot to put it on the neutral point.
