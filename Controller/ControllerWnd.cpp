@@ -16,6 +16,7 @@
 #include "Platform/MFC/Exception.h"
 #include "Platform/MFC/Resources.h"
 #include "Platform/Win32/Kernel.h"
+#include "Platform/Win32/User.h"
 
 namespace Controller {
 
@@ -128,7 +129,12 @@ bool CControllerWnd::Frame(double clock)
 
 void ReportFailure(const CException* e)
 {
-    Logger::GetInstance().Error("%s", e->ReportText().c_str());
+    // Without a display the failure is only the consequence: the log keeps the cause with it.
+    std::string noDisplay = Win32::WhyNoDisplay();
+    std::string report = e->ReportText();
+    if (!noDisplay.empty())
+        report += ": " + noDisplay;
+    Logger::GetInstance().Error("%s", report.c_str());
     e->ReportError();
 }
 

@@ -27,7 +27,7 @@ CWnd::~CWnd()
 
 bool CWnd::CreateEx(const std::string& title, int width, int height, unsigned exStyle)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!Win32::InitVideoSubSystem())
         return false;
     // Without a display SDL falls back to drawing into memory: a game no one can see would
     // run for ever. The message box that reports the failure tells why.
