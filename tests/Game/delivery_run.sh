@@ -22,38 +22,36 @@ fail() { echo "$1"; kill -KILL $pid 2>/dev/null; exit 1; }
 
 "$game" /skipmenu &
 pid=$!
+await_progress "screen order" || fail "no order sheet: the game did not note it"
 window=$(await_window 640)
 [ -n "$window" ] || fail "no order sheet"
 
-# Screens ignore clicks while they fade, so the clicks are repeated until the world has
-# the cursor: OK on the order sheet and the first bike's slot on the bike select each hit
-# nothing on the other screen. The world's input device centres the cursor at half the
-# width and 60 per cent of the height.
+# Screens ignore clicks while they fade, so the clicks are repeated until the world runs:
+# OK on the order sheet and the first bike's slot on the bike select each hit nothing on
+# the other screen. The world's input device holds the cursor at half the width and 60
+# per cent of the height.
 start_run() {
-    for _ in $(seq 1 60); do
-        kill -0 $pid 2>/dev/null || fail "the game ended before the run"
-        click "$window" 440 440 # order sheet: OK
-        sleep 0.5
-        click "$window" 110 140 # bike select: the first bike
-        for _ in $(seq 1 10); do
-            sleep 0.2
-            [ "$(cursor_in "$window")" = "320 288" ] && return 0
-        done
+    await_progress "run started" 'click "$window" 440 440; sleep 0.5; click "$window" 110 140' || fail "$1"
+    for _ in $(seq 1 50); do
+        [ "$(cursor_in "$window")" = "320 288" ] && return 0
+        sleep 0.2
     done
-    fail "$1"
+    fail "the game world does not hold the cursor at its centre: $(cursor_in "$window")"
 }
 start_run "choosing a bike did not start the game world"
 
-# The run goes on: the window stays and its picture keeps changing.
+# The run goes on: the window stays and its picture keeps changing, a few times a second
+# or, for the sanitized game on a loaded machine, every other second.
 previous=$(frame "$window")
 changes=0
-for _ in $(seq 1 8); do
+for _ in $(seq 1 60); do
     sleep 0.5
     kill -0 $pid 2>/dev/null || fail "the game ended during the run"
     find_window 640 >/dev/null || fail "the window went away during the run"
     current=$(frame "$window")
     [ "$current" != "$previous" ] && changes=$((changes + 1))
     previous=$current
+    [ $changes -ge 3 ] && break
 done
 [ $changes -ge 3 ] || fail "the game world drew no new frames ($changes changes)"
 
@@ -62,13 +60,15 @@ done
 xdotool mousemove --window "$window" 110 140 >/dev/null 2>&1
 xdotool windowfocus --sync "$window" >/dev/null 2>&1
 xdotool key Escape
-sleep 0.3
+await_progress "exit question" || fail "Escape did not ask whether to leave the run"
 xdotool key y
-start_run "leaving the run did not lead back to the order sheet and into a new run"
+await_progress "screen order" || fail "leaving the run did not lead back to the order sheet"
+start_run "leaving the run did not lead into a new run"
 sleep 2
 
 kill -TERM $pid
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+# A sanitized game on a loaded machine may take a while to close.
+for _ in $(seq 1 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the game did not close during the run"
 wait $pid
 status=$?
