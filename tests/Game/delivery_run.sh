@@ -7,6 +7,7 @@
 set -u
 game="$1"
 source "$(dirname "$0")/game-display.sh"
+tool="$(dirname "$0")/../support/xwd-tool"
 
 # The cursor relative to the window's top left corner, as "x y".
 cursor_in() {
@@ -26,17 +27,20 @@ await_progress "screen order" || fail "no order sheet: the game did not note it"
 window=$(await_window 640)
 [ -n "$window" ] || fail "no order sheet"
 
-# Screens ignore clicks while they fade, so the clicks are repeated until the world runs:
-# OK on the order sheet and the first bike's slot on the bike select each hit nothing on
-# the other screen. The world's input device holds the cursor at half the width and 60
-# per cent of the height.
+# Whether the bike select shows: its grey in the top left corner.
+bike_select_shows() {
+    xwd -silent -id "$window" > shot.xwd 2>/dev/null && [ "$("$tool" count shot.xwd 0 0 40 40 59 59 59 24)" -ge 300 ]
+}
+# Screens ignore clicks while they fade, so the clicks are repeated until the next screen
+# begins: OK on the order sheet, then the first bike's slot while the bike select shows
+# (a click once the world is made would move the cursor it placed). The world's input
+# device puts the cursor at half the width and 60 per cent of the height.
 start_run() {
-    await_progress "run started" 'click "$window" 440 440; sleep 0.5; click "$window" 110 140' || fail "$1"
-    for _ in $(seq 1 50); do
-        [ "$(cursor_in "$window")" = "320 288" ] && return 0
-        sleep 0.2
-    done
-    fail "the game world does not hold the cursor at its centre: $(cursor_in "$window")"
+    await_progress "screen bike-select" 'click "$window" 440 440' || fail "$1"
+    await_progress "screen game" 'bike_select_shows && click "$window" 110 140' || fail "$1"
+    [ "$(cursor_in "$window")" = "320 288" ] ||
+        fail "the game world did not put the cursor at its centre: $(cursor_in "$window")"
+    await_progress "run started" || fail "$1"
 }
 start_run "choosing a bike did not start the game world"
 
