@@ -16,6 +16,7 @@
 #include "Platform/MFC/Exception.h"
 #include "Platform/MFC/Resources.h"
 #include "Platform/Win32/Kernel.h"
+#include "Platform/Win32/User.h"
 
 namespace Controller {
 
@@ -95,7 +96,9 @@ void CControllerWnd::LoadGameData()
 void CControllerWnd::CreateMainWindow()
 {
     CWinApp* app = AfxGetApp();
-    if (!CreateEx(app ? app->m_pszAppName : "Pavek", m_clientWidth, m_clientHeight))
+    // Made for full screen, the window stays above the others even after a later switch to a window.
+    unsigned exStyle = m_optionData->WindowMode ? 0u : unsigned{Win32::WS_EX_TOPMOST};
+    if (!CreateEx(app ? app->m_pszAppName : "Pavek", m_clientWidth, m_clientHeight, exStyle))
         throw new CResourceException;
     SetIcon(Win32::LoadIcon(IconId));
     Win32::SetCursor(Win32::LoadCursor(ArrowCursorId));
@@ -126,7 +129,12 @@ bool CControllerWnd::Frame(double clock)
 
 void ReportFailure(const CException* e)
 {
-    Logger::GetInstance().Error("%s", e->ReportText().c_str());
+    // Without a display the failure is only the consequence: the log keeps the cause with it.
+    std::string noDisplay = Win32::WhyNoDisplay();
+    std::string report = e->ReportText();
+    if (!noDisplay.empty())
+        report += ": " + noDisplay;
+    Logger::GetInstance().Error("%s", report.c_str());
     e->ReportError();
 }
 

@@ -39,6 +39,7 @@ void CGameState::Begin()
     m_world->SetListener(this);
     m_controller->SetCursor(0);
     m_controller->GetSoundPlayer()->PlayBgm(CString(scenario->Bgm));
+    Tavirno::NoteProgress("screen game");
 }
 
 // Building the course takes a while: a picture stays on screen meanwhile.

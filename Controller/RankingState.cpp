@@ -25,6 +25,7 @@ void CRankingState::Begin()
     ShowWindowForScreen();
     ShowScreen(Screens().CreateRanking(m_controller->GetSelectedBikeData(), m_controller->GetCurrentScenario(),
                                        m_controller->GetDeliveryTime(), m_controller->GetSoundPlayer()));
+    Tavirno::NoteProgress("screen ranking");
 }
 
 void CRankingState::OnEvent(Tavirno::ERankingEvent event)

@@ -33,6 +33,7 @@ void CStartMenuState::Begin()
                                                                     m_controller->GetDisplayEnumeration()));
     m_view->SetListener(this);
     m_view->Show();
+    Tavirno::NoteProgress("screen start-menu");
     if (m_skipMenu || GameOnly())
         OnEvent(Tavirno::StartMenuStart);
 }
@@ -73,6 +74,7 @@ void COrderState::Begin()
     ShowWindowForScreen();
     ShowScreen(Screens().CreateOrder(m_controller->GetScenarioDatas(), m_controller->GetCurrentScenario(),
                                      m_controller->GetSoundPlayer()));
+    Tavirno::NoteProgress("screen order");
 }
 
 void COrderState::Update(double clock)
@@ -102,6 +104,7 @@ void CConfigState::Begin()
 {
     ShowWindowForScreen();
     ShowScreen(Screens().CreateConfig(m_controller->GetOptionData(), m_controller->GetSoundPlayer()));
+    Tavirno::NoteProgress("screen settings");
 }
 
 void CConfigState::End()
@@ -137,6 +140,7 @@ void CResultsState::Begin()
     ShowWindowForScreen();
     ShowScreen(Screens().CreateResults(m_controller->GetUserDatas(), m_controller->GetScenarioDatas(),
                                        m_controller->GetSoundPlayer()));
+    Tavirno::NoteProgress("screen records");
 }
 
 void CResultsState::OnEvent(Tavirno::EResultsEvent event)
@@ -150,6 +154,7 @@ void CBikeSelectState::Begin()
     ShowWindowForScreen();
     ShowScreen(Screens().CreateBikeSelect(m_controller->GetBikeDatas(), m_controller->GetUserDatas()->CrashedBikes,
                                           m_controller->GetCurrentScenario(), m_controller->GetSoundPlayer()));
+    Tavirno::NoteProgress("screen bike-select");
 }
 
 void CBikeSelectState::Update(double clock)
@@ -176,6 +181,7 @@ void CDeliveryResultState::Begin()
     ShowWindowForScreen();
     ShowScreen(Screens().CreateDeliveryResult(m_controller->GetDeliveryResultCode(), m_controller->GetScenarioDatas(),
                                               m_controller->GetCurrentScenario(), m_controller->GetSoundPlayer()));
+    Tavirno::NoteProgress("screen delivery-result");
 }
 
 void CDeliveryResultState::Update(double clock)
@@ -210,6 +216,7 @@ void CEndState::Begin()
     ShowScreen(Screens().CreateEnd(m_controller->GetSoundPlayer(), m_controller->GetScenarioDatas(),
                                    m_controller->GetUserDatas(), m_controller->GetDataLoader()->LoadCreditText()));
     m_controller->GetSoundPlayer()->PlayBgm(CString(m_controller->GetScenarioDatas()->EndingBgm.c_str()));
+    Tavirno::NoteProgress("screen ending");
 }
 
 void CEndState::End()

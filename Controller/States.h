@@ -2,6 +2,7 @@
 // The screens of the game flow, each a state that makes its screen, waits for the
 // screen's one event and requests the next state.
 #include "Controller/StateBase.h"
+#include "LibTavirno/Progress.h"
 
 #include <memory>
 
@@ -92,7 +93,11 @@ public:
     explicit CExitAppState(CController* controller) : m_controller(controller) {}
     int GetFlags() override { return 0; }
     // Closes the window, which deletes this state: nothing of it may be touched afterwards.
-    void Begin() override { m_controller->CloseWindow(); }
+    void Begin() override
+    {
+        Tavirno::NoteProgress("screen exit");
+        m_controller->CloseWindow();
+    }
     void End() override {}
     void Update(double) override {}
 

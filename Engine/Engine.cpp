@@ -21,6 +21,7 @@
 #include "GameData/FadeInOut.h"
 #include "GameData/ScenarioData.h"
 #include "LibTavirno/IniFile.h"
+#include "LibTavirno/Progress.h"
 #include "LibTavirno/Random.h"
 #include "Platform/Win32/Kernel.h"
 #include "Platform/Win32/User.h"
@@ -185,6 +186,8 @@ void CEngine::Step(double lag)
         UpdateCamera();
         return;
     }
+    if (steps_ == 0)
+        Tavirno::NoteProgress("run started");
     fade_->Update(StepTime);
     if (direction_)
         StepDirection();
@@ -206,6 +209,8 @@ void CEngine::StepDirection()
         return;
     if (recorder_ && starting_)
         recorder_->AddFlags(steps_, CIgaRecorder::SkipFlag);
+    if (starting_)
+        Tavirno::NoteProgress("start scene over");
     starting_ = false;
     direction_->Finish();
     CDirection* next = direction_->TakeNext();
@@ -397,6 +402,7 @@ void CEngine::OnKeyDown(unsigned key, unsigned, unsigned flags)
             exitQuestion_ = false;
     } else if (key == Win32::VK_ESCAPE) {
         exitQuestion_ = true;
+        Tavirno::NoteProgress("exit question");
     }
     // The sequences react to Enter alone. A recording keeps it for the next step; a replay
     // takes it from the recording only.

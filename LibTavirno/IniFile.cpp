@@ -41,6 +41,7 @@ void CIniFile::Load(const std::string& path)
     ReadProfileInt(LogicTraceOnlyBike, "LogicTraceOnlyBike", path);
     ReadProfileString(RankingHost, "RankingHost", path);
     ReadProfileString(RankingCGIDir, "RankingCGIDir", path);
+    ReadProfileString(ProgressLog, "ProgressLog", path);
 }
 
 void CIniFile::Reset() { *this = CIniFile(); }

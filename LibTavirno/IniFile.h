@@ -22,6 +22,8 @@ public:
     int LogicTraceOnlyBike = 1;
     std::string RankingHost;
     std::string RankingCGIDir;
+    // The file of the test build's progress lines (LibTavirno/Progress.h); empty: none.
+    std::string ProgressLog;
 };
 
 // Whether this build reads "pavek.ini" at start-up.

@@ -1,6 +1,6 @@
 #include "Sound/AudioDevice.h"
 
-#include "Sound/LibraryMessages.h"
+#include "Platform/Win32/LibraryMessages.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
@@ -12,7 +12,7 @@ std::unique_ptr<CAudioDevice> CAudioDevice::OpenDefault()
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     {
-        CLibraryMessagesToLog toLog;
+        Win32::CLibraryMessagesToLog toLog;
         device = alcOpenDevice(nullptr);
         if (device)
             context = alcCreateContext(device, nullptr);

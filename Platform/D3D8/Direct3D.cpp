@@ -2,6 +2,7 @@
 
 #include "Platform/D3D8/Device.h"
 #include "Platform/D3D8/GLRenderer.h"
+#include "Platform/Win32/User.h"
 
 #include <SDL2/SDL.h>
 
@@ -212,7 +213,7 @@ IDirect3D8* Direct3DCreate8(std::uint32_t sdkVersion)
     // The adapter keeps video initialised for its display modes and devices. Taking that
     // reference before the probe keeps the display connection open across it: a virtual
     // server with no other client resets when it closes, and the reopen then fails.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!Win32::InitVideoSubSystem())
         return nullptr;
     D3D8::GLAdapterInfo info;
     if (!D3D8::ProbeOpenGL(&info)) {

@@ -2,6 +2,7 @@
 #include "Platform/D3D8/GLRenderer.h"
 
 #include "Platform/Win32/ClientArea.h"
+#include "Platform/Win32/User.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -259,7 +260,7 @@ struct CGLRenderer::Applied {
 
 bool ProbeOpenGL(GLAdapterInfo* info)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!Win32::InitVideoSubSystem())
         return false;
     bool ok = false;
     if (SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
@@ -282,7 +283,7 @@ bool ProbeOpenGL(GLAdapterInfo* info)
 
 std::unique_ptr<CGLRenderer> CGLRenderer::Create(const D3DPRESENT_PARAMETERS& parameters)
 {
-    if (!parameters.hDeviceWindow || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!parameters.hDeviceWindow || !Win32::InitVideoSubSystem())
         return nullptr;
     SDL_GLContext context = SDL_GL_CreateContext(parameters.hDeviceWindow);
     if (!context) {

@@ -25,9 +25,9 @@ CWnd::~CWnd()
     }
 }
 
-bool CWnd::CreateEx(const std::string& title, int width, int height)
+bool CWnd::CreateEx(const std::string& title, int width, int height, unsigned exStyle)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!Win32::InitVideoSubSystem())
         return false;
     // Without a display SDL falls back to drawing into memory: a game no one can see would
     // run for ever. The message box that reports the failure tells why.
@@ -36,8 +36,11 @@ bool CWnd::CreateEx(const std::string& title, int width, int height)
         return false;
     }
     SDL_SetHint(SDL_HINT_APP_NAME, Win32::Cp932ToUtf8(title).c_str());
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (exStyle & Win32::WS_EX_TOPMOST)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     window_ = SDL_CreateWindow(Win32::Cp932ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                               width, height, flags);
     if (!window_)
         return false;
     Win32::SetClientSize(window_, width, height);

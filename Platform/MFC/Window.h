@@ -16,7 +16,8 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     // Creates a hidden window of the given client size (title in code page 932) that can hold a 3D context.
-    bool CreateEx(const std::string& title, int width, int height);
+    // Of the extended styles only WS_EX_TOPMOST counts: the window is kept above the others for good.
+    bool CreateEx(const std::string& title, int width, int height, unsigned exStyle = 0);
     bool DestroyWindow();
     void ShowWindow(bool show);
     bool IsWindowVisible() const;

@@ -1,6 +1,7 @@
 #include "Platform/Win32/User.h"
 
 #include "Platform/Win32/CodePage.h"
+#include "Platform/Win32/LibraryMessages.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -31,7 +32,19 @@ bool AskedForHeadless()
     return AskedFor("offscreen") || AskedFor("dummy");
 }
 
+// Empty while a started video shows windows to someone; else why it does not.
+std::string NoDisplay(bool videoStarted)
+{
+    return videoStarted && VideoDriverShowsWindows() ? std::string() : NoDisplayReason();
+}
+
 } // namespace
+
+bool InitVideoSubSystem()
+{
+    CLibraryMessagesToLog toLog;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
 bool VideoDriverShowsWindows()
 {
@@ -55,23 +68,31 @@ std::string NoDisplayReason()
     return reason;
 }
 
+std::string WhyNoDisplay()
+{
+    bool video = InitVideoSubSystem();
+    std::string reason = NoDisplay(video);
+    if (video)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return reason;
+}
+
 void MessageBox(const std::string& text, const std::string& caption)
 {
     std::string utf8Text = Cp932ToUtf8(text);
     std::string utf8Caption = Cp932ToUtf8(caption);
-    std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+    bool video = InitVideoSubSystem();
+    std::string noDisplay = NoDisplay(video);
+    // Without a display no box comes: why goes on the same line, the one a user reads first.
+    std::fprintf(stderr, "%s: %s%s%s\n", utf8Caption.c_str(), utf8Text.c_str(), noDisplay.empty() ? "" : ": ",
+                 noDisplay.c_str());
     // Tests that draw offscreen have no one to click the box.
-    if (std::getenv("CI") || std::getenv("PAVEK_NO_DIALOGS") || AskedForHeadless())
-        return;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), NoDisplayReason().c_str());
-        return;
-    }
-    if (!VideoDriverShowsWindows())
-        std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), NoDisplayReason().c_str());
-    else if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, utf8Caption.c_str(), utf8Text.c_str(), nullptr) != 0)
+    bool quiet = std::getenv("CI") || std::getenv("PAVEK_NO_DIALOGS") || AskedForHeadless();
+    if (noDisplay.empty() && !quiet &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, utf8Caption.c_str(), utf8Text.c_str(), nullptr) != 0)
         std::fprintf(stderr, "%s: the message box could not be shown: %s\n", utf8Caption.c_str(), SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (video)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace Win32

@@ -42,6 +42,9 @@ enum : unsigned {
     WM_USER = 0x0400,
 };
 
+// Extended window styles.
+enum : unsigned { WS_EX_TOPMOST = 0x0008 };
+
 // Mouse-message key flags (wParam of the mouse messages).
 enum : unsigned { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10 };
 
@@ -113,10 +116,15 @@ constexpr int LowWord(LPARAM value) { return static_cast<std::int16_t>(value & 0
 constexpr int HighWord(LPARAM value) { return static_cast<std::int16_t>((value >> 16) & 0xFFFF); }
 
 // Shows text (code page 932) in a modal error box; the text also goes to stderr, so a
-// script sees it. With CI or PAVEK_NO_DIALOGS set, or on a driver without a display,
-// no box is shown, so nothing ever waits for a click that cannot come. When the box
-// cannot be shown, stderr says why.
+// script sees it, on one line with the reason when there is no display to show the box
+// on. With CI or PAVEK_NO_DIALOGS set, or on a driver without a display, no box is shown,
+// so nothing ever waits for a click that cannot come. When the box cannot be shown,
+// stderr says why.
 void MessageBox(const std::string& text, const std::string& caption);
+
+// Starts SDL's video, one reference that SDL_QuitSubSystem gives back. What the display
+// libraries print while looking for a display goes to the program's log.
+bool InitVideoSubSystem();
 
 // Whether SDL's video driver, once initialised, shows windows to someone. Its offscreen
 // and dummy drivers do not; SDL falls back to them when no display answers, so they count
@@ -124,5 +132,7 @@ void MessageBox(const std::string& text, const std::string& caption);
 bool VideoDriverShowsWindows();
 // Why no display could be opened, for stderr: the display asked for and what SDL found.
 std::string NoDisplayReason();
+// The same reason when no display can be opened now, asked of the video anew; empty when one can.
+std::string WhyNoDisplay();
 
 } // namespace Win32

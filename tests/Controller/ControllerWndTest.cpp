@@ -18,6 +18,7 @@
 #include "support/GLTest.h"
 #include "support/TempDirectory.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -698,6 +699,28 @@ TEST_F(ControllerTest, ConfigurationRemakesTheDeviceOnlyForANewWindowModeAfterOk
         Next();
         EXPECT_EQ(window->devicesMade, c.devicesMade) << c.event;
         window->GetOptionData()->WindowMode = true;
+    }
+}
+
+// The window made for full screen is kept above every other, and stays so after a switch to a
+// window; one made as a window is not, nor after a switch to full screen.
+TEST_F(ControllerTest, OnlyAWindowMadeForFullScreenStaysOnTop)
+{
+    for (bool windowedAtStart : {true, false}) {
+        SCOPED_TRACE(windowedAtStart);
+        temp.Write("data/UserData/Option.txt",
+                   std::string("9\n1\n1\n1.\n1.\n") + (windowedAtStart ? "1" : "0") + "\n0\n\"\"\n");
+        window = std::make_unique<TestWnd>(std::make_unique<Screens>());
+        StartAtOrder();
+        auto onTop = [&] { return (SDL_GetWindowFlags(window->GetSafeHwnd()) & SDL_WINDOW_ALWAYS_ON_TOP) != 0; };
+        EXPECT_EQ(onTop(), !windowedAtStart);
+        S().Fire(Tavirno::OrderConfig);
+        Next();
+        window->GetOptionData()->WindowMode = !windowedAtStart;
+        S().Fire(Tavirno::ConfigOk);
+        Next();
+        ASSERT_EQ(window->devicesMade, 2);
+        EXPECT_EQ(onTop(), !windowedAtStart);
     }
 }
 

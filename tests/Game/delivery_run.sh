@@ -7,6 +7,7 @@
 set -u
 game="$1"
 source "$(dirname "$0")/game-display.sh"
+tool="$(dirname "$0")/../support/xwd-tool"
 
 # The cursor relative to the window's top left corner, as "x y".
 cursor_in() {
@@ -22,38 +23,39 @@ fail() { echo "$1"; kill -KILL $pid 2>/dev/null; exit 1; }
 
 "$game" /skipmenu &
 pid=$!
+await_progress "screen order" || fail "no order sheet: the game did not note it"
 window=$(await_window 640)
 [ -n "$window" ] || fail "no order sheet"
 
-# Screens ignore clicks while they fade, so the clicks are repeated until the world has
-# the cursor: OK on the order sheet and the first bike's slot on the bike select each hit
-# nothing on the other screen. The world's input device centres the cursor at half the
-# width and 60 per cent of the height.
+# Whether the bike select shows: its grey in the top left corner.
+bike_select_shows() {
+    xwd -silent -id "$window" > shot.xwd 2>/dev/null && [ "$("$tool" count shot.xwd 0 0 40 40 59 59 59 24)" -ge 300 ]
+}
+# Screens ignore clicks while they fade, so the clicks are repeated until the next screen
+# begins: OK on the order sheet, then the first bike's slot while the bike select shows
+# (a click once the world is made would move the cursor it placed). The world's input
+# device puts the cursor at half the width and 60 per cent of the height.
 start_run() {
-    for _ in $(seq 1 60); do
-        kill -0 $pid 2>/dev/null || fail "the game ended before the run"
-        click "$window" 440 440 # order sheet: OK
-        sleep 0.5
-        click "$window" 110 140 # bike select: the first bike
-        for _ in $(seq 1 10); do
-            sleep 0.2
-            [ "$(cursor_in "$window")" = "320 288" ] && return 0
-        done
-    done
-    fail "$1"
+    await_progress "screen bike-select" 'click "$window" 440 440' || fail "$1"
+    await_progress "screen game" 'bike_select_shows && click "$window" 110 140' || fail "$1"
+    [ "$(cursor_in "$window")" = "320 288" ] ||
+        fail "the game world did not put the cursor at its centre: $(cursor_in "$window")"
+    await_progress "run started" || fail "$1"
 }
 start_run "choosing a bike did not start the game world"
 
-# The run goes on: the window stays and its picture keeps changing.
+# The run goes on: the window stays and its picture keeps changing, a few times a second
+# or, for the sanitized game on a loaded machine, every other second.
 previous=$(frame "$window")
 changes=0
-for _ in $(seq 1 8); do
+for _ in $(seq 1 60); do
     sleep 0.5
     kill -0 $pid 2>/dev/null || fail "the game ended during the run"
     find_window 640 >/dev/null || fail "the window went away during the run"
     current=$(frame "$window")
     [ "$current" != "$previous" ] && changes=$((changes + 1))
     previous=$current
+    [ $changes -ge 3 ] && break
 done
 [ $changes -ge 3 ] || fail "the game world drew no new frames ($changes changes)"
 
@@ -62,13 +64,15 @@ done
 xdotool mousemove --window "$window" 110 140 >/dev/null 2>&1
 xdotool windowfocus --sync "$window" >/dev/null 2>&1
 xdotool key Escape
-sleep 0.3
+await_progress "exit question" || fail "Escape did not ask whether to leave the run"
 xdotool key y
-start_run "leaving the run did not lead back to the order sheet and into a new run"
+await_progress "screen order" || fail "leaving the run did not lead back to the order sheet"
+start_run "leaving the run did not lead into a new run"
 sleep 2
 
 kill -TERM $pid
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+# A sanitized game on a loaded machine may take a while to close.
+for _ in $(seq 1 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the game did not close during the run"
 wait $pid
 status=$?

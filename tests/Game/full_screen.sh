@@ -9,6 +9,7 @@ set -u
 game="$1"
 export XVFB_SCREEN=1280x800x24
 replay="${PAVEK_REPLAY_RUN:-}"
+command -v xprop >/dev/null || { echo "missing program: xprop (see tools/packages.txt)"; exit 1; }
 [ -x "$replay" ] || { echo "missing program: replay-run (PAVEK_REPLAY_RUN names the built tests/Engine/replay-run)"; exit 1; }
 source "$(dirname "$0")/game-display.sh"
 tool="$(dirname "$0")/../support/xwd-tool"
@@ -31,76 +32,66 @@ full_x() { echo $((106 + ($1 * 1067 + 533) / 640)); }
 full_y() { echo $((($1 * 800 + 240) / 480)); }
 click_full() { xdotool mousemove "$(full_x "$1")" "$(full_y "$2")" click 1 >/dev/null 2>&1; }
 
-# Clicks (in picture points) until the test passes on the probe point, as screens fade in.
+# Clicks (in picture points) until the game notes LINE, then waits for the test to pass on
+# the probe point, as the screen fades in.
 press_until() {
-    local how="$1" x="$2" y="$3" target="$4" px="$5" py="$6" test="$7"
-    for _ in $(seq 1 30); do
-        kill -0 $pid 2>/dev/null || fail "the game ended"
-        if [ "$how" = full ]; then click_full "$x" "$y"; else click "$target" "$x" "$y"; fi
-        sleep 1
-        "$test" "$(pixels "$target" "$px" "$py")" && return 0
+    local how="$1" x="$2" y="$3" target="$4" px="$5" py="$6" test="$7" line="$8"
+    if [ "$how" = full ]; then
+        await_progress "$line" "click_full $x $y" || return 1
+    else
+        await_progress "$line" "click $target $x $y" || return 1
+    fi
+    seen "$target" "$test" "$px" "$py"
+}
+# seen TARGET TEST X Y...: the test passes on every probe point within half a minute; the
+# points' colours are left in p.
+seen() {
+    local target="$1" test="$2" point
+    shift 2
+    for _ in $(seq 1 60); do
+        mapfile -t p <<< "$(pixels "$target" "$@")"
+        local all=1
+        for point in "${p[@]}"; do "$test" "$point" || all=0; done
+        [ $all -eq 1 ] && return 0
+        sleep 0.5
     done
     return 1
 }
 
 "$game" /skipmenu &
 pid=$!
+await_progress "screen order" || fail "no order sheet: the game did not note it"
 window=$(await_window 640)
 [ -n "$window" ] || fail "no order sheet"
 before=$(xdotool getwindowgeometry "$window")
 
-# Settings, then FULL on the display row, then OK.
-press_until window 275 445 "$window" 10 10 is_title || fail "the settings button did not open the settings"
+# Settings, then FULL on the display row once the screen has faded in, then OK.
+press_until window 275 445 "$window" 10 10 is_title "screen settings" || fail "the settings button did not open the settings"
 for _ in $(seq 1 10); do click "$window" 420 259; sleep 0.3; done
-full=""
-for _ in $(seq 1 30); do
-    click "$window" 200 440
-    sleep 1
-    full=$(find_window 1280) && break
-done
+await_progress "screen order" 'click "$window" 200 440' || fail "OK on the settings did not lead back to the order sheet"
+full=$(await_window 1280)
 [ -n "$full" ] || fail "OK with FULL did not make the window fill the screen"
 
 # The picture's corners where they belong, bars beside it.
-probe=$(pixels root "$(full_x 2)" 2 "$(full_x 637)" 2 100 400 1180 400)
-for _ in $(seq 1 20); do
-    mapfile -t p <<< "$probe"
-    is_paper "${p[0]}" && is_paper "${p[1]}" && is_black "${p[2]}" && is_black "${p[3]}" && break
-    sleep 0.5
-    probe=$(pixels root "$(full_x 2)" 2 "$(full_x 637)" 2 100 400 1180 400)
-done
-is_paper "${p[0]}" && is_paper "${p[1]}" || fail "full screen: the sheet's top corners are not where they belong: ${p[*]}"
-is_black "${p[2]}" && is_black "${p[3]}" || fail "full screen: no black bars beside the picture: ${p[*]}"
+seen root is_paper "$(full_x 2)" 2 "$(full_x 637)" 2 || fail "full screen: the sheet's top corners are not where they belong: ${p[*]}"
+seen root is_black 100 400 1180 400 || fail "full screen: no black bars beside the picture: ${p[*]}"
 
 # A click on the settings button's centre presses it; back to a window from there.
-press_until full 275 445 root "$(full_x 10)" "$(full_y 10)" is_title || fail "full screen: the settings button did not work"
+press_until full 275 445 root "$(full_x 10)" "$(full_y 10)" is_title "screen settings" || fail "full screen: the settings button did not work"
 for _ in $(seq 1 10); do click_full 324 259; sleep 0.3; done
-window=""
-for _ in $(seq 1 30); do
-    click_full 200 440
-    sleep 1
-    window=$(find_window 640) && break
-done
+await_progress "screen order" 'click_full 200 440' || fail "OK on the full-screen settings did not lead back to the order sheet"
+window=$(await_window 640)
 [ -n "$window" ] || fail "OK with WIN did not bring the window back"
 after=$(xdotool getwindowgeometry "$window")
 [ "${before#*$'\n'}" = "${after#*$'\n'}" ] || fail "the window came back elsewhere: $before / $after"
 # The sheet fades in anew with the new device.
-for _ in $(seq 1 20); do
-    mapfile -t p <<< "$(pixels "$window" 2 2 637 2)"
-    is_paper "${p[0]}" && is_paper "${p[1]}" && break
-    sleep 0.5
-done
-is_paper "${p[0]}" && is_paper "${p[1]}" || fail "window: the sheet's top corners are not where they belong: ${p[*]}"
-press_until window 275 445 "$window" 10 10 is_title || fail "window: the settings button did not work"
+seen "$window" is_paper 2 2 637 2 || fail "window: the sheet's top corners are not where they belong: ${p[*]}"
+press_until window 275 445 "$window" 10 10 is_title "screen settings" || fail "window: the settings button did not work"
 
 # Cancel (a right click, which the order sheet ignores), quit: a clean end.
-for _ in $(seq 1 15); do
-    kill -0 $pid 2>/dev/null || break
-    xdotool mousemove --window "$window" 300 300 click 3 >/dev/null 2>&1
-    sleep 1
-    click "$window" 570 440 # order sheet: quit
-    sleep 1
-done
-kill -0 $pid 2>/dev/null && fail "quit did not end the game"
+await_progress "screen order" 'xdotool mousemove --window "$window" 300 300 click 3 >/dev/null 2>&1' ||
+    fail "a right click did not cancel the settings"
+await_progress "screen exit" 'click "$window" 570 440' || fail "quit did not end the game"
 wait $pid
 status=$?
 [ $status -eq 0 ] || { echo "game exited with $status"; exit 1; }
@@ -108,29 +99,19 @@ status=$?
 # The ride, full screen from the start and recorded ("IgaMode=1" saves pavek.iga when the
 # run is left). The neutral point is the picture's 320, 288; 80 points above it is full throttle.
 sed -i "6s/.*/0/" data/UserData/Option.txt
-printf '[Debug]\r\nIgaMode=1\r\n' > pavek.ini
+printf 'IgaMode=1\r\n' >> pavek.ini
 rm -f pavek.iga
 "$game" /skipmenu &
 pid=$!
+await_progress "screen order" || fail "no full-screen order sheet: the game did not note it"
 full=$(await_window 1280)
 [ -n "$full" ] || fail "no full-screen order sheet"
-pointer() { eval "$(xdotool getmouselocation --shell 2>/dev/null)"; echo "$X $Y"; }
-# OK on the order sheet, the first bike on the bike select, until the run takes the pointer
-# away from the bike's slot to put it on the neutral point.
-started=""
-for _ in $(seq 1 60); do
-    kill -0 $pid 2>/dev/null || fail "the game ended before the run"
-    click_full 440 440
-    sleep 0.5
-    click_full 110 140
-    slot=$(pointer)
-    for _ in $(seq 1 10); do
-        sleep 0.2
-        [ "$(pointer)" != "$slot" ] && { started=1; break; }
-    done
-    [ -n "$started" ] && break
-done
-[ -n "$started" ] || fail "choosing a bike did not start the game world"
+# Made for full screen, the window asks the window system to keep it above the others.
+xprop -id "$full" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE ||
+    fail "the full-screen window is not kept above the others: $(xprop -id "$full" _NET_WM_STATE)"
+# OK on the order sheet, the first bike on the bike select, until the run starts.
+await_progress "run started" 'click_full 440 440; sleep 0.5; click_full 110 140' ||
+    fail "choosing a bike did not start the game world"
 # Held up for a while: the start scene, then the ride.
 for _ in $(seq 1 40); do
     kill -0 $pid 2>/dev/null || fail "the game ended during the ride"
@@ -139,19 +120,11 @@ for _ in $(seq 1 40); do
 done
 xdotool windowfocus --sync "$full" >/dev/null 2>&1
 xdotool key Escape
-sleep 0.5
+await_progress "exit question" || fail "Escape did not ask whether to leave the ride"
 xdotool key y
-for _ in $(seq 1 30); do
-    [ -s pavek.iga ] && break
-    sleep 0.5
-done
+await_progress "screen order" || fail "leaving the ride did not lead back to the order sheet"
 [ -s pavek.iga ] || fail "leaving the run saved no recording"
-for _ in $(seq 1 20); do
-    kill -0 $pid 2>/dev/null || break
-    click_full 570 440 # order sheet: quit
-    sleep 1
-done
-kill -0 $pid 2>/dev/null && fail "quit did not end the full-screen game"
+await_progress "screen exit" 'click_full 570 440' || fail "quit did not end the full-screen game"
 wait $pid
 status=$?
 [ $status -eq 0 ] || { echo "game exited with $status after the ride"; exit 1; }

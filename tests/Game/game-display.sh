@@ -1,7 +1,8 @@
 # Sourced by the whole-game tests, with game="$1" set: re-runs the calling script on a
 # virtual display of its own, then works in a copy of the data tree without the player's
-# save data (the game writes its own there) and offers the window helpers below.
-for program in Xvfb xdotool xwd md5sum python3 timeout; do
+# save data (the game writes its own there), has the game note its progress, and offers
+# the helpers below.
+for program in Xvfb xdotool xwd md5sum python3 timeout grep tail cut; do
     command -v "$program" >/dev/null || { echo "missing program: $program (see tools/packages.txt)"; exit 1; }
 done
 if [ "${2:-}" != "--on-display" ]; then
@@ -16,6 +17,30 @@ cp -r data "$work/data"
 rm -rf "$work/data/UserData"
 cd "$work"
 
+# The test build notes a line in progress.txt as each screen and each stage of a run begins
+# ("screen order", "run started", "start scene over", "exit question"...): scripts wait on those, not on the
+# clock, and look at the pictures for what is seen. Scripts add their own switches below.
+printf '[Debug]\r\nProgressLog=%s\r\n' "$work/progress.txt" > pavek.ini
+: > progress.txt
+noted=0
+# await_progress LINE [ACTION]: repeats ACTION (a click, say: screens ignore input while they
+# fade) until the game ($pid) has noted LINE after the lines awaited before. False when the
+# game ended first, or when nothing came for longer than any test may run (a hung game).
+await_progress() {
+    local line="$1" action="${2:-}" at
+    for _ in $(seq 1 500); do
+        at=$(tail -n +$((noted + 1)) progress.txt | grep -n -x -m 1 -F -e "$line" | cut -d: -f1)
+        if [ -n "$at" ]; then
+            noted=$((noted + at))
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || return 1
+        [ -n "$action" ] && eval "$action"
+        sleep 0.5
+    done
+    return 1
+}
+
 # The visible window "Pavek" of the given width, if there is one now.
 find_window() {
     for candidate in $(xdotool search --onlyvisible --name '^Pavek$' 2>/dev/null); do
@@ -26,8 +51,8 @@ find_window() {
     return 1
 }
 
-# The window of the given width once it shows; start-up digests the whole data tree, so a
-# sanitizer build on a busy machine gets a minute. Empty when none came.
+# The window of the given width once it shows, which the window system may take a while to
+# tell on a busy machine: wanted once the game has noted the screen. Empty when none came.
 await_window() {
     local found=""
     for _ in $(seq 1 600); do

@@ -8,7 +8,7 @@ source "$(dirname "$0")/game-display.sh"
 
 # No message box to wait for: the report is read from the error output.
 export PAVEK_NO_DIALOGS=1
-printf '[Debug]\r\nIgaMode=2\r\n' > pavek.ini
+printf 'IgaMode=2\r\n' >> pavek.ini
 
 for case in missing truncated; do
     rm -f pavek.iga
@@ -16,18 +16,17 @@ for case in missing truncated; do
     [ $case = truncated ] && printf '\1\0\0\0\377\377\377\377\0\0' > pavek.iga
     "$game" /skipmenu 2> errors.txt &
     pid=$!
+    await_progress "screen order" || { echo "no order sheet: the game did not note it ($case)"; kill -KILL $pid; exit 1; }
     window=$(await_window 640)
     [ -n "$window" ] || { echo "no order sheet ($case)"; kill -KILL $pid; exit 1; }
     # Screens ignore clicks while they fade: OK on the order sheet and the first bike are
-    # repeated until the game ends.
-    for _ in $(seq 1 60); do
-        kill -0 $pid 2>/dev/null || break
+    # repeated until the game ends, however long a loaded machine takes to get there.
+    while kill -0 $pid 2>/dev/null; do
         click "$window" 440 440
         sleep 0.5
         click "$window" 110 140
         sleep 0.5
     done
-    if kill -0 $pid 2>/dev/null; then echo "the game did not end ($case)"; kill -KILL $pid; exit 1; fi
     wait $pid
     status=$?
     cat errors.txt

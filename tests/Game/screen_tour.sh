@@ -10,7 +10,7 @@
 #   roadside: a run flat out past a speed trap, its arrest, then a railroad crossing
 #          whose gates come down before the standing bike.
 # Each picture goes to PAVEK_TOUR/<mode>-<screen>.png; each screen counts as reached when
-# the window's picture changed and a probe of that screen matches.
+# the game has noted it, the window's picture changed and a probe of that screen matches.
 set -u
 game="$1"
 export XVFB_SCREEN=1280x800x24
@@ -58,12 +58,18 @@ count() { "$tool" count shot.xwd "$(mx "$1")" "$(my "$2")" "$(ms "$3")" "$(ms "$
 # the next one.
 shows() { grab "$window" && [ "$(count "$2" "$3" "$4" "$5" "$6" "$7" "$8")" -ge "$1" ]; }
 
-# reached NAME MIN X Y W H R G B [ACTION]: repeats ACTION (a click, say: screens ignore
-# input while they fade) until at least MIN points of the rectangle have the colour and
-# the picture differs from the last screen's; then keeps the picture.
+# reached NAME LINE MIN X Y W H R G B [ACTION]: repeats ACTION (a click, say: screens ignore
+# input while they fade) until the game has noted LINE, then until at least MIN points of the
+# rectangle have the colour and the picture differs from the last screen's; then keeps the
+# picture. LINE "-" for what the game does not note (a message within a run): ACTION goes on.
 reached() {
-    local name="$1" min="$2" x="$3" y="$4" w="$5" h="$6" r="$7" g="$8" b="$9" action="${10:-}"
-    # Up to a minute: on a loaded machine the sanitized game takes that long to ride into a wreck.
+    local name="$1" line="$2" min="$3" x="$4" y="$5" w="$6" h="$7" r="$8" g="$9" b="${10}" action="${11:-}"
+    if [ "$line" != - ]; then
+        await_progress "$line" "$action" || fail "did not reach $name: the game did not note \"$line\""
+        action=""
+    fi
+    # Up to a minute: what the screen shows fades in, and on a loaded machine the sanitized game
+    # takes that long to ride into what a message within the run tells.
     for _ in $(seq 1 85); do
         kill -0 $pid 2>/dev/null || fail "the game ended before $name"
         [ -n "$action" ] && eval "$action"
@@ -86,55 +92,39 @@ reached() {
     fail "did not reach $name"
 }
 
-# The run: the bike select's grey has gone from the top left corner and the picture moves
-# within a second and a half (the loading picture stands still; a slow machine may draw
-# the run only a few times a second). Clicks the first bike while the select shows, then
-# leaves the pointer in the middle: a pointer left up and left rides the bike into
-# whatever stands there, and a run may end before it is seen.
+# The run, once the game has noted its first step. Clicks the first bike while the select
+# shows, then leaves the pointer in the middle: a pointer left up and left rides the bike
+# into whatever stands there, and a run may end before it is seen. POINT: where the pointer
+# is left, 320 240 unless given.
 reached_run() {
-    for _ in $(seq 1 60); do
-        kill -0 $pid 2>/dev/null || fail "the game ended before the run"
-        shows 300 0 0 40 40 59 59 59 && press 110 140
-        at 320 240
-        sleep 0.7
-        grab "$window" && [ "$(count 0 0 40 40 59 59 59)" -lt 100 ] || continue
-        local first
-        first=$(md5sum < shot.xwd)
-        for _ in 1 2 3 4 5; do
-            sleep 0.3
-            grab "$window" && [ "$(count 0 0 40 40 59 59 59)" -lt 100 ] || break
-            local now
-            now=$(md5sum < shot.xwd)
-            if [ "$now" != "$first" ]; then
-                last="$now"
-                "$tool" png shot.xwd "$out/$label-run.png"
-                echo "reached run"
-                return 0
-            fi
-        done
-    done
-    "$tool" png shot.xwd "$out/$label-run-missed.png"
-    fail "did not reach run"
+    local point="${1:-320 240}"
+    await_progress "run started" "shows 300 0 0 40 40 59 59 59 && press 110 140; at $point" ||
+        fail "did not reach run: the game did not note its first step"
+    at $point
+    grab "$window" || fail "no picture of the run"
+    last=$(md5sum < shot.xwd)
+    "$tool" png shot.xwd "$out/$label-run.png"
+    echo "reached run"
 }
 
+# The main window, once the game has noted its order sheet (ACTION repeated until then),
+# which reached order then looks at.
 main_window() {
+    await_progress "screen order" "${1:-}" || fail "no order sheet: the game did not note it"
     local width=640
     [ "$mode" = full ] && width=1280
-    for _ in $(seq 1 100); do
-        window=$(find_window "$width") && return 0
-        [ -n "${1:-}" ] && eval "$1"
-        sleep 0.3
-    done
-    fail "no main window $width wide"
+    window=$(await_window "$width")
+    [ -n "$window" ] || fail "no main window $width wide"
 }
 
+# From the order sheet: leaving the run (Escape, then y) and quitting.
+leave_run() {
+    key Escape
+    await_progress "exit question" || fail "Escape did not ask whether to leave the run"
+    key y
+}
 quit() {
-    for _ in $(seq 1 20); do
-        kill -0 $pid 2>/dev/null || break
-        press 570 445 # order sheet: quit
-        sleep 1
-    done
-    kill -0 $pid 2>/dev/null && fail "quit did not end the game"
+    await_progress "screen exit" 'press 570 445' || fail "quit did not end the game" # order sheet: quit
     wait $pid
     local status=$?
     [ $status -eq 0 ] || fail "the game exited with $status"
@@ -176,14 +166,12 @@ EOF
     "$game" /skipmenu &
     pid=$!
     main_window
-    reached order 300 0 0 20 20 $PAPER
-    reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
+    reached order - 300 0 0 20 20 $PAPER
+    reached bike-select "screen bike-select" 300 0 0 40 40 59 59 59 'press 450 445'
     # The first bike, the pointer at the neutral point (the bike stands), Enter past the start.
-    reached "signal-course$1-$3" 4 250 180 80 60 42 255 205 \
-        'shows 300 0 0 40 40 59 59 59 && press 110 140; at 320 288; key Return'
-    key Escape
-    sleep 1
-    key y
+    reached_run "320 288"
+    reached "signal-course$1-$3" - 4 250 180 80 60 42 255 205 'at 320 288; key Return'
+    leave_run
     quit
 }
 
@@ -194,39 +182,44 @@ TITLE="20 20 50"
 if [ "$part" = menus ]; then
     "$game" &
     pid=$!
+    await_progress "screen start-menu" || fail "no start menu: the game did not note it"
     menu=$(await_window 580)
     [ -n "$menu" ] || fail "no start menu"
     window="$menu"
     mode=window # the menu is a window in either mode
-    reached start-menu 400 0 0 40 40 212 208 200
+    reached start-menu - 400 0 0 40 40 212 208 200
     mode="$label"
     main_window 'xdotool mousemove --window "$menu" 400 385 click 1'
 
-    reached order 300 0 0 20 20 $PAPER
-    reached records 300 0 0 40 40 $TITLE 'press 95 445'
-    reached order 300 0 0 20 20 $PAPER 'press 300 300 3'
-    reached settings 300 0 0 40 40 $TITLE 'press 275 445'
-    reached order 300 0 0 20 20 $PAPER 'press 300 300 3'
-    reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
+    reached order - 300 0 0 20 20 $PAPER
+    reached records "screen records" 300 0 0 40 40 $TITLE 'press 95 445'
+    reached order "screen order" 300 0 0 20 20 $PAPER 'press 300 300 3'
+    reached settings "screen settings" 300 0 0 40 40 $TITLE 'press 275 445'
+    reached order "screen order" 300 0 0 20 20 $PAPER 'press 300 300 3'
+    reached bike-select "screen bike-select" 300 0 0 40 40 59 59 59 'press 450 445'
     reached_run
-    # The exit question: its yellow text in the middle, then No.
-    reached exit-question 20 250 215 160 25 255 255 50 'key Escape' 
+    # The exit question: its yellow text in the middle, then No. Escape once the start scene
+    # has faded in (the question holds the fade where it is), and only once: a second
+    # Escape would take the question away again.
+    await_progress "start scene over" || fail "the start scene did not end"
+    key Escape
+    reached exit-question "exit question" 20 250 215 160 25 255 255 50
     key n
     # Idle until the time runs out: the failed stamp (red) on the sheet.
-    reached result-time-over 200 280 120 200 50 200 30 30 ''
-    reached order 300 0 0 20 20 $PAPER 'shows 200 280 120 200 50 200 30 30 && press 330 445'
+    reached result-time-over "screen delivery-result" 200 280 120 200 50 200 30 30
+    reached order "screen order" 300 0 0 20 20 $PAPER 'shows 200 280 120 200 50 200 30 30 && press 330 445'
     quit
 elif [ "$part" = wreck ]; then
     "$game" /skipmenu &
     pid=$!
     main_window
-    reached order 300 0 0 20 20 $PAPER
-    reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
+    reached order - 300 0 0 20 20 $PAPER
+    reached bike-select "screen bike-select" 300 0 0 40 40 59 59 59 'press 450 445'
     reached_run
     # Full throttle (the pointer above the middle), steering left into the parked cars and
     # what stands beside the road: the wrecked bike's reason (red) beside the failed stamp.
-    reached result-wrecked 300 40 120 220 50 200 30 30 'at 200 200'
-    reached order 300 0 0 20 20 $PAPER 'shows 200 280 120 200 50 200 30 30 && press 330 445'
+    reached result-wrecked "screen delivery-result" 300 40 120 220 50 200 30 30 'at 200 200'
+    reached order "screen order" 300 0 0 20 20 $PAPER 'shows 200 280 120 200 50 200 30 30 && press 330 445'
     quit
     signal_ride 1 501 day
     signal_ride 3 503 night
@@ -234,39 +227,37 @@ elif [ "$part" = roadside ]; then
     "$game" /skipmenu &
     pid=$!
     main_window
-    reached order 300 0 0 20 20 $PAPER
-    reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
+    reached order - 300 0 0 20 20 $PAPER
+    reached bike-select "screen bike-select" 300 0 0 40 40 59 59 59 'press 450 445'
     reached_run
     # Flat out (the pointer above the middle) past the speed trap 40 m on: the arrest's
     # message (pink) runs across the middle.
-    reached speed-trap-arrest 300 0 200 640 80 255 43 162 'at 320 200'
+    reached speed-trap-arrest - 300 0 200 640 80 255 43 162 'at 320 200'
     # The pointer back in the middle, the bike stands where it was stopped, a few metres
     # before the railroad crossing, whose train comes round every 40 s: the lowered bar
     # (yellow and black) lies below the eye over the lanes right of the bike.
     at 320 288
-    reached crossing-gates-down 800 330 256 300 24 205 173 21 ''
+    reached crossing-gates-down - 800 330 256 300 24 205 173 21
     # Escape and y leave the run for the order sheet.
-    key Escape
-    sleep 0.5
-    key y
-    reached order 300 0 0 20 20 $PAPER
+    leave_run
+    reached order "screen order" 300 0 0 20 20 $PAPER
     quit
 else
     "$game" /skipmenu &
     pid=$!
     main_window
-    reached order 300 0 0 20 20 $PAPER
-    reached bike-select 300 0 0 40 40 59 59 59 'press 450 445'
-    reached result-goal 200 280 120 200 50 40 140 60 'press 110 140'
-    reached ranking 300 0 0 40 40 $TITLE 'shows 300 0 0 20 20 $PAPER && press 330 445'
+    reached order - 300 0 0 20 20 $PAPER
+    reached bike-select "screen bike-select" 300 0 0 40 40 59 59 59 'press 450 445'
+    reached result-goal "screen delivery-result" 200 280 120 200 50 40 140 60 'press 110 140'
+    reached ranking "screen ranking" 300 0 0 40 40 $TITLE 'shows 300 0 0 20 20 $PAPER && press 330 445'
     # The name box opens the keyboard over the ranking (the ranking's title stays beside it).
     press 100 300
-    reached keyboard 300 0 0 40 40 $TITLE
+    reached keyboard - 300 0 0 40 40 $TITLE
     key Escape
     sleep 1
     # Skip: the last order is done, so the ending follows.
-    reached ending 100 140 0 360 60 255 255 255 'shows 300 200 60 40 20 $PAPER && press 380 445'
-    reached order 300 0 0 20 20 $PAPER 'shows 100 140 0 360 60 255 255 255 && press 320 240'
+    reached ending "screen ending" 100 140 0 360 60 255 255 255 'shows 300 200 60 40 20 $PAPER && press 380 445'
+    reached order "screen order" 300 0 0 20 20 $PAPER 'shows 100 140 0 360 60 255 255 255 && press 320 240'
     quit
 fi
 echo "every screen of the $part part reached in the $mode"

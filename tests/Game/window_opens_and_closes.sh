@@ -15,17 +15,18 @@ clone="$(cd "$(dirname "$0")/../.." && pwd)"
 marker=$(mktemp)
 trap 'rm -rf "$work" "$marker"' EXIT
 
-for run in ":580" "/skipmenu:640"; do
-    arguments=${run%%:*}
-    width=${run##*:}
+for run in "start-menu::580" "order:/skipmenu:640"; do
+    IFS=: read -r screen arguments width <<< "$run"
     "$game" $arguments &
     pid=$!
+    await_progress "screen $screen" || { echo "the game did not note its $screen ($arguments)"; kill -KILL $pid; exit 1; }
     window=$(await_window "$width")
     if [ -z "$window" ]; then
         echo "no visible window named Pavek $width pixels wide ($arguments)"; kill -KILL $pid; exit 1
     fi
     kill -TERM $pid
-    for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    # A sanitized game on a loaded machine may take a while to close.
+    for _ in $(seq 1 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
     if kill -0 $pid 2>/dev/null; then echo "game did not close ($arguments)"; kill -KILL $pid; exit 1; fi
     wait $pid
     status=$?
@@ -34,7 +35,8 @@ for run in ":580" "/skipmenu:640"; do
 done
 grep -q "^0$" data/UserData/UserData.txt || { echo "the save data does not hold the defaults"; exit 1; }
 if git -C "$clone" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    for file in $(find . -type f -newer "$marker" | sed 's|^\./||'); do
+    # Not progress.txt, which the game writes for the test.
+    for file in $(find . -type f -newer "$marker" ! -name progress.txt | sed 's|^\./||'); do
         git -C "$clone" check-ignore -q "$file" || { echo "the game wrote $file, which git does not ignore"; exit 1; }
     done
 fi

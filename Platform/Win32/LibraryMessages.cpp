@@ -1,4 +1,4 @@
-#include "Sound/LibraryMessages.h"
+#include "Platform/Win32/LibraryMessages.h"
 
 #include <cstdio>
 #include <ctime>
@@ -6,12 +6,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace Sound {
+namespace Win32 {
 
 namespace {
 
-// The line form of the game's log, at its warning level: this library is loaded at run
-// time and has no part in the game's own logger.
+// The line form of the game's log, at its warning level: the sound library is loaded at run
+// time and has no part in the game's own logger, which builds on this layer.
 void AppendToLog(const std::string& text)
 {
     std::FILE* log = std::fopen(ProgramLogPath().c_str(), "a");
@@ -48,13 +48,14 @@ std::string ProgramLogPath()
     return program + ".log";
 }
 
-// Both libraries write to the process's standard error (ALSA through its default error
+// The libraries write to the process's standard error (ALSA through its default error
 // handler, OpenAL to its log stream, which is standard error unless ALSOFT_LOGFILE names
-// another): for the time of the opening it is a file in memory.
+// another, the display client through its default log handler): for the time of the
+// start it is a file in memory.
 CLibraryMessagesToLog::CLibraryMessagesToLog()
 {
     std::fflush(stderr);
-    captured_ = memfd_create("pavek-sound-messages", MFD_CLOEXEC);
+    captured_ = memfd_create("pavek-library-messages", MFD_CLOEXEC);
     savedError_ = captured_ < 0 ? -1 : fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     if (savedError_ < 0 || dup2(captured_, STDERR_FILENO) < 0) {
         if (savedError_ >= 0)
@@ -81,4 +82,4 @@ CLibraryMessagesToLog::~CLibraryMessagesToLog()
     AppendToLog(text);
 }
 
-} // namespace Sound
+} // namespace Win32

@@ -1,11 +1,12 @@
 #pragma once
-// ALSA and OpenAL print their complaints to the terminal, several lines each time a device
-// fails to open on a machine without a sound card. While a device opens, whatever they
-// print goes to the program's log beside the program file ("<dir>/<base>.log", the game's
-// log) instead, one line of the log each.
+// Libraries print their complaints to the terminal: ALSA and OpenAL several lines each time
+// a device fails to open on a machine without a sound card, the window system's client
+// library a line whenever it looks for a display it may not have. While such a library
+// starts, whatever it prints goes to the program's log beside the program file
+// ("<dir>/<base>.log", the game's log) instead, one line of the log each.
 #include <string>
 
-namespace Sound {
+namespace Win32 {
 
 class CLibraryMessagesToLog {
 public:
@@ -22,4 +23,4 @@ private:
 // The log this library writes to: the program file's path without its extension, ".log" added.
 std::string ProgramLogPath();
 
-} // namespace Sound
+} // namespace Win32
