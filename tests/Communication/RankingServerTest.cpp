@@ -470,6 +470,14 @@ int ThreadCount()
 // Peer n's own loopback address: 127.0.1.1, 127.0.1.2, ...
 std::string Peer(int n) { return "127.0." + std::to_string(1 + n / 250) + "." + std::to_string(1 + n % 250); }
 
+// The reply to a session request made from a peer address.
+Reply SessionReplyFrom(const std::string& peer, int port)
+{
+    int socket = RawHttp::ConnectFrom(peer, port);
+    RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nHost: a\r\n\r\n");
+    return Communication::ParseReply(RawHttp::Body(RawHttp::ReceiveAll(socket)));
+}
+
 TEST_F(RankingServerTest, IdleConnectionsCostNoThreadAndAPeersShareIsBounded)
 {
     RankingServer::CServerSettings settings = Settings("shares.sqlite");
@@ -617,9 +625,7 @@ TEST_F(RankingServerTest, TwoHundredAddressesTakingTheirSessionsLeaveThePlayersT
         flood.emplace_back([&, t] {
             for (int peer = t; peer < Addresses; peer += Threads)
                 for (int i = 0; i <= share; ++i) {
-                    int socket = RawHttp::ConnectFrom(Peer(peer), floodedPort);
-                    RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nHost: a\r\n\r\n");
-                    Reply reply = Communication::ParseReply(RawHttp::Body(RawHttp::ReceiveAll(socket)));
+                    Reply reply = SessionReplyFrom(Peer(peer), floodedPort);
                     opened += !reply["session_id"].empty();
                     refused += reply["message"] == "too many open sessions";
                 }
@@ -636,10 +642,7 @@ TEST_F(RankingServerTest, TwoHundredAddressesTakingTheirSessionsLeaveThePlayersT
     RankingServer::CRankingServer restarted(settings);
     int restartedPort = restarted.Start("127.0.0.1", 0);
     EXPECT_EQ(restarted.Sessions().size(), static_cast<std::size_t>(Addresses * share));
-    int socket = RawHttp::ConnectFrom(Peer(0), restartedPort);
-    RawHttp::SendAll(socket, "GET " + SessionPath + " HTTP/1.1\r\nHost: a\r\n\r\n");
-    EXPECT_EQ(Communication::ParseReply(RawHttp::Body(RawHttp::ReceiveAll(socket)))["message"],
-              "too many open sessions");
+    EXPECT_EQ(SessionReplyFrom(Peer(0), restartedPort)["message"], "too many open sessions");
     EXPECT_EQ(Upload(nullptr, nullptr, restartedPort)["status"], "0");
 }
 
