@@ -1,6 +1,6 @@
 #!/bin/bash
 # tools/bench --help and tools/fuzz --help print their usage and the names they take, a
-# misspelt name is refused, and neither builds anything: set-up, CMake and the package tools
+# misspelt name or a stray word is refused, and neither builds anything: set-up, CMake and the package tools
 # are stand-ins here that fail and leave a mark when called.
 set -u
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -25,17 +25,22 @@ check() {
         done
     done
 }
-# A name neither script knows: refused with the name, before anything is built.
+# A name neither script knows, or a word it does not take: refused, naming the word, before
+# anything is built. Each case: the script, the text the refusal must hold, then the arguments.
 refuse() {
-    local script="$1" kind="$2"; shift 2
+    local script="$1" expected="$2"; shift 2
     output=$(PATH="$fake:$PATH" "$root/tools/$script" "$@" 2>&1)
     status=$?
     [ $status -ne 0 ] || { echo "tools/$script $*: status 0"; failed=1; }
-    echo "$output" | grep -q "no $kind named nosuch" || { echo "tools/$script $*: not refused by name"; echo "$output"; failed=1; }
+    echo "$output" | grep -qF -- "$expected" || { echo "tools/$script $*: not refused with \"$expected\""; echo "$output"; failed=1; }
 }
-refuse bench benchmark nosuch
-refuse fuzz "fuzz target" nosuch
-refuse fuzz "fuzz target" --seeds-only nosuch 5
+refuse bench "no benchmark named nosuch" nosuch
+refuse bench "unexpected extra" world extra
+refuse fuzz "no fuzz target named nosuch" nosuch
+refuse fuzz "no fuzz target named nosuch" --seeds-only nosuch 5
+refuse fuzz "unexpected world" 10 world
+refuse fuzz "unexpected extra" world 10 extra
+refuse fuzz "not soon" world soon
 check bench $(sed -n 's/^pavek_bench(\([^ )]*\).*/\1/p' "$root"/bench/*/CMakeLists.txt)
 check fuzz $(sed -n '/^set(PAVEK_FUZZ_TARGETS/,/)/p' "$root/fuzz/targets.cmake" | tr -d '()' | sed 's/set\|PAVEK_FUZZ_TARGETS//g')
 if [ -s "$fake/called" ]; then
