@@ -61,6 +61,12 @@ public:
     // a rider leans twice the real slope, and at 90 the road turns over. No stretch may turn
     // further from z than this cosine allows.
     static constexpr double MinStretchCosine = 0.5;
+    // The road runs round every control point between the middles of the first stretch and the
+    // last; the bike starts 200 m along it and the goal stands 300 m before its end, the road
+    // rounded down to whole blocks of 100 m and sampled in single precision, which far from the
+    // origin loses a few per cent. Middles this far apart along their line leave the goal at
+    // least a block ahead of the start.
+    static constexpr double MinRoadLength = 700.0;
 
     int SpeedLimit = 0;
     std::vector<SPositionValue> MedianStrips;
