@@ -92,7 +92,8 @@ bool IsWithinReach(const std::vector<double>& coordinates)
 }
 
 // Every stretch from one control point to the next runs forward along z, within the angle the
-// road's readings hold to.
+// road's readings hold to, and pitches, as the road reads it against z, no steeper than a bike
+// rides up and brakes down.
 bool RunsAlongTheRoad(const std::vector<double>& coordinates)
 {
     for (std::size_t i = 4; i + 3 < coordinates.size(); i += 4) {
@@ -100,6 +101,8 @@ bool RunsAlongTheRoad(const std::vector<double>& coordinates)
         const double dy = coordinates[i + 1] - coordinates[i - 3];
         const double dz = coordinates[i + 2] - coordinates[i - 2];
         if (!(dz > 0.0 && dz >= std::hypot(dx, dy, dz) * CCourseData::MinStretchCosine))
+            return false;
+        if (!(std::atan2(std::fabs(dy), dz) <= CCourseData::MaxPitch))
             return false;
     }
     return true;

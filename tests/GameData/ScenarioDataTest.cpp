@@ -158,12 +158,13 @@ TEST_F(ScenarioDataTest, ACourseAsLongAsACourseMayBeLoads)
     EXPECT_EQ(loaded.RoadSurfaces.GetSize(), CCourseData::MaxCount);
 }
 
-TEST_F(ScenarioDataTest, ACourseBentAndClimbingAsFarAsTheRoadAllowsLoads)
+TEST_F(ScenarioDataTest, ACourseBentClimbingAndFallingAsFarAsTheRoadAllowsLoads)
 {
-    // Each stretch just inside sixty degrees of the road's direction: to the side, back, and up.
+    // Stretches just inside sixty degrees of the road's direction, to the side and back, and just
+    // inside half a radian of it, up and down.
     PutScenarios({ScenarioFields()});
     auto course = CourseFields();
-    course[3] = "( 0. 0. 0. 0 173.2 0. 100. 0 0. 0. 200. 0 0. 173.2 300. 0 0. 173.2 400. 0 0. 173.2 1200. 0 )";
+    course[3] = "( 0. 0. 0. 0 173.2 0. 100. 0 0. 0. 200. 0 0. 54.63 300. 0 0. 0. 400. 0 0. 0. 1200. 0 )";
     PutCourse(1, course);
 
     auto scenarios = loader.LoadScenarioDatas();
@@ -301,6 +302,12 @@ const Damage damages[] = {
          c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 173.3 200. 0 0. 173.3 300. 0 0. 173.3 1300. 0 )";
      },
      2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"stretch climbing just steeper than a bike climbs",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 54.64 200. 0 0. 54.64 1400. 0 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"stretch falling just steeper than a held brake stops a bike on",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. -54.64 200. 0 0. -54.64 1400. 0 )"; }, 2,
      "GameData/Course/Course01.txt", "コース座標列"},
     {"no control points", [](Fields&, Fields& c) { c[3] = "( )"; }, 2, "GameData/Course/Course01.txt",
      "コース座標列"},
