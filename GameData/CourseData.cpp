@@ -92,7 +92,8 @@ bool IsWithinReach(const std::vector<double>& coordinates)
 }
 
 // Every stretch from one control point to the next runs forward along z, within the angle the
-// road's readings hold to.
+// road's readings hold to, and pitches, as the road reads it against z, no steeper than a bike
+// rides up and brakes down.
 bool RunsAlongTheRoad(const std::vector<double>& coordinates)
 {
     for (std::size_t i = 4; i + 3 < coordinates.size(); i += 4) {
@@ -101,8 +102,24 @@ bool RunsAlongTheRoad(const std::vector<double>& coordinates)
         const double dz = coordinates[i + 2] - coordinates[i - 2];
         if (!(dz > 0.0 && dz >= std::hypot(dx, dy, dz) * CCourseData::MinStretchCosine))
             return false;
+        if (!(std::atan2(std::fabs(dy), dz) <= CCourseData::MaxPitch))
+            return false;
     }
     return true;
+}
+
+// At least three control points, for a road to run round, and the line through the middles of
+// successive stretches, which the road's curves are never shorter than, long enough.
+bool IsLongEnough(const std::vector<double>& coordinates)
+{
+    if (coordinates.size() < 12)
+        return false;
+    double length = 0.0;
+    for (std::size_t i = 8; i + 3 < coordinates.size(); i += 4) {
+        length += std::hypot(coordinates[i] - coordinates[i - 8], coordinates[i + 1] - coordinates[i - 7],
+                             coordinates[i + 2] - coordinates[i - 6]) * 0.5;
+    }
+    return length >= CCourseData::MinRoadLength;
 }
 
 } // namespace
@@ -120,7 +137,7 @@ CBuildCourseData::CBuildCourseData(CReader& reader)
     MedianStrips = ToPositionValues(medianValues);
     reader.SetItemName("コース座標列");
     reader.ThrowIf(9, Coordinates.size() % 4 != 0);
-    reader.ThrowIf(2, !IsWithinReach(Coordinates) || !RunsAlongTheRoad(Coordinates));
+    reader.ThrowIf(2, !IsWithinReach(Coordinates) || !RunsAlongTheRoad(Coordinates) || !IsLongEnough(Coordinates));
     // Buildings are drawn at random from this list: it must not be empty.
     reader.SetItemName("ビルオブジェクト番号リスト");
     reader.ThrowIf(2, BuildingNumbers.empty());

@@ -61,6 +61,18 @@ public:
     // a rider leans twice the real slope, and at 90 the road turns over. No stretch may turn
     // further from z than this cosine allows.
     static constexpr double MinStretchCosine = 0.5;
+    // The bike takes the road's pitch, in radians, off its throttle going up and off its brake
+    // going down: from one radian up a bike standing at full throttle never moves, and beyond one
+    // radian down the held brake pushes it on. Half a radian leaves each half its reach, whatever
+    // the bike's own figures: at full throttle a bike climbs to half its top speed, and the held
+    // brake stops it at half its force. No stretch may pitch further, up or down.
+    static constexpr double MaxPitch = 0.5;
+    // The road runs round every control point between the middles of the first stretch and the
+    // last; the bike starts 200 m along it and the goal stands 300 m before its end, the road
+    // rounded down to whole blocks of 100 m and sampled in single precision, which far from the
+    // origin loses a few per cent. Middles this far apart along their line leave the goal at
+    // least a block ahead of the start.
+    static constexpr double MinRoadLength = 700.0;
 
     int SpeedLimit = 0;
     std::vector<SPositionValue> MedianStrips;

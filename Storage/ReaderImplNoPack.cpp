@@ -301,11 +301,13 @@ double CReaderImplNoPack::ParseTokenDouble() const
         return 0.0;
     if (number.digits <= ExactDigits)
         return ExactValue(number);
-    // Anything longer goes the general way.
+    // Anything longer goes the general way. A number no double holds, too large or too small,
+    // is a format error: read as 0 it would stand in the data as if it had been written so.
     if (*first == '+' || *first == '-')
         ++first;
     double value = 0.0;
-    std::from_chars(first, last, value);
+    if (std::from_chars(first, last, value).ec != std::errc())
+        Fail(CStorageException::FormatError);
     return number.negative ? -value : value;
 }
 

@@ -273,6 +273,62 @@ TEST_F(EngineRun, OnTheAutopilotACourseBentAsFarAsAllowedRidesUpright)
     EXPECT_FALSE(engine->IsEndLocked());
 }
 
+// On the steepest climb and descent a course may have, every shipped bike ridden with the mouse
+// climbs from a stand at full throttle, and coming down at its top speed stops with the brake
+// held and stays stopped.
+TEST_F(EngineRun, EveryBikeClimbsTheSteepestClimbFromAStandAndStopsOnTheSteepestDescent)
+{
+    seed = 43u;
+    sequences = false;
+    GameData::CScenarioData* scenario = scenarios->GetAt(0);
+    scenario->UpCongestion.clear();
+    scenario->DownCongestion.clear();
+    scenario->Events.RemoveAll();
+    scenario->Course->Placements.RemoveAll();
+    const double rise = std::tan(GameData::CCourseData::MaxPitch);
+    for (double sense : {1.0, -1.0}) {
+        std::vector<double>& points = scenario->Course->Coordinates;
+        points.clear();
+        for (double z = 0.0; z <= 1600.0; z += 400.0)
+            points.insert(points.end(), {0.0, sense * rise * z, z, 0.0});
+        for (bikeIndex = 0; bikeIndex < bikes->GetSize(); ++bikeIndex) {
+            const double top = bikes->GetAt(bikeIndex)->TopSpeed;
+            SCOPED_TRACE((sense > 0.0 ? "climbing on bike " : "descending on bike ") + std::to_string(bikeIndex));
+            Start();
+            Engine::CBike* bike = engine->GetBike();
+            ASSERT_NEAR(engine->GetRoad()->GetSlope(bike->GetPosition().y), sense * GameData::CCourseData::MaxPitch,
+                        1e-3);
+            // Past the second in which the input is pulled back to the centre.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            Frames(1);
+            const double from = bike->GetPosition().y;
+            if (sense > 0.0) {
+                mouse.SetCursorPos(320, 288 - 80);
+                Frames(50);
+                EXPECT_GT(bike->GetSpeed(), 5.0) << "still standing after a second";
+                for (int step = 0; step < 20 * 50; ++step)
+                    engine->Update();
+                EXPECT_GT(bike->GetSpeed(), 0.4 * top);
+                EXPECT_GT(bike->GetPosition().y, from + 100.0);
+            } else {
+                bike->SetSpeed(top);
+                mouse.SetCursorPos(320, 288 + 80);
+                Frames(1);
+                int steps = 0;
+                for (; steps < 20 * 50 && bike->GetSpeed() > 0.0; ++steps)
+                    engine->Update();
+                EXPECT_EQ(bike->GetSpeed(), 0.0) << "still riding after 20 s";
+                const double stopped = bike->GetPosition().y;
+                for (int step = 0; step < 5 * 50; ++step)
+                    engine->Update();
+                EXPECT_EQ(bike->GetSpeed(), 0.0);
+                EXPECT_EQ(bike->GetPosition().y, stopped);
+            }
+            EXPECT_FALSE(engine->IsEndLocked());
+        }
+    }
+}
+
 // Each speed trap of the shipped courses stands where a speeding bike meets it before the
 // goal: ridden past flat out on the order's fastest bike, the bike is stopped, and on some
 // order the excess takes the licence.

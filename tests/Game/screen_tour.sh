@@ -3,7 +3,7 @@
 # screen (PAVEK_TOUR_MODE window or full) and in one of two parts (PAVEK_TOUR_PART):
 #   menus: start menu, order sheet, records, settings, bike select, a run, the exit
 #          question, and the delivery result of a run whose time ran out;
-#   goal:  a run on a road so short that it ends at the goal at once, its delivery result,
+#   goal:  a run flat out on the shortest road a course may have, its delivery result,
 #          the ranking screen with its keyboard, and the ending;
 #   wreck: a run into parked cars on a bike that the first knock wrecks, and its result;
 #          then a signal 60 m ahead, on course 1 by day and on course 3 by night;
@@ -248,7 +248,9 @@ else
     main_window
     reached order - 300 0 0 20 20 $PAPER
     reached bike-select "screen bike-select" 300 0 0 40 40 59 59 59 'press 450 445'
-    reached result-goal "screen delivery-result" 200 280 120 200 50 40 140 60 'press 110 140'
+    reached_run
+    # Flat out (the pointer above the middle) the 100 m to the goal.
+    reached result-goal "screen delivery-result" 200 280 120 200 50 40 140 60 'at 320 200'
     reached ranking "screen ranking" 300 0 0 40 40 $TITLE 'shows 300 0 0 20 20 $PAPER && press 330 445'
     # The name box opens the keyboard over the ranking (the ranking's title stays beside it).
     press 100 300

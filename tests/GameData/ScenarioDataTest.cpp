@@ -24,7 +24,7 @@ std::vector<std::string> ScenarioFields()
 
 std::vector<std::string> CourseFields()
 {
-    return {"40", "( 100 400 300 401 )", "( 410 411 )", "( 0. 0. 0. 0 0. 1. 100. 1 )",
+    return {"40", "( 100 400 300 401 )", "( 410 411 )", "( 0. 0. 0. 0 0. 1. 100. 1 0. 1. 1500. 0 )",
             "504 50. 1.5 370 590 60. -6.5 -30 ( 3 1 ) -1", "1 -2 10. 20. 0 1 30.5 40. -1"};
 }
 
@@ -105,7 +105,7 @@ TEST_F(ScenarioDataTest, EveryFieldKindOfTwoScenarios)
     EXPECT_EQ(course.SpeedLimit, 40);
     EXPECT_EQ(course.MedianStrips, (std::vector<SPositionValue>{{100, 400}, {300, 401}}));
     EXPECT_EQ(course.BuildingNumbers, (std::vector<int>{410, 411}));
-    EXPECT_EQ(course.Coordinates.size(), 8u);
+    EXPECT_EQ(course.Coordinates.size(), 12u);
     ASSERT_EQ(course.Placements.GetSize(), 2);
     EXPECT_EQ(course.Placements[0]->ObjectNumber, 504);
     EXPECT_EQ(course.Placements[0]->Y, 50.0);
@@ -158,17 +158,31 @@ TEST_F(ScenarioDataTest, ACourseAsLongAsACourseMayBeLoads)
     EXPECT_EQ(loaded.RoadSurfaces.GetSize(), CCourseData::MaxCount);
 }
 
-TEST_F(ScenarioDataTest, ACourseBentAndClimbingAsFarAsTheRoadAllowsLoads)
+TEST_F(ScenarioDataTest, ACourseBentClimbingAndFallingAsFarAsTheRoadAllowsLoads)
 {
-    // Each stretch just inside sixty degrees of the road's direction: to the side, back, and up.
+    // Stretches just inside sixty degrees of the road's direction, to the side and back, and just
+    // inside half a radian of it, up and down.
     PutScenarios({ScenarioFields()});
     auto course = CourseFields();
-    course[3] = "( 0. 0. 0. 0 173.2 0. 100. 0 0. 0. 200. 0 0. 173.2 300. 0 0. 173.2 400. 0 )";
+    course[3] = "( 0. 0. 0. 0 173.2 0. 100. 0 0. 0. 200. 0 0. 54.63 300. 0 0. 0. 400. 0 0. 0. 1200. 0 )";
     PutCourse(1, course);
 
     auto scenarios = loader.LoadScenarioDatas();
     ASSERT_EQ(scenarios->GetSize(), 1);
-    EXPECT_EQ((*scenarios)[0]->Course->Coordinates.size(), 20u);
+    EXPECT_EQ((*scenarios)[0]->Course->Coordinates.size(), 24u);
+}
+
+TEST_F(ScenarioDataTest, ACourseJustLongEnoughToPutItsGoalAheadOfTheStartLoads)
+{
+    // The middles of its two stretches as far apart as a course's must be.
+    PutScenarios({ScenarioFields()});
+    auto course = CourseFields();
+    course[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 1400. 0 )";
+    PutCourse(1, course);
+
+    auto scenarios = loader.LoadScenarioDatas();
+    ASSERT_EQ(scenarios->GetSize(), 1);
+    EXPECT_EQ((*scenarios)[0]->Course->Coordinates.size(), 12u);
 }
 
 using Fields = std::vector<std::string>;
@@ -222,7 +236,8 @@ const Damage damages[] = {
          c[3] = "( 1. )";
      },
      10, "GameData/Course/Course01.txt", "中央分離帯リスト"},
-    {"course longer than any road may be", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100000.5 0 )"; },
+    {"course longer than any road may be",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 50000. 0 0. 0. 100000.5 0 )"; },
      2, "GameData/Course/Course01.txt", "コース座標列"},
     {"course running back and forth too long",
      [](Fields&, Fields& c) {
@@ -232,7 +247,8 @@ const Damage damages[] = {
          c[3] += " 0. 0. 0. 0 )";
      },
      2, "GameData/Course/Course01.txt", "コース座標列"},
-    {"point far to the side", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 100000000000. 0. 50. 0 0. 0. 100. 0 )"; },
+    {"point far to the side",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 100000000000. 0. 1000. 0 0. 0. 2000. 0 )"; },
      2, "GameData/Course/Course01.txt", "コース座標列"},
     {"more control points than a course may hold",
      [](Fields&, Fields& c) {
@@ -262,29 +278,59 @@ const Damage damages[] = {
      [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. -500. 0 0. 0. -1000. 0 0. 0. -1600. 0 )"; }, 2,
      "GameData/Course/Course01.txt", "コース座標列"},
     {"course doubling back",
-     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 500. 0 0. 0. 0. 0 0. 0. 500. 0 0. 0. 1000. 0 )"; }, 2,
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 500. 0 0. 0. 0. 0 0. 0. 500. 0 0. 0. 2000. 0 )"; }, 2,
      "GameData/Course/Course01.txt", "コース座標列"},
-    {"course round a tight circle",
+    {"course round a circle",
      [](Fields&, Fields& c) {
          c[3] = "(";
          for (int i = 0; i <= 8; ++i)
-             c[3] += " " + std::to_string(30.0 * std::sin(i * std::numbers::pi / 4)) + " 0. " +
-                     std::to_string(-30.0 * std::cos(i * std::numbers::pi / 4)) + " 0";
+             c[3] += " " + std::to_string(300.0 * std::sin(i * std::numbers::pi / 4)) + " 0. " +
+                     std::to_string(-300.0 * std::cos(i * std::numbers::pi / 4)) + " 0";
          c[3] += " )";
      },
      2, "GameData/Course/Course01.txt", "コース座標列"},
-    {"two control points at one place", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 0. 0 0. 0. 100. 0 )"; },
+    {"two control points at one place", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 0. 0 0. 0. 1600. 0 )"; },
      2, "GameData/Course/Course01.txt", "コース座標列"},
     {"stretch turned just past sixty degrees from the road",
-     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 173.3 0. 200. 0 173.3 0. 300. 0 )"; }, 2,
+     [](Fields&, Fields& c) {
+         c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 173.3 0. 200. 0 173.3 0. 300. 0 173.3 0. 1300. 0 )";
+     },
+     2,
      "GameData/Course/Course01.txt", "コース座標列"},
     {"stretch climbing just past sixty degrees",
-     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 173.3 200. 0 0. 173.3 300. 0 )"; }, 2,
+     [](Fields&, Fields& c) {
+         c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 173.3 200. 0 0. 173.3 300. 0 0. 173.3 1300. 0 )";
+     },
+     2,
      "GameData/Course/Course01.txt", "コース座標列"},
-    {"part kind beyond an integer", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 2147483648 0. 0. 100. 0 )"; }, 2,
+    {"stretch climbing just steeper than a bike climbs",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 54.64 200. 0 0. 54.64 1400. 0 )"; }, 2,
      "GameData/Course/Course01.txt", "コース座標列"},
-    {"part kind below an integer", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. -2147483649 )"; }, 2,
+    {"stretch falling just steeper than a held brake stops a bike on",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. -54.64 200. 0 0. -54.64 1400. 0 )"; }, 2,
      "GameData/Course/Course01.txt", "コース座標列"},
+    {"no control points", [](Fields&, Fields& c) { c[3] = "( )"; }, 2, "GameData/Course/Course01.txt",
+     "コース座標列"},
+    {"one control point", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 )"; }, 2, "GameData/Course/Course01.txt",
+     "コース座標列"},
+    {"two control points", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 5000. 0 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"300 m of road", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 700. 0 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"road just short of putting its goal ahead of the start",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 1399.8 0 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"part kind beyond an integer",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 2147483648 0. 0. 100. 0 0. 0. 1600. 0 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"part kind below an integer",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. -2147483649 0. 0. 1600. 0 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"coordinate too large for a double",
+     [](Fields&, Fields& c) { c[3].replace(c[3].find("0."), 2, "1" + std::string(400, '0') + "."); }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"placement too far for a double", [](Fields&, Fields& c) { c[4] = "504 1" + std::string(400, '0') + " 1.5 0 -1"; },
+     2, "GameData/Course/Course01.txt", "配置y座標[505]"},
     {"no buildings", [](Fields&, Fields& c) { c[2] = "( )"; }, 2, "GameData/Course/Course01.txt",
      "ビルオブジェクト番号リスト"},
     {"parked car with one number", [](Fields&, Fields& c) { c[4] = "590 1. 2. 0 ( 3 ) -1"; }, 12,

@@ -1,5 +1,6 @@
 #include "DX8/DeviceFixture.h"
 #include "DX8/VertexBuffer.h"
+#include "Engine/Engine.h"
 #include "Engine/FakeWorld.h"
 #include "Engine/Road/Road.h"
 #include "GameData/CourseData.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 
 using Engine::CRoad;
 
@@ -194,6 +196,40 @@ TEST(RoadTest, FewerThanThreeControlPointsGiveNoLine)
     BuildStraight(road, {{0, 0}, {500, 0}});
     EXPECT_EQ(road.GetSampleCount(), 0);
     EXPECT_DOUBLE_EQ(road.GetLength(), 0.0);
+}
+
+// The shortest course the loader takes, its stretches' middles as far apart along their line as
+// it asks, straight, headed off z, bent or climbing, and near the origin or as far from it as a
+// course may lie, where the single-precision samples step unevenly: the road still puts its goal
+// ahead of the start, 200 m in.
+TEST(RoadTest, TheShortestCourseTheLoaderTakesHasItsGoalAheadOfTheStart)
+{
+    const double side = std::sin(12.5 * std::numbers::pi / 180.0);
+    const double along = std::cos(12.5 * std::numbers::pi / 180.0);
+    const std::vector<std::vector<std::array<double, 3>>> shapes = {
+        {{0, 0, 0}, {0, 0, 100}, {0, 0, 1000}},
+        {{0, 0, 0}, {side * 100, 0, along * 100}, {side * 1000, 0, along * 1000}},
+        {{0, 0, 0}, {60, 0, 200}, {-60, 0, 400}, {60, 0, 600}, {0, 0, 800}},
+        {{0, 0, 0}, {0, 54.6, 100}, {0, 546, 1000}},
+    };
+    for (const auto& shape : shapes) {
+        double middles = 0.0;
+        for (std::size_t i = 1; i + 1 < shape.size(); ++i)
+            middles += std::hypot(shape[i + 1][0] - shape[i - 1][0], shape[i + 1][1] - shape[i - 1][1],
+                                  shape[i + 1][2] - shape[i - 1][2]) * 0.5;
+        const double scale = GameData::CCourseData::MinRoadLength / middles;
+        for (double offset : {0.0, 65600.0, -99500.0}) {
+            GameData::CCourseData course;
+            for (const auto& point : shape)
+                course.Coordinates.insert(course.Coordinates.end(), {offset + point[0] * scale,
+                                                                     offset + point[1] * scale,
+                                                                     offset + point[2] * scale, 0.0});
+            CRoad road;
+            road.Build(course, GameData::CScenarioData());
+            EXPECT_GT(road.GetLength() - Engine::CEngine::GoalBeforeRoadEnd, 200.0)
+                << shape.size() << " points from " << offset;
+        }
+    }
 }
 
 TEST(RoadTest, BaysWidenTheRoadsideBeyondTheRoadway)
