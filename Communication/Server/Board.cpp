@@ -91,11 +91,6 @@ private:
 // Times above this share the last count: no scenario lasts hours.
 constexpr int MaxCountedTime = 1 << 24;
 
-// Spent sessions are remembered so that a second record on one is told so; past this many
-// handed out (twice the open ones a server holds), the oldest are forgotten (a late record on
-// one is then an unknown session).
-constexpr std::size_t MaxRemembered = 2000000;
-
 // A session id as the server hands them out, 16 lower-case hex digits, is kept as its 64 bits.
 bool SessionKey(const std::string& id, std::uint64_t& key)
 {
@@ -153,7 +148,8 @@ int CRankCounts::Faster(int course, int time) const
     return faster;
 }
 
-CBoard::CBoard(const std::string& path)
+CBoard::CBoard(const std::string& path, int maxRemembered)
+    : maxRemembered_(static_cast<std::size_t>(maxRemembered))
 {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -255,7 +251,7 @@ void CBoard::DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs)
     while (!order_.empty()) {
         auto session = sessions_.find(order_.front());
         if (session != sessions_.end()) {
-            if (session->second.created > nowMs - lifetimeMs && order_.size() <= MaxRemembered)
+            if (session->second.created > nowMs - lifetimeMs && order_.size() <= maxRemembered_)
                 break;
             Forget(session);
         }

@@ -55,9 +55,13 @@ private:
 
 class CBoard {
 public:
+    // Spent sessions are remembered so that a second record on one is told so, up to this many
+    // sessions in all (twice the open ones a server holds).
+    static constexpr int MaxRemembered = 2000000;
+
     // Opens the database, creating it and its tables when missing, and takes back the open
     // sessions a clean stop left in it, each in its peer's share; throws std::runtime_error.
-    explicit CBoard(const std::string& path);
+    explicit CBoard(const std::string& path, int maxRemembered = MaxRemembered);
     ~CBoard();
     CBoard(const CBoard&) = delete;
     CBoard& operator=(const CBoard&) = delete;
@@ -113,6 +117,7 @@ private:
     void Hold(std::uint64_t key, std::int64_t created, const std::string& peer);
     void Commit(const std::vector<Pending*>& batch);
 
+    const std::size_t maxRemembered_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     // The connection serves one transaction at a time.
