@@ -219,43 +219,61 @@ void CBoard::Execute(const char* sql) const
         Fail(db_, sql);
 }
 
+void CBoard::List::Append(Node& node)
+{
+    node.second.older = newest;
+    node.second.newer = nullptr;
+    (newest ? newest->second.newer : oldest) = &node;
+    newest = &node;
+}
+
+void CBoard::List::Remove(Node& node)
+{
+    (node.second.older ? node.second.older->second.newer : oldest) = node.second.newer;
+    (node.second.newer ? node.second.newer->second.older : newest) = node.second.older;
+}
+
 void CBoard::Hold(std::uint64_t key, std::int64_t created, const std::string& peer)
 {
     Share& share = *openPerPeer_.try_emplace(peer, 0).first;
     ++share.second;
-    sessions_.emplace(key, Session{created, &share, false});
-    order_.push_back(key);
+    openOrder_.Append(*sessions_.emplace(key, Session{created, &share, nullptr, nullptr}).first);
     ++open_;
 }
 
-void CBoard::Spend(Session& session)
+void CBoard::Spend(Node& session)
 {
-    session.used = true;
+    openOrder_.Remove(session);
     --open_;
-    if (--session.share->second == 0) {
-        const std::string peer = session.share->first;
+    if (--session.second.share->second == 0) {
+        const std::string peer = session.second.share->first;
         openPerPeer_.erase(peer);
     }
-    session.share = nullptr;
+    session.second.share = nullptr;
+    spentOrder_.Append(session);
 }
 
-void CBoard::Forget(std::unordered_map<std::uint64_t, Session>::iterator session)
+void CBoard::Forget(Node& session)
 {
-    if (!session->second.used)
-        Spend(session->second);
-    sessions_.erase(session);
+    if (session.second.share)
+        Spend(session);
+    spentOrder_.Remove(session);
+    sessions_.erase(session.first);
 }
 
 void CBoard::DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs)
 {
-    while (!order_.empty()) {
-        auto session = sessions_.find(order_.front());
-        if (session != sessions_.end()) {
-            if (session->second.created > nowMs - lifetimeMs && order_.size() <= maxRemembered_)
-                break;
-            Forget(session);
-        }
-        order_.pop_front();
+    // Spent ones are in the order they were spent: one expired behind a younger one waits for it.
+    auto expired = [&](const List& list) {
+        return list.oldest && list.oldest->second.created <= nowMs - lifetimeMs;
+    };
+    for (;;) {
+        if (expired(openOrder_))
+            Forget(*openOrder_.oldest);
+        else if (expired(spentOrder_))
+            Forget(*spentOrder_.oldest);
+        else
+            break;
     }
 }
 
@@ -272,6 +290,11 @@ CBoard::Opened CBoard::OpenSession(const std::string& id, const std::string& pee
     std::uint64_t key;
     if (!SessionKey(id, key) || sessions_.count(key))
         return Opened::Full;
+    if (sessions_.size() >= maxRemembered_) {
+        if (!spentOrder_.oldest)
+            return Opened::Full;
+        Forget(*spentOrder_.oldest);
+    }
     Hold(key, nowMs, peer);
     return Opened::Yes;
 }
@@ -285,14 +308,14 @@ CBoard::Outcome CBoard::Submit(const std::string& sessionId, std::int64_t nowMs,
         auto session = SessionKey(sessionId, key) ? sessions_.find(key) : sessions_.end();
         if (session == sessions_.end())
             return {SessionState::Unknown};
-        if (session->second.used)
+        if (!session->second.share)
             return {SessionState::Used};
         if (session->second.created <= nowMs - lifetimeMs) {
-            Forget(session);
+            Forget(*session);
             return {SessionState::Expired};
         }
         // Spent before the record is written: a second record on it is refused from now on.
-        Spend(session->second);
+        Spend(*session);
         DropExpired(nowMs, lifetimeMs);
     }
     if (!record)
@@ -371,16 +394,15 @@ void CBoard::KeepSessions()
     std::lock_guard dbLock(dbMutex_);
     Transaction transaction(db_);
     Statement keep(db_, "INSERT OR REPLACE INTO sessions(id, created, used, peer) VALUES(?, ?, 0, ?)");
-    for (std::uint64_t key : order_) {
-        auto session = sessions_.find(key);
-        if (session == sessions_.end() || session->second.used)
-            continue;
+    for (const Node* session = openOrder_.oldest; session; session = session->second.newer) {
         sqlite3_reset(keep.Handle());
-        keep.Bind(1, SessionId(key)).Bind(2, session->second.created).Bind(3, session->second.share->first).Step();
+        keep.Bind(1, SessionId(session->first)).Bind(2, session->second.created);
+        keep.Bind(3, session->second.share->first).Step();
     }
     transaction.Commit();
     sessions_.clear();
-    order_.clear();
+    openOrder_ = {};
+    spentOrder_ = {};
     openPerPeer_.clear();
     open_ = 0;
 }
@@ -389,9 +411,9 @@ std::vector<std::string> CBoard::Sessions() const
 {
     std::lock_guard lock(sessionsMutex_);
     std::vector<std::string> ids;
-    for (std::uint64_t key : order_)
-        if (sessions_.count(key))
-            ids.push_back(SessionId(key));
+    for (const List* list : {&openOrder_, &spentOrder_})
+        for (const Node* session = list->oldest; session; session = session->second.newer)
+            ids.push_back(SessionId(session->first));
     return ids;
 }
 

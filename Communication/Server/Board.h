@@ -10,7 +10,6 @@
 // Ranks come from counts kept in memory, so an upload costs the same on any size of board.
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -56,7 +55,8 @@ private:
 class CBoard {
 public:
     // Spent sessions are remembered so that a second record on one is told so, up to this many
-    // sessions in all (twice the open ones a server holds).
+    // sessions in all (twice the open ones a server holds). Past it the oldest spent one is
+    // forgotten for a new session; an open one never is: the new one is refused instead.
     static constexpr int MaxRemembered = 2000000;
 
     // Opens the database, creating it and its tables when missing, and takes back the open
@@ -85,7 +85,8 @@ public:
     // Writes the open sessions to the database for the next start, and forgets them.
     void KeepSessions();
 
-    // The session ids in the order they were handed out (expired ones are gone).
+    // The ids of the sessions remembered: the open ones in the order they were handed out, then
+    // the spent ones in the order they were spent.
     std::vector<std::string> Sessions() const;
     // A course's records, fastest first, equal times in order of arrival.
     std::vector<Entry> Ranking(int course) const;
@@ -93,12 +94,23 @@ public:
 private:
     // A peer's count of open sessions; its node stays put while the map changes.
     using Share = std::pair<const std::string, int>;
-    // Kept by the id's 64 bits.
+    struct Session;
+    // Kept by the id's 64 bits; the node stays put while the map changes.
+    using Node = std::pair<const std::uint64_t, Session>;
     struct Session {
         std::int64_t created;
-        // While it is open; none for a session of a board that did not keep peers.
+        // Its peer's share while it is open; none once it is spent.
         Share* share;
-        bool used;
+        // Its neighbours in its list.
+        Node* older;
+        Node* newer;
+    };
+    // Sessions linked through their nodes, oldest first: one leaves from anywhere at no cost.
+    struct List {
+        Node* oldest = nullptr;
+        Node* newest = nullptr;
+        void Append(Node& node);
+        void Remove(Node& node);
     };
     struct Pending {
         const CRecord* record;
@@ -109,10 +121,11 @@ private:
     };
 
     void Execute(const char* sql) const;
+    // Drops the sessions older than the lifetime.
     void DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs);
-    // Marks an open session used: it leaves the open count and its peer's share.
-    void Spend(Session& session);
-    void Forget(std::unordered_map<std::uint64_t, Session>::iterator session);
+    // Marks an open session spent: it leaves the open count and its peer's share.
+    void Spend(Node& session);
+    void Forget(Node& session);
     // A session is open in its peer's share.
     void Hold(std::uint64_t key, std::int64_t created, const std::string& peer);
     void Commit(const std::vector<Pending*>& batch);
@@ -126,8 +139,9 @@ private:
 
     mutable std::mutex sessionsMutex_;
     std::unordered_map<std::uint64_t, Session> sessions_;
-    // Ids in the order they were handed out; some may be gone from sessions_.
-    std::deque<std::uint64_t> order_;
+    // The open sessions in the order they were handed out, the spent ones in the order they were spent.
+    List openOrder_;
+    List spentOrder_;
     std::unordered_map<std::string, int> openPerPeer_;
     int open_ = 0;
 
