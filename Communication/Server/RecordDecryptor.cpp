@@ -32,8 +32,6 @@ EVP_PKEY_CTX* DecryptionContext(EVP_PKEY* key)
 
 bool DecryptWith(EVP_PKEY_CTX* context, const std::string& blob, std::string& form, std::string& sessionKey)
 {
-    if (!context)
-        return false;
     auto blockSize = static_cast<std::size_t>(EVP_PKEY_get_size(EVP_PKEY_CTX_get0_pkey(context)));
     if (blob.size() < blockSize)
         return false;
@@ -68,20 +66,19 @@ bool CRecordDecryptor::Decrypt(const std::string& blob, std::string& form, std::
         if (!idle_.empty()) {
             context = idle_.back();
             idle_.pop_back();
-        } else if (key_) {
-            ++made_;
         }
     }
-    if (!context)
+    if (!context) {
         context = DecryptionContext(key_.get());
-    bool ok = DecryptWith(context, blob, form, sessionKey);
-    // One that failed is not trusted with the next record.
-    if (ok) {
+        if (!context)
+            return false;
         std::lock_guard lock(mutex_);
-        idle_.push_back(context);
-    } else {
-        EVP_PKEY_CTX_free(context);
+        ++made_;
     }
+    // A failed decryption changes nothing in the context: it serves the next record as well.
+    bool ok = DecryptWith(context, blob, form, sessionKey);
+    std::lock_guard lock(mutex_);
+    idle_.push_back(context);
     return ok;
 }
 
