@@ -267,7 +267,7 @@ void CBoard::DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs)
     auto expired = [&](const List& list) {
         return list.oldest && list.oldest->second.created <= nowMs - lifetimeMs;
     };
-    for (;;) {
+    for (int dropped = 0; dropped < ExpirySlice; ++dropped) {
         if (expired(openOrder_))
             Forget(*openOrder_.oldest);
         else if (expired(spentOrder_))

@@ -58,6 +58,9 @@ public:
     // sessions in all (twice the open ones a server holds). Past it the oldest spent one is
     // forgotten for a new session; an open one never is: the new one is refused instead.
     static constexpr int MaxRemembered = 2000000;
+    // Expired sessions are dropped at most this many at a time, so that no session request
+    // waits long on a million of them.
+    static constexpr int ExpirySlice = 10000;
 
     // Opens the database, creating it and its tables when missing, and takes back the open
     // sessions a clean stop left in it, each in its peer's share; throws std::runtime_error.
@@ -67,8 +70,8 @@ public:
     CBoard& operator=(const CBoard&) = delete;
 
     enum class Opened { Yes, Full, PeerFull };
-    // Drops the sessions older than the lifetime, then opens this one (16 lower-case hex digits)
-    // unless maxOpen are open, or maxPerPeer of this peer's.
+    // Drops a slice of the sessions older than the lifetime, then opens this one (16 lower-case
+    // hex digits) unless maxOpen are open, or maxPerPeer of this peer's.
     Opened OpenSession(const std::string& id, const std::string& peer, std::int64_t nowMs, std::int64_t lifetimeMs,
                        int maxOpen, int maxPerPeer);
     // Spends an open session and, when a record is given, puts it on the board in a synced
@@ -121,7 +124,7 @@ private:
     };
 
     void Execute(const char* sql) const;
-    // Drops the sessions older than the lifetime.
+    // Drops up to ExpirySlice sessions older than the lifetime, the open ones first.
     void DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs);
     // Marks an open session spent: it leaves the open count and its peer's share.
     void Spend(Node& session);
