@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace RankingServer {
@@ -108,8 +108,9 @@ bool SessionKey(const std::string& id, std::uint64_t& key)
 
 std::string SessionId(std::uint64_t key)
 {
-    char id[17];
-    std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(key));
+    std::string id(16, '0');
+    for (auto digit = id.rbegin(); digit != id.rend(); ++digit, key >>= 4)
+        *digit = "0123456789abcdef"[key & 15];
     return id;
 }
 
@@ -160,6 +161,9 @@ CBoard::CBoard(const std::string& path, int maxRemembered)
     try {
         // Another process (an operator's shell) may hold the database for a moment.
         sqlite3_busy_timeout(db_, 5000);
+        // The kept sessions' rows are dropped at every start: overwriting their pages wrote the
+        // whole table once more, into the log.
+        Execute("PRAGMA secure_delete=FAST");
         Execute("PRAGMA journal_mode=WAL");
         // An answered record survives a power cut too, not only a killed process.
         Execute("PRAGMA synchronous=FULL");
@@ -172,7 +176,9 @@ CBoard::CBoard(const std::string& path, int maxRemembered)
             hasPeer = hasPeer || column.Text(1) == "peer";
         if (!hasPeer)
             Execute("ALTER TABLE sessions ADD COLUMN peer TEXT NOT NULL DEFAULT ''");
-        Execute("CREATE INDEX IF NOT EXISTS sessions_by_age ON sessions(created)");
+        // Sessions are looked up in memory: an index on their age served nothing and made every
+        // kept session an insert at a random place.
+        Execute("DROP INDEX IF EXISTS sessions_by_age");
         Execute("CREATE TABLE IF NOT EXISTS records("
                 "sequence INTEGER PRIMARY KEY, course INTEGER NOT NULL, bike INTEGER NOT NULL, "
                 "time INTEGER NOT NULL, username BLOB NOT NULL, received INTEGER NOT NULL)");
@@ -188,13 +194,14 @@ CBoard::CBoard(const std::string& path, int maxRemembered)
         for (Statement all(db_, "SELECT course, time FROM records"); all.Step();)
             counts_.Add(static_cast<int>(all.Int(0)), static_cast<int>(all.Int(1)), 1);
         // The open sessions of a clean stop come back, each in its peer's share.
-        for (Statement kept(db_, "SELECT id, created, peer FROM sessions WHERE used = 0 ORDER BY rowid");
+        for (Statement kept(db_, "SELECT id, created, peer FROM sessions WHERE used = 0 ORDER BY created, rowid");
              kept.Step();) {
             std::uint64_t key;
             if (SessionKey(kept.Text(0), key) && !sessions_.count(key))
                 Hold(key, kept.Int(1), kept.Text(2));
         }
         Execute("DELETE FROM sessions");
+        Checkpoint();
         if (sqlite3_prepare_v2(db_,
                                "INSERT OR IGNORE INTO records(course, bike, time, username, received, key) "
                                "VALUES(?, ?, ?, ?, ?, ?)",
@@ -217,6 +224,13 @@ void CBoard::Execute(const char* sql) const
 {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         Fail(db_, sql);
+}
+
+void CBoard::Checkpoint() const
+{
+    // A reader (an operator's shell) may keep part of the log for a while: what is written stays
+    // written all the same.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void CBoard::List::Append(Node& node)
@@ -392,14 +406,53 @@ void CBoard::KeepSessions()
 {
     std::lock_guard sessionsLock(sessionsMutex_);
     std::lock_guard dbLock(dbMutex_);
-    Transaction transaction(db_);
-    Statement keep(db_, "INSERT OR REPLACE INTO sessions(id, created, used, peer) VALUES(?, ?, 0, ?)");
-    for (const Node* session = openOrder_.oldest; session; session = session->second.newer) {
-        sqlite3_reset(keep.Handle());
-        keep.Bind(1, SessionId(session->first)).Bind(2, session->second.created);
-        keep.Bind(3, session->second.share->first).Step();
+    // In the order of their ids, so that each row and its key are added at the end of their
+    // trees, and a hundred to a statement: a million random ids, one at a time, took seconds.
+    struct Kept {
+        std::uint64_t key;
+        std::int64_t created;
+        const std::string* peer;
+        bool operator<(const Kept& other) const { return key < other.key; }
+    };
+    std::vector<Kept> kept;
+    kept.reserve(static_cast<std::size_t>(open_));
+    for (const Node* session = openOrder_.oldest; session; session = session->second.newer)
+        kept.push_back({session->first, session->second.created, &session->second.share->first});
+    std::sort(kept.begin(), kept.end());
+    auto insert = [this](std::size_t rows) {
+        std::string sql = "INSERT OR REPLACE INTO sessions(id, created, used, peer) VALUES(?, ?, 0, ?)";
+        for (std::size_t row = 1; row < rows; ++row)
+            sql += ", (?, ?, 0, ?)";
+        return std::make_unique<Statement>(db_, sql.c_str());
+    };
+    auto write = [&kept](Statement& statement, std::size_t from, std::size_t rows) {
+        sqlite3_reset(statement.Handle());
+        for (std::size_t row = 0; row < rows; ++row) {
+            const Kept& session = kept[from + row];
+            const int column = static_cast<int>(3 * row);
+            statement.Bind(column + 1, SessionId(session.key)).Bind(column + 2, session.created);
+            statement.Bind(column + 3, *session.peer);
+        }
+        statement.Step();
+    };
+    constexpr std::size_t RowsPerInsert = 100;
+    // The write stays in memory until its commit instead of spilling to the log page by page.
+    std::int64_t cacheSize = 0;
+    for (Statement size(db_, "PRAGMA cache_size"); size.Step();)
+        cacheSize = size.Int(0);
+    Execute(("PRAGMA cache_size=-" + std::to_string(open_ / 8 + 2048)).c_str());
+    {
+        Transaction transaction(db_);
+        std::size_t from = 0;
+        if (kept.size() >= RowsPerInsert)
+            for (auto full = insert(RowsPerInsert); from + RowsPerInsert <= kept.size(); from += RowsPerInsert)
+                write(*full, from, RowsPerInsert);
+        if (from < kept.size())
+            write(*insert(kept.size() - from), from, kept.size() - from);
+        transaction.Commit();
     }
-    transaction.Commit();
+    Execute(("PRAGMA cache_size=" + std::to_string(cacheSize)).c_str());
+    Checkpoint();
     sessions_.clear();
     openOrder_ = {};
     spentOrder_ = {};

@@ -85,7 +85,8 @@ public:
     };
     Outcome Submit(const std::string& sessionId, std::int64_t nowMs, std::int64_t lifetimeMs, const CRecord* record);
 
-    // Writes the open sessions to the database for the next start, and forgets them.
+    // Writes the open sessions to the database for the next start, and forgets them; the log is
+    // emptied into the board after.
     void KeepSessions();
 
     // The ids of the sessions remembered: the open ones in the order they were handed out, then
@@ -124,6 +125,8 @@ private:
     };
 
     void Execute(const char* sql) const;
+    // Moves what the log holds into the board and empties the log.
+    void Checkpoint() const;
     // Drops up to ExpirySlice sessions older than the lifetime, the open ones first.
     void DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs);
     // Marks an open session spent: it leaves the open count and its peer's share.
