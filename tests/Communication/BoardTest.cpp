@@ -1,5 +1,5 @@
-// The board's sessions held in memory: expired a slice at a time, and kept across a clean stop,
-// also by the last version.
+// The board's sessions held in memory: expired a slice at a time, kept across a clean stop, and
+// taken back from a board the last version kept them in.
 #include "Communication/Server/Board.h"
 #include "support/TempDirectory.h"
 
