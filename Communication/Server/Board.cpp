@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace RankingServer {
@@ -91,11 +91,6 @@ private:
 // Times above this share the last count: no scenario lasts hours.
 constexpr int MaxCountedTime = 1 << 24;
 
-// Spent sessions are remembered so that a second record on one is told so; past this many
-// handed out (twice the open ones a server holds), the oldest are forgotten (a late record on
-// one is then an unknown session).
-constexpr std::size_t MaxRemembered = 2000000;
-
 // A session id as the server hands them out, 16 lower-case hex digits, is kept as its 64 bits.
 bool SessionKey(const std::string& id, std::uint64_t& key)
 {
@@ -113,8 +108,9 @@ bool SessionKey(const std::string& id, std::uint64_t& key)
 
 std::string SessionId(std::uint64_t key)
 {
-    char id[17];
-    std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(key));
+    std::string id(16, '0');
+    for (auto digit = id.rbegin(); digit != id.rend(); ++digit, key >>= 4)
+        *digit = "0123456789abcdef"[key & 15];
     return id;
 }
 
@@ -153,7 +149,8 @@ int CRankCounts::Faster(int course, int time) const
     return faster;
 }
 
-CBoard::CBoard(const std::string& path)
+CBoard::CBoard(const std::string& path, int maxRemembered)
+    : maxRemembered_(static_cast<std::size_t>(maxRemembered))
 {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -164,6 +161,9 @@ CBoard::CBoard(const std::string& path)
     try {
         // Another process (an operator's shell) may hold the database for a moment.
         sqlite3_busy_timeout(db_, 5000);
+        // The kept sessions' rows are dropped at every start: overwriting their pages wrote the
+        // whole table once more, into the log.
+        Execute("PRAGMA secure_delete=FAST");
         Execute("PRAGMA journal_mode=WAL");
         // An answered record survives a power cut too, not only a killed process.
         Execute("PRAGMA synchronous=FULL");
@@ -176,7 +176,9 @@ CBoard::CBoard(const std::string& path)
             hasPeer = hasPeer || column.Text(1) == "peer";
         if (!hasPeer)
             Execute("ALTER TABLE sessions ADD COLUMN peer TEXT NOT NULL DEFAULT ''");
-        Execute("CREATE INDEX IF NOT EXISTS sessions_by_age ON sessions(created)");
+        // Sessions are looked up in memory: an index on their age served nothing and made every
+        // kept session an insert at a random place.
+        Execute("DROP INDEX IF EXISTS sessions_by_age");
         Execute("CREATE TABLE IF NOT EXISTS records("
                 "sequence INTEGER PRIMARY KEY, course INTEGER NOT NULL, bike INTEGER NOT NULL, "
                 "time INTEGER NOT NULL, username BLOB NOT NULL, received INTEGER NOT NULL)");
@@ -192,13 +194,14 @@ CBoard::CBoard(const std::string& path)
         for (Statement all(db_, "SELECT course, time FROM records"); all.Step();)
             counts_.Add(static_cast<int>(all.Int(0)), static_cast<int>(all.Int(1)), 1);
         // The open sessions of a clean stop come back, each in its peer's share.
-        for (Statement kept(db_, "SELECT id, created, peer FROM sessions WHERE used = 0 ORDER BY rowid");
+        for (Statement kept(db_, "SELECT id, created, peer FROM sessions WHERE used = 0 ORDER BY created, rowid");
              kept.Step();) {
             std::uint64_t key;
             if (SessionKey(kept.Text(0), key) && !sessions_.count(key))
                 Hold(key, kept.Int(1), kept.Text(2));
         }
         Execute("DELETE FROM sessions");
+        Checkpoint();
         if (sqlite3_prepare_v2(db_,
                                "INSERT OR IGNORE INTO records(course, bike, time, username, received, key) "
                                "VALUES(?, ?, ?, ?, ?, ?)",
@@ -223,43 +226,68 @@ void CBoard::Execute(const char* sql) const
         Fail(db_, sql);
 }
 
+void CBoard::Checkpoint() const
+{
+    // A reader (an operator's shell) may keep part of the log for a while: what is written stays
+    // written all the same.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+void CBoard::List::Append(Node& node)
+{
+    node.second.older = newest;
+    node.second.newer = nullptr;
+    (newest ? newest->second.newer : oldest) = &node;
+    newest = &node;
+}
+
+void CBoard::List::Remove(Node& node)
+{
+    (node.second.older ? node.second.older->second.newer : oldest) = node.second.newer;
+    (node.second.newer ? node.second.newer->second.older : newest) = node.second.older;
+}
+
 void CBoard::Hold(std::uint64_t key, std::int64_t created, const std::string& peer)
 {
     Share& share = *openPerPeer_.try_emplace(peer, 0).first;
     ++share.second;
-    sessions_.emplace(key, Session{created, &share, false});
-    order_.push_back(key);
+    openOrder_.Append(*sessions_.emplace(key, Session{created, &share, nullptr, nullptr}).first);
     ++open_;
 }
 
-void CBoard::Spend(Session& session)
+void CBoard::Spend(Node& session)
 {
-    session.used = true;
+    openOrder_.Remove(session);
     --open_;
-    if (--session.share->second == 0) {
-        const std::string peer = session.share->first;
+    if (--session.second.share->second == 0) {
+        const std::string peer = session.second.share->first;
         openPerPeer_.erase(peer);
     }
-    session.share = nullptr;
+    session.second.share = nullptr;
+    spentOrder_.Append(session);
 }
 
-void CBoard::Forget(std::unordered_map<std::uint64_t, Session>::iterator session)
+void CBoard::Forget(Node& session)
 {
-    if (!session->second.used)
-        Spend(session->second);
-    sessions_.erase(session);
+    if (session.second.share)
+        Spend(session);
+    spentOrder_.Remove(session);
+    sessions_.erase(session.first);
 }
 
 void CBoard::DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs)
 {
-    while (!order_.empty()) {
-        auto session = sessions_.find(order_.front());
-        if (session != sessions_.end()) {
-            if (session->second.created > nowMs - lifetimeMs && order_.size() <= MaxRemembered)
-                break;
-            Forget(session);
-        }
-        order_.pop_front();
+    // Spent ones are in the order they were spent: one expired behind a younger one waits for it.
+    auto expired = [&](const List& list) {
+        return list.oldest && list.oldest->second.created <= nowMs - lifetimeMs;
+    };
+    for (int dropped = 0; dropped < ExpirySlice; ++dropped) {
+        if (expired(openOrder_))
+            Forget(*openOrder_.oldest);
+        else if (expired(spentOrder_))
+            Forget(*spentOrder_.oldest);
+        else
+            break;
     }
 }
 
@@ -276,6 +304,11 @@ CBoard::Opened CBoard::OpenSession(const std::string& id, const std::string& pee
     std::uint64_t key;
     if (!SessionKey(id, key) || sessions_.count(key))
         return Opened::Full;
+    if (sessions_.size() >= maxRemembered_) {
+        if (!spentOrder_.oldest)
+            return Opened::Full;
+        Forget(*spentOrder_.oldest);
+    }
     Hold(key, nowMs, peer);
     return Opened::Yes;
 }
@@ -289,14 +322,14 @@ CBoard::Outcome CBoard::Submit(const std::string& sessionId, std::int64_t nowMs,
         auto session = SessionKey(sessionId, key) ? sessions_.find(key) : sessions_.end();
         if (session == sessions_.end())
             return {SessionState::Unknown};
-        if (session->second.used)
+        if (!session->second.share)
             return {SessionState::Used};
         if (session->second.created <= nowMs - lifetimeMs) {
-            Forget(session);
+            Forget(*session);
             return {SessionState::Expired};
         }
         // Spent before the record is written: a second record on it is refused from now on.
-        Spend(session->second);
+        Spend(*session);
         DropExpired(nowMs, lifetimeMs);
     }
     if (!record)
@@ -373,18 +406,56 @@ void CBoard::KeepSessions()
 {
     std::lock_guard sessionsLock(sessionsMutex_);
     std::lock_guard dbLock(dbMutex_);
-    Transaction transaction(db_);
-    Statement keep(db_, "INSERT OR REPLACE INTO sessions(id, created, used, peer) VALUES(?, ?, 0, ?)");
-    for (std::uint64_t key : order_) {
-        auto session = sessions_.find(key);
-        if (session == sessions_.end() || session->second.used)
-            continue;
-        sqlite3_reset(keep.Handle());
-        keep.Bind(1, SessionId(key)).Bind(2, session->second.created).Bind(3, session->second.share->first).Step();
+    // In the order of their ids, so that each row and its key are added at the end of their
+    // trees, and a hundred to a statement: a million random ids, one at a time, took seconds.
+    struct Kept {
+        std::uint64_t key;
+        std::int64_t created;
+        const std::string* peer;
+        bool operator<(const Kept& other) const { return key < other.key; }
+    };
+    std::vector<Kept> kept;
+    kept.reserve(static_cast<std::size_t>(open_));
+    for (const Node* session = openOrder_.oldest; session; session = session->second.newer)
+        kept.push_back({session->first, session->second.created, &session->second.share->first});
+    std::sort(kept.begin(), kept.end());
+    auto insert = [this](std::size_t rows) {
+        std::string sql = "INSERT OR REPLACE INTO sessions(id, created, used, peer) VALUES(?, ?, 0, ?)";
+        for (std::size_t row = 1; row < rows; ++row)
+            sql += ", (?, ?, 0, ?)";
+        return std::make_unique<Statement>(db_, sql.c_str());
+    };
+    auto write = [&kept](Statement& statement, std::size_t from, std::size_t rows) {
+        sqlite3_reset(statement.Handle());
+        for (std::size_t row = 0; row < rows; ++row) {
+            const Kept& session = kept[from + row];
+            const int column = static_cast<int>(3 * row);
+            statement.Bind(column + 1, SessionId(session.key)).Bind(column + 2, session.created);
+            statement.Bind(column + 3, *session.peer);
+        }
+        statement.Step();
+    };
+    constexpr std::size_t RowsPerInsert = 100;
+    // The write stays in memory until its commit instead of spilling to the log page by page.
+    std::int64_t cacheSize = 0;
+    for (Statement size(db_, "PRAGMA cache_size"); size.Step();)
+        cacheSize = size.Int(0);
+    Execute(("PRAGMA cache_size=-" + std::to_string(open_ / 8 + 2048)).c_str());
+    {
+        Transaction transaction(db_);
+        std::size_t from = 0;
+        if (kept.size() >= RowsPerInsert)
+            for (auto full = insert(RowsPerInsert); from + RowsPerInsert <= kept.size(); from += RowsPerInsert)
+                write(*full, from, RowsPerInsert);
+        if (from < kept.size())
+            write(*insert(kept.size() - from), from, kept.size() - from);
+        transaction.Commit();
     }
-    transaction.Commit();
+    Execute(("PRAGMA cache_size=" + std::to_string(cacheSize)).c_str());
+    Checkpoint();
     sessions_.clear();
-    order_.clear();
+    openOrder_ = {};
+    spentOrder_ = {};
     openPerPeer_.clear();
     open_ = 0;
 }
@@ -393,9 +464,9 @@ std::vector<std::string> CBoard::Sessions() const
 {
     std::lock_guard lock(sessionsMutex_);
     std::vector<std::string> ids;
-    for (std::uint64_t key : order_)
-        if (sessions_.count(key))
-            ids.push_back(SessionId(key));
+    for (const List* list : {&openOrder_, &spentOrder_})
+        for (const Node* session = list->oldest; session; session = session->second.newer)
+            ids.push_back(SessionId(session->first));
     return ids;
 }
 

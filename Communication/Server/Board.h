@@ -10,7 +10,6 @@
 // Ranks come from counts kept in memory, so an upload costs the same on any size of board.
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -55,16 +54,24 @@ private:
 
 class CBoard {
 public:
+    // Spent sessions are remembered so that a second record on one is told so, up to this many
+    // sessions in all (twice the open ones a server holds). Past it the oldest spent one is
+    // forgotten for a new session; an open one never is: the new one is refused instead.
+    static constexpr int MaxRemembered = 2000000;
+    // Expired sessions are dropped at most this many at a time, so that no session request
+    // waits long on a million of them.
+    static constexpr int ExpirySlice = 10000;
+
     // Opens the database, creating it and its tables when missing, and takes back the open
     // sessions a clean stop left in it, each in its peer's share; throws std::runtime_error.
-    explicit CBoard(const std::string& path);
+    explicit CBoard(const std::string& path, int maxRemembered = MaxRemembered);
     ~CBoard();
     CBoard(const CBoard&) = delete;
     CBoard& operator=(const CBoard&) = delete;
 
     enum class Opened { Yes, Full, PeerFull };
-    // Drops the sessions older than the lifetime, then opens this one (16 lower-case hex digits)
-    // unless maxOpen are open, or maxPerPeer of this peer's.
+    // Drops a slice of the sessions older than the lifetime, then opens this one (16 lower-case
+    // hex digits) unless maxOpen are open, or maxPerPeer of this peer's.
     Opened OpenSession(const std::string& id, const std::string& peer, std::int64_t nowMs, std::int64_t lifetimeMs,
                        int maxOpen, int maxPerPeer);
     // Spends an open session and, when a record is given, puts it on the board in a synced
@@ -78,10 +85,12 @@ public:
     };
     Outcome Submit(const std::string& sessionId, std::int64_t nowMs, std::int64_t lifetimeMs, const CRecord* record);
 
-    // Writes the open sessions to the database for the next start, and forgets them.
+    // Writes the open sessions to the database for the next start, and forgets them; the log is
+    // emptied into the board after.
     void KeepSessions();
 
-    // The session ids in the order they were handed out (expired ones are gone).
+    // The ids of the sessions remembered: the open ones in the order they were handed out, then
+    // the spent ones in the order they were spent.
     std::vector<std::string> Sessions() const;
     // A course's records, fastest first, equal times in order of arrival.
     std::vector<Entry> Ranking(int course) const;
@@ -89,12 +98,23 @@ public:
 private:
     // A peer's count of open sessions; its node stays put while the map changes.
     using Share = std::pair<const std::string, int>;
-    // Kept by the id's 64 bits.
+    struct Session;
+    // Kept by the id's 64 bits; the node stays put while the map changes.
+    using Node = std::pair<const std::uint64_t, Session>;
     struct Session {
         std::int64_t created;
-        // While it is open; none for a session of a board that did not keep peers.
+        // Its peer's share while it is open; none once it is spent.
         Share* share;
-        bool used;
+        // Its neighbours in its list.
+        Node* older;
+        Node* newer;
+    };
+    // Sessions linked through their nodes, oldest first: one leaves from anywhere at no cost.
+    struct List {
+        Node* oldest = nullptr;
+        Node* newest = nullptr;
+        void Append(Node& node);
+        void Remove(Node& node);
     };
     struct Pending {
         const CRecord* record;
@@ -105,14 +125,18 @@ private:
     };
 
     void Execute(const char* sql) const;
+    // Moves what the log holds into the board and empties the log.
+    void Checkpoint() const;
+    // Drops up to ExpirySlice sessions older than the lifetime, the open ones first.
     void DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs);
-    // Marks an open session used: it leaves the open count and its peer's share.
-    void Spend(Session& session);
-    void Forget(std::unordered_map<std::uint64_t, Session>::iterator session);
+    // Marks an open session spent: it leaves the open count and its peer's share.
+    void Spend(Node& session);
+    void Forget(Node& session);
     // A session is open in its peer's share.
     void Hold(std::uint64_t key, std::int64_t created, const std::string& peer);
     void Commit(const std::vector<Pending*>& batch);
 
+    const std::size_t maxRemembered_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     // The connection serves one transaction at a time.
@@ -121,8 +145,9 @@ private:
 
     mutable std::mutex sessionsMutex_;
     std::unordered_map<std::uint64_t, Session> sessions_;
-    // Ids in the order they were handed out; some may be gone from sessions_.
-    std::deque<std::uint64_t> order_;
+    // The open sessions in the order they were handed out, the spent ones in the order they were spent.
+    List openOrder_;
+    List spentOrder_;
     std::unordered_map<std::string, int> openPerPeer_;
     int open_ = 0;
 

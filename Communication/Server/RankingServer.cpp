@@ -1,14 +1,12 @@
 #include "Communication/Server/RankingServer.h"
 
 #include "Communication/Crypto.h"
+#include "Communication/Server/RecordDecryptor.h"
 #include "Communication/ParameterList.h"
 #include "Communication/RecordForm.h"
 #include "Platform/Win32/CodePage.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/rand.h>
-#include <openssl/rsa.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -129,105 +127,27 @@ bool ParseForm(const std::string& text, std::map<std::string, std::string>& pair
     }
 }
 
-namespace {
-
-EVP_PKEY* ReadPrivateKey(const std::string& privateKeyPem)
-{
-    BIO* bio = BIO_new_mem_buf(privateKeyPem.data(), static_cast<int>(privateKeyPem.size()));
-    EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
-    BIO_free(bio);
-    return key;
-}
-
-// A context made ready for OAEP decryption with the key, or null.
-EVP_PKEY_CTX* DecryptionContext(EVP_PKEY* key)
-{
-    EVP_PKEY_CTX* context = key ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
-    if (context && (EVP_PKEY_decrypt_init(context) <= 0 ||
-                    EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_OAEP_PADDING) <= 0)) {
-        EVP_PKEY_CTX_free(context);
-        context = nullptr;
-    }
-    return context;
-}
-
-bool DecryptWith(EVP_PKEY_CTX* context, const std::string& blob, std::string& form, std::string& sessionKey)
-{
-    if (!context)
-        return false;
-    auto blockSize = static_cast<std::size_t>(EVP_PKEY_get_size(EVP_PKEY_CTX_get0_pkey(context)));
-    if (blob.size() < blockSize)
-        return false;
-    const auto* block = reinterpret_cast<const unsigned char*>(blob.data() + blob.size() - blockSize);
-    unsigned char keyBytes[512];
-    std::size_t keyLength = sizeof keyBytes;
-    if (EVP_PKEY_decrypt(context, keyBytes, &keyLength, block, blockSize) <= 0 || keyLength != 16)
-        return false;
-    sessionKey.assign(reinterpret_cast<char*>(keyBytes), keyLength);
-    form = Rc4Encrypt(sessionKey, blob.substr(0, blob.size() - blockSize));
-    return true;
-}
-
-} // namespace
-
 bool DecryptRecord(const std::string& privateKeyPem, const std::string& blob, std::string& form)
 {
-    EVP_PKEY* key = ReadPrivateKey(privateKeyPem);
-    EVP_PKEY_CTX* context = DecryptionContext(key);
     std::string sessionKey;
-    bool ok = DecryptWith(context, blob, form, sessionKey);
-    EVP_PKEY_CTX_free(context);
-    EVP_PKEY_free(key);
-    return ok;
+    return CRecordDecryptor(privateKeyPem).Decrypt(blob, form, sessionKey);
 }
 
 struct CRankingServer::Impl {
     explicit Impl(CServerSettings given)
-        : settings(std::move(given)), privateKey(ReadPrivateKey(settings.privateKeyPem), &EVP_PKEY_free),
-          board(settings.databasePath), rules(std::move(settings.rules)),
+        : settings(std::move(given)), decryptor(settings.privateKeyPem),
+          board(settings.databasePath, settings.maxRememberedSessions),
+          rules(std::move(settings.rules)),
           http(settings.limits, [this](const CRequest& request) { return Handle(request); },
                [this](const CRequest& request) { return Quick(request); })
     {
     }
 
     CServerSettings settings;
-    // Read once: parsing it cost more than the decryption itself.
-    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> privateKey;
-    // Decryption contexts made ready once and lent to one worker at a time: setting one up
-    // costs a good part of the decryption.
-    std::mutex contextsMutex;
-    std::vector<EVP_PKEY_CTX*> contexts;
+    CRecordDecryptor decryptor;
     CBoard board;
 
-    ~Impl()
-    {
-        http.Stop();
-        for (EVP_PKEY_CTX* context : contexts)
-            EVP_PKEY_CTX_free(context);
-    }
-
-    bool Decrypt(const std::string& blob, std::string& form, std::string& sessionKey)
-    {
-        EVP_PKEY_CTX* context = nullptr;
-        {
-            std::lock_guard lock(contextsMutex);
-            if (!contexts.empty()) {
-                context = contexts.back();
-                contexts.pop_back();
-            }
-        }
-        if (!context)
-            context = DecryptionContext(privateKey.get());
-        bool ok = DecryptWith(context, blob, form, sessionKey);
-        // One that failed is not trusted with the next record.
-        if (ok) {
-            std::lock_guard lock(contextsMutex);
-            contexts.push_back(context);
-        } else {
-            EVP_PKEY_CTX_free(context);
-        }
-        return ok;
-    }
+    ~Impl() { http.Stop(); }
 
     mutable std::mutex mutex;
     CGameRules rules;
@@ -326,7 +246,7 @@ struct CRankingServer::Impl {
         if (body.rfind("data=", 0) != 0 || !ParseForm(body, bodyPairs) || bodyPairs.size() != 1)
             return Reply(BadRequest, "message", "the body is not one data field");
         std::string form, sessionKey;
-        if (!Decrypt(bodyPairs["data"], form, sessionKey))
+        if (!decryptor.Decrypt(bodyPairs["data"], form, sessionKey))
             return Reply(BadRequest, "message", "the record cannot be decrypted");
         std::map<std::string, std::string> fields;
         if (!ParseForm(form, fields))

@@ -41,6 +41,8 @@ struct CServerSettings {
     int maxOpenSessions = 1000000;
     // One peer address's share of them: a flood from one peer leaves the rest to the others.
     int maxOpenSessionsPerAddress = 64;
+    // Open and spent ones held in memory at most.
+    int maxRememberedSessions = CBoard::MaxRemembered;
     // The body limit is far above the largest real record (the digests of a whole data tree).
     CHttpLimits limits;
 };

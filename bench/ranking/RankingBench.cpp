@@ -14,6 +14,7 @@
 #include "Communication/RecordForm.h"
 #include "Communication/Server/Board.h"
 #include "Communication/Server/RankingServer.h"
+#include "Communication/Server/RecordDecryptor.h"
 
 #include <arpa/inet.h>
 #include <malloc.h>
@@ -511,6 +512,112 @@ void SessionMemory(const Scratch& scratch)
     std::fflush(stdout);
 }
 
+// The decryption work a record of random bytes costs the server before it is refused: the
+// median of many, one after another.
+void GarbageRecordCost()
+{
+    RankingServer::CRecordDecryptor decryptor(
+        ReadFile(PAVEK_SOURCE_DIR "/tests/Communication/fixtures/ranking-test-private.pem"));
+    std::mt19937 random(7);
+    std::string garbage(128, '\0');
+    std::vector<double> times;
+    for (int i = 0; i < 5000; ++i) {
+        for (char& byte : garbage)
+            byte = static_cast<char>(random());
+        std::string form, key;
+        double start = Seconds();
+        if (decryptor.Decrypt(garbage, form, key))
+            std::printf("ranking: random bytes decrypted\n");
+        times.push_back(Seconds() - start);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("ranking: garbage record refused (us) = %.1f\n", times[times.size() / 2] * 1e6);
+    std::fflush(stdout);
+}
+
+long long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+double FileMegabytes(const std::string& path)
+{
+    std::error_code missing;
+    std::uintmax_t size = std::filesystem::file_size(path, missing);
+    return missing ? 0.0 : static_cast<double>(size) / 1e6;
+}
+
+// Session n's id, as random as the server's.
+std::string SessionId(int n)
+{
+    char id[17];
+    std::snprintf(id, sizeof id, "%016llx", 0x9e3779b97f4a7c15ull * static_cast<unsigned long long>(n + 1));
+    return id;
+}
+
+// Opens sessions first .. first + count - 1 at `at`, 64 to an address.
+void OpenSessions(RankingServer::CBoard& board, int first, int count, std::int64_t at, std::int64_t lifetimeMs)
+{
+    for (int n = first; n < first + count; ++n)
+        board.OpenSession(SessionId(n), AttackerAddress(n / 64), at, lifetimeMs, 2 * count, 64);
+}
+
+// The board's sessions as the process's resident size shows them, how long the event thread
+// waits on the expiry of a million, and a clean stop with a million open. Run in a process of
+// its own, so that the resident size holds nothing else.
+void SessionFigures(const Scratch& scratch)
+{
+    constexpr int Million = 1000000;
+    constexpr std::int64_t Lifetime = 600000;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count();
+    {
+        malloc_trim(0);
+        const long long resident = ResidentBytes();
+        RankingServer::CBoard board(scratch.File("resident.sqlite"));
+        OpenSessions(board, 0, Million, now, Lifetime);
+        std::printf("ranking: resident bytes per open session = %.0f\n",
+                    static_cast<double>(ResidentBytes() - resident) / Million);
+        // A second million, spent: as many as the server remembers.
+        OpenSessions(board, Million, Million, now + 1, Lifetime);
+        for (int n = Million; n < 2 * Million; ++n)
+            board.Submit(SessionId(n), now + 1, Lifetime, nullptr);
+        std::printf("ranking: resident MB with 2000000 sessions remembered = %.0f\n",
+                    static_cast<double>(ResidentBytes() - resident) / 1e6);
+        std::fflush(stdout);
+        // The first million's lifetime is over: each new session waits on what its expiry drops.
+        double longest = 0;
+        for (int n = 2 * Million; n < 2 * Million + 400; ++n) {
+            double start = Seconds();
+            board.OpenSession(SessionId(n), PeerAddress(0), now + Lifetime, Lifetime, Million, 1000);
+            longest = std::max(longest, Seconds() - start);
+        }
+        std::printf("ranking: longest expiry pause with 1000000 expired sessions (ms) = %.1f\n", longest * 1e3);
+        std::fflush(stdout);
+    }
+    const std::string kept = scratch.File("kept.sqlite");
+    {
+        auto board = std::make_unique<RankingServer::CBoard>(kept);
+        OpenSessions(*board, 0, Million, now, Lifetime);
+        double start = Seconds();
+        board->KeepSessions();
+        board.reset();
+        std::printf("ranking: clean stop with 1000000 open sessions (s) = %.2f\n", Seconds() - start);
+    }
+    {
+        double start = Seconds();
+        RankingServer::CBoard restarted(kept);
+        std::printf("ranking: restart with 1000000 kept sessions (s) = %.2f\n", Seconds() - start);
+        std::printf("ranking: sessions back after the restart = %zu\n", restarted.Sessions().size());
+        std::printf("ranking: board after the restart (MB) = %.1f\n", FileMegabytes(kept));
+        std::printf("ranking: write-ahead log after the restart (MB) = %.1f\n", FileMegabytes(kept + "-wal"));
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -526,6 +633,12 @@ int main(int argc, char** argv)
         Scratch scratch;
         int clients = argc > 2 ? std::atoi(argv[2]) : 1;
         std::printf("ranking: uploads per s at %d clients = %.0f\n", clients, UploadsPerSecond(scratch, clients, 3.0));
+        return 0;
+    }
+    // "sessions": the board's session figures alone, in a fresh process.
+    if (argc > 1 && std::string(argv[1]) == "sessions") {
+        Scratch scratch;
+        SessionFigures(scratch);
         return 0;
     }
     double small = PerByte(4 * 1024);
@@ -553,6 +666,10 @@ int main(int argc, char** argv)
     }
     ConnectionMemory(scratch);
     SessionMemory(scratch);
+    GarbageRecordCost();
+    std::fflush(stdout);
+    if (std::system((std::filesystem::read_symlink("/proc/self/exe").string() + " sessions").c_str()) != 0)
+        std::printf("ranking: the session figures failed\n");
     HeldAttack(scratch, "one address slow", 1, 300, true);
     HeldAttack(scratch, "one address idle", 1, 400, false);
     HeldAttack(scratch, "forty addresses slow", 40, 80, true);

@@ -68,6 +68,16 @@ protected:
             form.SetString(n, v);
         return form.Serialize();
     }
+    // The body of a captured record (of the canonical form on its session) moved into another
+    // session of the same length, as the RC4 stream lets anyone do without the key.
+    static std::string Moved(const std::string& blob, const std::string& from, const std::string& to)
+    {
+        std::string copy = blob;
+        std::size_t at = Form(from).find(from);
+        for (std::size_t i = 0; i < to.size(); ++i)
+            copy[at + i] = static_cast<char>(copy[at + i] ^ from[i] ^ to[i]);
+        return "data=" + UrlEncode(copy);
+    }
     // A record on a new session with one field replaced, as the client would send it.
     Reply Upload(const char* name = nullptr, const char* value = nullptr, int on = 0)
     {
@@ -266,6 +276,39 @@ TEST_F(RankingServerTest, SessionsExpireAndTheirNumberIsCapped)
     EXPECT_FALSE(OpenSession(cappedPort).empty());
 }
 
+TEST_F(RankingServerTest, SessionsPastTheMemoryForgetTheSpentOnesFirst)
+{
+    RankingServer::CServerSettings settings = Settings("remembered.sqlite");
+    settings.rules = TreeRules();
+    settings.maxRememberedSessions = 4;
+    RankingServer::CRankingServer small(settings);
+    int smallPort = small.Start("127.0.0.1", 0);
+    std::string waiting = OpenSession(smallPort);
+    std::string first = OpenSession(smallPort);
+    std::string captured = EncryptRecord(first, Form(first));
+    EXPECT_EQ(Send("data=" + UrlEncode(captured), smallPort)["status"], "0");
+    for (int player = 0; player < 10; ++player)
+        EXPECT_EQ(Upload(nullptr, nullptr, smallPort)["status"], "0") << player;
+    // An unused session outlives the spent ones handed out after it.
+    Reply late = Send(MakeRecordBody(waiting, Form(waiting)), smallPort);
+    EXPECT_EQ(late["status"], "0") << late["message"];
+    // A forgotten session's record is still known by its key.
+    std::string next = OpenSession(smallPort);
+    EXPECT_EQ(Send(Moved(captured, first, next), smallPort)["message"], "replayed record");
+
+    // Full of open sessions, the server refuses a new one rather than forget one of them.
+    std::vector<std::string> open;
+    for (int i = 0; i < 4; ++i)
+        open.push_back(OpenSession(smallPort));
+    Reply refused = OpenSessionReply(smallPort);
+    EXPECT_EQ(refused["status"], "2");
+    EXPECT_EQ(refused["message"], "too many open sessions");
+    for (const std::string& session : open) {
+        Reply reply = Send(MakeRecordBody(session, Form(session)), smallPort);
+        EXPECT_EQ(reply["status"], "0") << session << " " << reply["message"];
+    }
+}
+
 TEST_F(RankingServerTest, TheBoardSurvivesARestart)
 {
     EXPECT_EQ(Upload("time", "61000")["rank"], "1");
@@ -414,16 +457,9 @@ TEST_F(RankingServerTest, ACapturedRecordCannotBeReplayedInANewSession)
     // The RC4 stream lets a captured record take a new session id of the same length without
     // its key; the RSA block, and so the key, stays the captured one.
     std::string first = OpenSession();
-    std::string form = Form(first);
-    std::string blob = EncryptRecord(first, form);
+    std::string blob = EncryptRecord(first, Form(first));
     EXPECT_EQ(Send("data=" + UrlEncode(blob))["rank"], "1");
-    auto moved = [&](const std::string& session) {
-        std::string copy = blob;
-        std::size_t at = form.find(first);
-        for (std::size_t i = 0; i < session.size(); ++i)
-            copy[at + i] = static_cast<char>(copy[at + i] ^ first[i] ^ session[i]);
-        return "data=" + UrlEncode(copy);
-    };
+    auto moved = [&](const std::string& session) { return Moved(blob, first, session); };
     for (int attempt = 0; attempt < 3; ++attempt) {
         std::string session = OpenSession();
         ASSERT_EQ(session.size(), first.size());

@@ -3,12 +3,14 @@
 #include "Communication/Crypto.h"
 #include "Communication/ParameterList.h"
 #include "Communication/Server/RankingServer.h"
+#include "Communication/Server/RecordDecryptor.h"
 #include "Communication/TestKey.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,17 +81,37 @@ TEST(RecordBlob, AKeyBlockWithALeadingZeroByteDecrypts)
     EXPECT_EQ(Recovered(key, block), form);
 }
 
-TEST(RecordBlob, ACutOrAlteredKeyBlockIsRefused)
+const std::string key = "0123456789abcdef";
+
+// The blob of the form under the key, with its key block cut or altered.
+std::vector<std::string> BadBlobs(const std::string& blob)
 {
-    const std::string key = "0123456789abcdef";
-    std::string blob = Rc4Encrypt(key, form) + RsaEncryptKey(key);
     std::string altered = blob;
     altered.back() = static_cast<char>(altered.back() ^ 1);
-    const std::string cases[] = {blob.substr(0, blob.size() - 3), altered, blob.substr(blob.size() - 127)};
-    for (const std::string& bad : cases) {
+    return {blob.substr(0, blob.size() - 3), altered, blob.substr(blob.size() - 127), std::string(128, '\x5A')};
+}
+
+TEST(RecordBlob, ACutOrAlteredKeyBlockIsRefused)
+{
+    for (const std::string& bad : BadBlobs(Rc4Encrypt(key, form) + RsaEncryptKey(key))) {
         std::string decrypted;
         EXPECT_FALSE(RankingServer::DecryptRecord(TestPrivateKey(), bad, decrypted));
     }
+}
+
+TEST(RecordBlob, RefusedBlobsLeaveTheDecryptionReadyForTheNext)
+{
+    // Garbage costs its sender nothing: it must not cost the server a context set up anew.
+    RankingServer::CRecordDecryptor decryptor(TestPrivateKey());
+    const std::string blob = Rc4Encrypt(key, form) + RsaEncryptKey(key);
+    std::string decrypted, sessionKey;
+    for (int round = 0; round < 3; ++round)
+        for (const std::string& bad : BadBlobs(blob))
+            EXPECT_FALSE(decryptor.Decrypt(bad, decrypted, sessionKey));
+    ASSERT_TRUE(decryptor.Decrypt(blob, decrypted, sessionKey));
+    EXPECT_EQ(decrypted, form);
+    EXPECT_EQ(sessionKey, key);
+    EXPECT_EQ(decryptor.ContextsMade(), 1u);
 }
 
 } // namespace
