@@ -62,4 +62,16 @@ await_window() {
     echo "$found"
 }
 
+# The error box: a visible top-level window "Pavek" that is not the 640-pixel main window.
+find_box() {
+    local candidate
+    for candidate in $(xdotool search --maxdepth 1 --onlyvisible '' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = Pavek ] || continue
+        xdotool getwindowgeometry "$candidate" 2>/dev/null | grep -q "Geometry: 640x" && continue
+        echo "$candidate"
+        return 0
+    done
+    return 1
+}
+
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1 >/dev/null 2>&1; }
