@@ -129,11 +129,12 @@ bool CControllerWnd::Frame(double clock)
 
 void ReportFailure(const CException* e)
 {
+    // The box goes to the display asked about here, over the same connection.
+    Win32::CDisplayHold display;
     // Without a display the failure is only the consequence: the log keeps the cause with it.
-    std::string noDisplay = Win32::WhyNoDisplay();
     std::string report = e->ReportText();
-    if (!noDisplay.empty())
-        report += ": " + noDisplay;
+    if (!display.WhyNoDisplay().empty())
+        report += ": " + display.WhyNoDisplay();
     Logger::GetInstance().Error("%s", report.c_str());
     e->ReportError();
 }

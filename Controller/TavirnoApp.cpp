@@ -39,14 +39,16 @@ bool CTavirnoApp::InitInstance()
         window = CreateMainWindow();
         window->Init(skipMenu);
     } catch (CException* e) {
-        delete window;
+        // Told before the window goes: its adapter holds the display, which a server whose
+        // only client the game is would reset once it is let go, losing the box.
         Controller::ReportFailure(e);
+        delete window;
         e->Delete();
         return false;
     } catch (const std::bad_alloc&) {
-        delete window;
         COutOfMemory failure;
         Controller::ReportFailure(&failure);
+        delete window;
         return false;
     }
     mainWindow_ = window;

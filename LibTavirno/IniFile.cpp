@@ -1,6 +1,9 @@
 #include "LibTavirno/IniFile.h"
 
+#include "LibTavirno/Logger.h"
 #include "Platform/Win32/Kernel.h"
+
+#include <filesystem>
 
 namespace Tavirno {
 
@@ -31,6 +34,14 @@ CIniFile& CIniFile::GetInstance()
 
 void CIniFile::Load(const std::string& path)
 {
+    // Only a regular file is read (a FIFO would hold the start-up): the log says why the
+    // switches of anything else do not take.
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        Logger::GetInstance().Error("%s is not a regular file: its debug switches are ignored", path.c_str());
+        return;
+    }
     ReadProfileInt(Windowed, "Windowed", path);
     ReadProfileInt(GameOnly, "GameOnly", path);
     ReadProfileInt(ShowFPS, "ShowFPS", path);

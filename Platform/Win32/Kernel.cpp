@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,10 +41,31 @@ std::string Trim(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string> ReadLines(const std::string& fileName, bool& found)
+// Only a regular file is read: opening a FIFO waits for a writer, reading a device may never end.
+std::string ReadRegularFile(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    found = static_cast<bool>(in);
+    int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string contents;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        char buffer[4096];
+        for (;;) {
+            ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got > 0)
+                contents.append(buffer, static_cast<std::size_t>(got));
+            else if (got == 0 || errno != EINTR)
+                break;
+        }
+    }
+    close(fd);
+    return contents;
+}
+
+std::vector<std::string> ReadLines(const std::string& fileName)
+{
+    std::istringstream in(ReadRegularFile(fileName));
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) {
@@ -88,10 +111,9 @@ void SetTickSource(std::function<std::uint64_t()> source) { TickSource() = std::
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& fileName)
 {
-    bool found = false;
     std::string current;
     bool inSection = false;
-    for (const std::string& line : ReadLines(fileName, found)) {
+    for (const std::string& line : ReadLines(fileName)) {
         if (SectionName(line, current)) {
             inSection = Cp932EqualNoCase(current, section);
             continue;
@@ -106,8 +128,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& fileName)
 {
-    bool found = false;
-    std::vector<std::string> lines = ReadLines(fileName, found);
+    std::vector<std::string> lines = ReadLines(fileName);
     std::string current;
     bool inSection = false;
     std::size_t sectionEnd = std::string::npos;

@@ -16,7 +16,8 @@ void SetTickSource(std::function<std::uint64_t()> source);
 
 // Reads key of section in an ini file. Section and key match without regard to
 // ASCII case (compared as code page 932 bytes), the first match wins, surrounding
-// blanks are trimmed and the value is cut at 1023 bytes. Missing: the default.
+// blanks are trimmed and the value is cut at 1023 bytes. Missing: the default. Only a
+// regular file is read, never waiting: a FIFO or a device reads as missing.
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& fileName);
 // Writes key=value into section, creating the file, section or key as needed.

@@ -68,13 +68,12 @@ std::string NoDisplayReason()
     return reason;
 }
 
-std::string WhyNoDisplay()
+CDisplayHold::CDisplayHold() : video_(InitVideoSubSystem()), noDisplay_(NoDisplay(video_)) {}
+
+CDisplayHold::~CDisplayHold()
 {
-    bool video = InitVideoSubSystem();
-    std::string reason = NoDisplay(video);
-    if (video)
+    if (video_)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return reason;
 }
 
 void MessageBox(const std::string& text, const std::string& caption)

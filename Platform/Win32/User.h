@@ -132,7 +132,22 @@ bool InitVideoSubSystem();
 bool VideoDriverShowsWindows();
 // Why no display could be opened, for stderr: the display asked for and what SDL found.
 std::string NoDisplayReason();
-// The same reason when no display can be opened now, asked of the video anew; empty when one can.
-std::string WhyNoDisplay();
+
+// Holds SDL's video, and with it the display connection, while it lives: a server whose last
+// client leaves may reset, and whatever opens the display again meanwhile finds none. A
+// report that asks about the display and then shows its box holds one throughout.
+class CDisplayHold {
+public:
+    CDisplayHold();
+    ~CDisplayHold();
+    CDisplayHold(const CDisplayHold&) = delete;
+    CDisplayHold& operator=(const CDisplayHold&) = delete;
+    // Why no display could be opened; empty when one is held.
+    const std::string& WhyNoDisplay() const { return noDisplay_; }
+
+private:
+    bool video_;
+    std::string noDisplay_;
+};
 
 } // namespace Win32

@@ -41,9 +41,19 @@ await_progress() {
     return 1
 }
 
+# The visible top-level windows titled "Pavek". Each title is read as a window manager
+# reads it: the game's locale may give it a text type that a name search passes over.
+pavek_windows() {
+    local candidate
+    for candidate in $(xdotool search --maxdepth 1 --onlyvisible '' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = Pavek ] && echo "$candidate"
+    done
+}
+
 # The visible window "Pavek" of the given width, if there is one now.
 find_window() {
-    for candidate in $(xdotool search --onlyvisible --name '^Pavek$' 2>/dev/null); do
+    local candidate
+    for candidate in $(pavek_windows); do
         if xdotool getwindowgeometry "$candidate" 2>/dev/null | grep -q "Geometry: $1x"; then
             echo "$candidate"; return 0
         fi
@@ -60,6 +70,17 @@ await_window() {
         sleep 0.1
     done
     echo "$found"
+}
+
+# The error box: a visible window "Pavek" that is not the 640-pixel main window.
+find_box() {
+    local candidate
+    for candidate in $(pavek_windows); do
+        xdotool getwindowgeometry "$candidate" 2>/dev/null | grep -q "Geometry: 640x" && continue
+        echo "$candidate"
+        return 0
+    done
+    return 1
 }
 
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1 >/dev/null 2>&1; }

@@ -12,17 +12,6 @@ rm data/GameData/Bitmap/View/Order.bmp
 env -u CI -u PAVEK_NO_DIALOGS timeout 200 "$game" /skipmenu 2>stderr.txt &
 pid=$!
 
-# The box: a visible top-level window "Pavek" that is not the 640-pixel main window.
-find_box() {
-    local candidate
-    for candidate in $(xdotool search --maxdepth 1 --onlyvisible '' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = Pavek ] || continue
-        xdotool getwindowgeometry "$candidate" 2>/dev/null | grep -q "Geometry: 640x" && continue
-        echo "$candidate"
-        return 0
-    done
-    return 1
-}
 # The text goes to standard error just before the box opens; windows of the game met
 # before that may be on their way.
 box=""

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace Win32;
 
 TEST(ProfileString, ReadsSectionsAndKeysWithoutCase)
@@ -16,6 +22,30 @@ TEST(ProfileString, ReadsSectionsAndKeysWithoutCase)
     EXPECT_EQ(GetPrivateProfileString("Debug", "Missing", "d", ini), "d");
     EXPECT_EQ(GetPrivateProfileString("ログ", "ファイル数", "", ini), "5");
     EXPECT_EQ(GetPrivateProfileString("Debug", "Key", "d", dir.File("none.ini")), "d");
+}
+
+// A FIFO is no settings file: it reads as missing at once, where opening it would wait for a
+// writer. Should the read ever wait, a writer comes after two seconds and the value shows it.
+TEST(ProfileString, AFifoReadsAsMissingWithoutWaiting)
+{
+    TempDirectory dir;
+    std::string fifo = dir.File("a.ini");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Opens only while a reader waits in its open.
+        int fd = done ? -1 : open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            std::string text = "[S]\nK=written\n";
+            EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+            close(fd);
+        }
+    });
+    EXPECT_EQ(GetPrivateProfileString("S", "K", "d", fifo), "d");
+    done = true;
+    writer.join();
 }
 
 TEST(ProfileString, CutsLongValuesAt1023Bytes)
