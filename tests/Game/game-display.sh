@@ -83,4 +83,16 @@ find_box() {
     return 1
 }
 
+# await_box TEXT PID: the error box of the game PID once TEXT is on stderr.txt (the text goes
+# there just before the box opens); empty when the game ends or a minute passes without one.
+await_box() {
+    local box
+    for _ in $(seq 1 600); do
+        grep -q -- "$1" stderr.txt && box=$(find_box) && { echo "$box"; return 0; }
+        kill -0 "$2" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1 >/dev/null 2>&1; }

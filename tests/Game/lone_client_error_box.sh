@@ -42,12 +42,7 @@ for case in course options; do
         pid=$!
         # No client of the test's own touches the display before the game writes its
         # failure: the game stays the server's only client until its box is due.
-        box=""
-        for _ in $(seq 1 600); do
-            grep -q "$named" stderr.txt && box=$(find_box) && break
-            kill -0 $pid 2>/dev/null || break
-            sleep 0.1
-        done
+        box=$(await_box "$named" $pid)
         if [ -n "$box" ]; then
             shown=$((shown + 1))
             xdotool key --window "$box" Return 2>/dev/null

@@ -12,14 +12,8 @@ rm data/GameData/Bitmap/View/Order.bmp
 env -u CI -u PAVEK_NO_DIALOGS timeout 200 "$game" /skipmenu 2>stderr.txt &
 pid=$!
 
-# The text goes to standard error just before the box opens; windows of the game met
-# before that may be on their way.
-box=""
-for _ in $(seq 1 600); do
-    grep -q "Order.bmp" stderr.txt && box=$(find_box) && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-done
+# Windows of the game met before the text may be on their way.
+box=$(await_box "Order.bmp" $pid)
 if [ -z "$box" ]; then
     cat stderr.txt
     echo "no error box appeared (SDL's box needs the X core fonts of xfonts-base, see tools/packages.txt)"
