@@ -1,10 +1,25 @@
 #include "Communication/Server/HttpServer.h"
+#include "RawHttp.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace {
 
+using RankingServer::CHttpLimits;
+using RankingServer::CHttpServer;
 using RankingServer::CRequest;
+using RankingServer::CResponse;
 using RankingServer::ParseRequestHead;
 
 TEST(ParseRequestHead, ReadsTheRequestLineAndHeaders)
@@ -52,6 +67,160 @@ TEST(ParseRequestHead, RefusesWhatItCannotRead)
     for (const char* head : heads) {
         CRequest request;
         EXPECT_FALSE(ParseRequestHead(head, request)) << head;
+    }
+}
+
+// Whether the condition came true within five seconds.
+bool WaitFor(const std::function<bool()>& condition)
+{
+    for (int wait = 0; wait < 500 && !condition(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
+// A server on 127.0.0.1 whose handler answers 200 and keeps the order of the peers it answered; a
+// request for /hold waits until the test lets it go. It counts the requests read whole.
+class HttpServerTest : public ::testing::Test {
+protected:
+    ~HttpServerTest() override
+    {
+        Release();
+        if (server)
+            server->Stop();
+        for (int socket : sockets)
+            close(socket);
+    }
+
+    void Start(const CHttpLimits& limits)
+    {
+        server = std::make_unique<CHttpServer>(
+            limits,
+            [this](const CRequest& request) {
+                std::unique_lock lock(mutex);
+                if (request.path == "/hold") {
+                    holding = true;
+                    released.wait(lock, [this] { return !held; });
+                }
+                answered.push_back(request.peer);
+                return CResponse{200, request.path};
+            },
+            [this](const CRequest&) {
+                ++read;
+                return false;
+            });
+        port = server->Start("127.0.0.1", 0);
+        ASSERT_GT(port, 0);
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex);
+            held = false;
+        }
+        released.notify_all();
+    }
+
+    // A connection from the peer address that has sent the bytes; kept until the test ends.
+    int Send(const std::string& peer, const std::string& bytes)
+    {
+        sockets.push_back(RawHttp::ConnectFrom(peer, port));
+        RawHttp::SendAll(sockets.back(), bytes);
+        return sockets.back();
+    }
+    int Get(const std::string& peer, const std::string& path)
+    {
+        return Send(peer, "GET " + path + " HTTP/1.1\r\nHost: a\r\n\r\n");
+    }
+    // A request announcing a body of `announced` bytes and sending `sent` of them.
+    int Post(const std::string& peer, std::size_t announced, std::size_t sent)
+    {
+        return Send(peer, "POST /record HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(announced) +
+                              "\r\n\r\n" + std::string(sent, 'a'));
+    }
+
+    std::unique_ptr<CHttpServer> server;
+    int port = -1;
+    std::vector<int> sockets;
+    std::atomic<int> read{0};
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = true;
+    bool holding = false;
+    std::vector<std::string> answered;
+};
+
+TEST_F(HttpServerTest, AnAddressBacklogWaitsBehindItsOwnRequests)
+{
+    CHttpLimits limits;
+    limits.workers = 1;
+    Start(limits);
+    // The one worker is kept busy with the flooding address's first request while ten more are read.
+    std::vector<int> flood = {Get("127.0.0.2", "/hold")};
+    ASSERT_TRUE(WaitFor([this] {
+        std::lock_guard lock(mutex);
+        return holding;
+    }));
+    for (int i = 0; i < 10; ++i)
+        flood.push_back(Get("127.0.0.2", "/flood"));
+    ASSERT_TRUE(WaitFor([this] { return read == 11; }));
+    int player = Get("127.0.0.3", "/player");
+    ASSERT_TRUE(WaitFor([this] { return read == 12; }));
+    Release();
+    EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u);
+    for (int socket : flood)
+        RawHttp::ReceiveFor(socket, 5000);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(answered.size(), 12u);
+    // Behind the request in hand and at most one more of the flood's, not behind all ten.
+    EXPECT_LE(std::find(answered.begin(), answered.end(), "127.0.0.3") - answered.begin(), 2);
+}
+
+// Bodies of 4,096 bytes at most, held up to eight of them in all and four for one address; each
+// partial request below sends 3,000 bytes of the 4,000 it announces.
+TEST_F(HttpServerTest, HeldBodiesStayWithinTheirBudget)
+{
+    const struct {
+        const char* what;
+        // The peer address of each partial request, in the order they are sent.
+        std::vector<const char*> peers;
+        // The one that gives way: the oldest of the address holding the most.
+        std::size_t cut;
+    } cases[] = {
+        {"the server's budget", {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.3",
+                                 "127.0.0.4", "127.0.0.4", "127.0.0.4", "127.0.0.5"},
+         0},
+        {"an address's budget", {"127.0.0.3", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"}, 1},
+    };
+    for (const auto& c : cases) {
+        CHttpLimits limits;
+        limits.maxBodyBytes = 4096;
+        limits.bufferedBodies = 8;
+        limits.bufferedBodiesPerAddress = 4;
+        Start(limits);
+        const std::size_t budget = 8 * 4096;
+        std::vector<int> partial;
+        for (const char* peer : c.peers) {
+            partial.push_back(Post(peer, 4000, 3000));
+            // Each is read before the next is sent, so that the oldest is known; all but the last fit.
+            if (partial.size() < c.peers.size()) {
+                ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() == 3000 * partial.size(); })) << c.what;
+            }
+        }
+        EXPECT_EQ(RawHttp::ReceiveFor(partial[c.cut], 2000).rfind("HTTP/1.1 503", 0), 0u) << c.what;
+        EXPECT_LE(server->BufferedBytes(), budget) << c.what;
+        for (std::size_t i = 0; i < partial.size(); ++i) {
+            if (i != c.cut) {
+                EXPECT_EQ(RawHttp::ReceiveFor(partial[i], 0), "") << c.what << " " << i;
+            }
+        }
+        // A whole request of another address is served all the same, and the budget still holds.
+        int player = Post("127.0.0.9", 4000, 4000);
+        EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u) << c.what;
+        EXPECT_LE(server->BufferedBytes(), budget) << c.what;
+        server->Stop();
+        for (int socket : sockets)
+            close(socket);
+        sockets.clear();
     }
 }
 
