@@ -159,8 +159,8 @@ bool ParseRequestHead(std::string_view head, CRequest& request)
     return true;
 }
 
-CHttpServer::CHttpServer(CHttpLimits limits, Handler handler, Quick quick)
-    : limits_(limits), handler_(std::move(handler)), quick_(std::move(quick)),
+CHttpServer::CHttpServer(CHttpLimits limits, Handler handler, Quick quick, Log log)
+    : limits_(limits), handler_(std::move(handler)), quick_(std::move(quick)), log_(std::move(log)),
       maxBuffered_(static_cast<std::size_t>(std::max(1, limits.bufferedBodies)) * limits.maxBodyBytes),
       maxBufferedPerAddress_(static_cast<std::size_t>(std::max(1, limits.bufferedBodiesPerAddress)) * limits.maxBodyBytes)
 {
@@ -287,6 +287,7 @@ void CHttpServer::Loop()
             if (ending_)
                 break;
         }
+        NoteRefusals();
         if (Clock::now() - swept >= SweepInterval) {
             Expire();
             swept = Clock::now();
@@ -340,6 +341,7 @@ void CHttpServer::AcceptAll()
                 if (socket >= 0) {
                     (void)!send(socket, FullReply.data(), FullReply.size(), MSG_NOSIGNAL);
                     close(socket);
+                    ++refusedFull_;
                 }
                 spare_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
                 if (socket >= 0 && spare_ >= 0)
@@ -348,10 +350,13 @@ void CHttpServer::AcceptAll()
             return;
         }
         std::string peer = PeerText(address);
-        if (MakeRoom(peer))
+        if (MakeRoom(peer)) {
             Admit(socket, peer);
-        else
-            Refuse(socket);
+            continue;
+        }
+        if (admitted_ >= maxConnections_)
+            ++refusedFull_;
+        Refuse(socket);
     }
 }
 
@@ -671,6 +676,17 @@ void CHttpServer::Expire()
     }
     for (std::uint64_t id : ended)
         Close(id);
+}
+
+void CHttpServer::NoteRefusals()
+{
+    if (refusedFull_ == 0 || Clock::now() - noted_ < std::chrono::seconds(1))
+        return;
+    if (log_)
+        log_(std::to_string(refusedFull_) + " new connections answered 503: all " + std::to_string(maxConnections_) +
+             " connection places are taken");
+    refusedFull_ = 0;
+    noted_ = Clock::now();
 }
 
 void CHttpServer::Close(std::uint64_t id)

@@ -87,7 +87,10 @@ public:
     // thread that read it, without waking a worker.
     using Quick = std::function<bool(const CRequest&)>;
 
-    CHttpServer(CHttpLimits limits, Handler handler, Quick quick = {});
+    // Takes a line for the operator: a full server's refusals, at most one a second.
+    using Log = std::function<void(const std::string&)>;
+
+    CHttpServer(CHttpLimits limits, Handler handler, Quick quick = {}, Log log = {});
     ~CHttpServer();
     CHttpServer(const CHttpServer&) = delete;
     CHttpServer& operator=(const CHttpServer&) = delete;
@@ -141,12 +144,15 @@ private:
     void Close(std::uint64_t id);
     void Watch(Connection& connection, std::uint32_t events);
     void Expire();
+    // Notes the refusals of a full server counted since the last note, at most once a second.
+    void NoteRefusals();
     void Work(std::binary_semaphore& wake);
     void CloseDescriptors();
 
     const CHttpLimits limits_;
     const Handler handler_;
     const Quick quick_;
+    const Log log_;
     const std::size_t maxBuffered_;
     const std::size_t maxBufferedPerAddress_;
     int listener_ = -1;
@@ -177,6 +183,9 @@ private:
     int maxConnections_ = 0;
     int admitted_ = 0;
     int refusing_ = 0;
+    // Connections told 503 because every place was taken, since the last note.
+    int refusedFull_ = 0;
+    std::chrono::steady_clock::time_point noted_;
     std::uint64_t nextId_ = 1;
 
     std::mutex mutex_;

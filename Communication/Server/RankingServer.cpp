@@ -186,7 +186,7 @@ struct CRankingServer::Impl {
         : settings(std::move(given)), privateKey(ReadPrivateKey(settings.privateKeyPem), &EVP_PKEY_free),
           board(settings.databasePath), rules(std::move(settings.rules)),
           http(settings.limits, [this](const CRequest& request) { return Handle(request); },
-               [this](const CRequest& request) { return Quick(request); })
+               [this](const CRequest& request) { return Quick(request); }, settings.log)
     {
     }
 

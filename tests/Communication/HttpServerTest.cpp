@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,7 +80,8 @@ bool WaitFor(const std::function<bool()>& condition)
 }
 
 // A server on 127.0.0.1 whose handler answers 200 and keeps the order of the peers it answered; a
-// request for /hold waits until the test lets it go. It counts the requests read whole.
+// request for /hold waits until the test lets it go. It counts the requests read whole and keeps the
+// lines it logs.
 class HttpServerTest : public ::testing::Test {
 protected:
     ~HttpServerTest() override
@@ -107,6 +109,10 @@ protected:
             [this](const CRequest&) {
                 ++read;
                 return false;
+            },
+            [this](const std::string& line) {
+                std::lock_guard lock(mutex);
+                lines.emplace_back(std::chrono::steady_clock::now(), line);
             });
         port = server->Start("127.0.0.1", 0);
         ASSERT_GT(port, 0);
@@ -147,6 +153,7 @@ protected:
     bool held = true;
     bool holding = false;
     std::vector<std::string> answered;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> lines;
 };
 
 TEST_F(HttpServerTest, AnAddressBacklogWaitsBehindItsOwnRequests)
@@ -221,6 +228,37 @@ TEST_F(HttpServerTest, HeldBodiesStayWithinTheirBudget)
         for (int socket : sockets)
             close(socket);
         sockets.clear();
+    }
+}
+
+TEST_F(HttpServerTest, AFullServerNotesItsRefusalsAtMostOnceASecond)
+{
+    CHttpLimits limits;
+    limits.maxConnections = 2;
+    Start(limits);
+    Send("127.0.0.2", "");
+    Send("127.0.0.3", "");
+    // Every connection past the two is told 503; the first refusal is noted at once, the rest within
+    // the next note, a second or more later.
+    int refused = 0;
+    for (int i = 0; i < 20; ++i)
+        refused += RawHttp::ReceiveFor(Send("127.0.0.4", ""), 2000).rfind("HTTP/1.1 503", 0) == 0;
+    ASSERT_GT(refused, 10);
+    auto noted = [this] {
+        std::lock_guard lock(mutex);
+        int count = 0;
+        for (const auto& line : lines)
+            count += std::atoi(line.second.c_str());
+        return count;
+    };
+    EXPECT_TRUE(WaitFor([&] { return noted() == refused; })) << noted() << " of " << refused;
+    std::lock_guard lock(mutex);
+    ASSERT_GE(lines.size(), 2u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NE(lines[i].second.find("503"), std::string::npos) << lines[i].second;
+        if (i > 0) {
+            EXPECT_GE(lines[i].first - lines[i - 1].first, std::chrono::seconds(1)) << lines[i].second;
+        }
     }
 }
 
