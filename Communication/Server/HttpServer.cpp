@@ -576,10 +576,7 @@ void CHttpServer::RequestRead(Connection& connection)
         if (own.empty())
             turns_.push_back(connection.peer);
         own.push_back({connection.id, connection.socket, std::move(connection.request)});
-        if (!idle_.empty()) {
-            idle = idle_.back();
-            idle_.pop_back();
-        }
+        idle = ToWake();
     }
     if (idle)
         idle->release();
@@ -711,10 +708,21 @@ void CHttpServer::Close(std::uint64_t id)
     connections_.erase(found);
 }
 
+std::binary_semaphore* CHttpServer::ToWake()
+{
+    if (waking_ || idle_.empty() || turns_.empty())
+        return nullptr;
+    waking_ = true;
+    std::binary_semaphore* wake = idle_.back();
+    idle_.pop_back();
+    return wake;
+}
+
 void CHttpServer::Work(std::binary_semaphore& wake)
 {
     for (;;) {
         Job job;
+        std::binary_semaphore* next = nullptr;
         {
             std::unique_lock lock(mutex_);
             while (!stopping_ && turns_.empty()) {
@@ -722,6 +730,8 @@ void CHttpServer::Work(std::binary_semaphore& wake)
                 lock.unlock();
                 wake.acquire();
                 lock.lock();
+                // Only a stop or ToWake wakes a worker.
+                waking_ = false;
             }
             if (stopping_)
                 return;
@@ -735,7 +745,10 @@ void CHttpServer::Work(std::binary_semaphore& wake)
                 jobs_.erase(own);
             else
                 turns_.push_back(std::move(peer));
+            next = ToWake();
         }
+        if (next)
+            next->release();
         const CResponse response = Handle(job.request);
         // Sent from here, the reply does not wait for the loop: the socket stays open until
         // the loop hears of it below, and the loop outlives the workers.

@@ -146,6 +146,10 @@ private:
     void Expire();
     // Notes the refusals of a full server counted since the last note, at most once a second.
     void NoteRefusals();
+    // Under the lock: an idle worker to wake for the requests waiting, unless one is already on its
+    // way; it wakes the next itself if more wait, so that a flood costs the loop a wake-up now and
+    // then, not one a request.
+    std::binary_semaphore* ToWake();
     void Work(std::binary_semaphore& wake);
     void CloseDescriptors();
 
@@ -194,6 +198,7 @@ private:
     // while the waiters it woke are still being scheduled).
     std::vector<std::unique_ptr<std::binary_semaphore>> wakes_;
     std::vector<std::binary_semaphore*> idle_;
+    bool waking_ = false;
     // Workers end first, then the loop.
     bool stopping_ = false;
     bool ending_ = false;
