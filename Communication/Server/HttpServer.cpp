@@ -28,6 +28,9 @@ constexpr auto SweepInterval = std::chrono::milliseconds(100);
 constexpr auto DrainTime = std::chrono::seconds(1);
 // Connections told 503 that are still being closed gently; past this they are closed at once.
 constexpr int MaxRefusing = 256;
+// New connections taken in one round: the rest wait for the next, so that a flood of them keeps the
+// loop neither from the connections it holds nor from a stop.
+constexpr int MaxAcceptsPerRound = 256;
 
 const std::string FullReply = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
                               "Connection: close\r\n\r\n";
@@ -260,7 +263,7 @@ void CHttpServer::Loop()
         for (int i = 0; i < count; ++i) {
             std::uint64_t tag = events[i].data.u64;
             if (tag == ListenerTag) {
-                AcceptAll();
+                AcceptWaiting();
                 continue;
             }
             if (tag == WakeTag) {
@@ -325,9 +328,9 @@ void CHttpServer::TakeAnswered()
     }
 }
 
-void CHttpServer::AcceptAll()
+void CHttpServer::AcceptWaiting()
 {
-    for (;;) {
+    for (int taken = 0; taken < MaxAcceptsPerRound; ++taken) {
         sockaddr_storage address{};
         socklen_t size = sizeof address;
         int socket = accept4(listener_, reinterpret_cast<sockaddr*>(&address), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);

@@ -120,7 +120,8 @@ private:
     void Loop();
     // Moves the connections the workers answered on.
     void TakeAnswered();
-    void AcceptAll();
+    // Takes the new connections waiting, a round's worth at most.
+    void AcceptWaiting();
     // Whether the peer may have a new connection, once a connection that only waits for its
     // peer's close has been closed to make room if need be.
     bool MakeRoom(const std::string& peer);

@@ -1,12 +1,14 @@
 #include "Communication/Server/HttpServer.h"
 #include "RawHttp.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
@@ -260,6 +262,52 @@ TEST_F(HttpServerTest, AFullServerNotesItsRefusalsAtMostOnceASecond)
             EXPECT_GE(lines[i].first - lines[i - 1].first, std::chrono::seconds(1)) << lines[i].second;
         }
     }
+}
+
+// Eight peers keep 64 connections each sending most of a body the budget has no room for, and
+// reopen each one at once when it is cut: the loop takes new connections in rounds, and still stops.
+TEST_F(HttpServerTest, AStopEndsWhileNewConnectionsKeepComing)
+{
+    CHttpLimits limits;
+    limits.bufferedBodies = 4;
+    Start(limits);
+    const std::string request = "POST /record HTTP/1.1\r\nHost: a\r\nContent-Length: 65536\r\n\r\n" +
+                                std::string(60000, 'a');
+    std::atomic<bool> flooding{true};
+    std::atomic<int> cut{0};
+    std::vector<std::thread> flood;
+    for (int t = 0; t < 8; ++t)
+        flood.emplace_back([&, t] {
+            const std::string peer = "127.0.0." + std::to_string(2 + t);
+            std::vector<int> held(64, -1);
+            while (flooding)
+                for (int& socket : held) {
+                    char byte;
+                    if (socket >= 0 && recv(socket, &byte, 1, MSG_DONTWAIT) == -1 && errno == EAGAIN)
+                        continue;
+                    if (socket >= 0) {
+                        close(socket);
+                        ++cut;
+                    }
+                    socket = RawHttp::ConnectFrom(peer, port);
+                    if (socket >= 0)
+                        send(socket, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                }
+            for (int socket : held)
+                if (socket >= 0)
+                    close(socket);
+        });
+    EXPECT_TRUE(WaitFor([&] { return cut > 300; }));
+    std::atomic<bool> stopped{false};
+    std::thread stopping([&] {
+        server->Stop();
+        stopped = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return stopped.load(); }));
+    flooding = false;
+    for (std::thread& thread : flood)
+        thread.join();
+    stopping.join();
 }
 
 } // namespace
