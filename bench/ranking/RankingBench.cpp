@@ -118,10 +118,11 @@ RankingServer::CServerSettings Settings(const std::string& database)
     return settings;
 }
 
-// A socket from source to 127.0.0.1:port with send and receive timeouts, or -1.
+// A socket from source to 127.0.0.1:port with send and receive timeouts, or -1. With no timeout,
+// a socket that never blocks, its connection perhaps still under way.
 int Connect(const std::string& source, int port, int timeoutMs)
 {
-    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (timeoutMs == 0 ? SOCK_NONBLOCK : 0), 0);
     if (socket < 0)
         return -1;
     timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
@@ -135,7 +136,7 @@ int Connect(const std::string& source, int port, int timeoutMs)
     to.sin_port = htons(static_cast<uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (bind(socket, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-        connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        (connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && !(timeoutMs == 0 && errno == EINPROGRESS))) {
         close(socket);
         return -1;
     }
@@ -535,8 +536,8 @@ double ResidentPeakMegabytes()
 }
 
 // Connections from `addresses` attacker addresses, `perAddress` each, shared out among four threads;
-// each is opened with `request`, sent as fast as the server takes it, and reopened at once when the
-// server answers or drops it. Once every slot has been opened, `ready` is called. `each` runs every
+// each is opened without waiting for the connection, sent `request` as fast as the server takes it,
+// and reopened at once when the server answers or drops it. Once every slot has been opened, `ready` is called. `each` runs every
 // `period` seconds on the connections whose request is all sent.
 void Connections(int port, int addresses, int perAddress, const std::string& request, const std::atomic<bool>& stop,
                  const std::function<void()>& ready, double period = 0,
@@ -557,7 +558,7 @@ void Connections(int port, int addresses, int perAddress, const std::string& req
             while (!stop) {
                 for (std::size_t i = 0; i < held.size() && !stop; ++i)
                     if (held[i].fd < 0) {
-                        held[i] = {Connect(sources[i / static_cast<std::size_t>(perAddress)], port, 1000),
+                        held[i] = {Connect(sources[i / static_cast<std::size_t>(perAddress)], port, 0),
                                    POLLIN | POLLOUT, 0};
                         sent[i] = 0;
                     }
