@@ -28,6 +28,9 @@ constexpr auto SweepInterval = std::chrono::milliseconds(100);
 constexpr auto DrainTime = std::chrono::seconds(1);
 // Connections told 503 that are still being closed gently; past this they are closed at once.
 constexpr int MaxRefusing = 256;
+// New connections taken in one round: the rest wait for the next, so that a flood of them keeps the
+// loop neither from the connections it holds nor from a stop.
+constexpr int MaxAcceptsPerRound = 256;
 
 const std::string FullReply = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
                               "Connection: close\r\n\r\n";
@@ -109,6 +112,8 @@ struct CHttpServer::Connection {
     std::string head;
     std::size_t searched = 0;
     CRequest request;
+    // The bytes of its head and body counted in the budgets, until its answer.
+    std::size_t held = 0;
     std::string out;
     std::size_t sent = 0;
     std::size_t drained = 0;
@@ -157,8 +162,10 @@ bool ParseRequestHead(std::string_view head, CRequest& request)
     return true;
 }
 
-CHttpServer::CHttpServer(CHttpLimits limits, Handler handler, Quick quick)
-    : limits_(limits), handler_(std::move(handler)), quick_(std::move(quick))
+CHttpServer::CHttpServer(CHttpLimits limits, Handler handler, Quick quick, Log log)
+    : limits_(limits), handler_(std::move(handler)), quick_(std::move(quick)), log_(std::move(log)),
+      maxBuffered_(static_cast<std::size_t>(std::max(1, limits.bufferedBodies)) * limits.maxBodyBytes),
+      maxBufferedPerAddress_(static_cast<std::size_t>(std::max(1, limits.bufferedBodiesPerAddress)) * limits.maxBodyBytes)
 {
 }
 
@@ -198,23 +205,30 @@ int CHttpServer::Start(const std::string& host, int port)
         room = std::min(room, files.rlim_cur > 512 ? files.rlim_cur - 384 : 64);
     maxConnections_ = static_cast<int>(
         limits_.maxConnections > 0 ? std::min(room, static_cast<rlim_t>(limits_.maxConnections)) : room);
-    for (int i = 0; i < std::max(1, limits_.workers); ++i)
-        workers_.emplace_back([this] { Work(); });
+    for (int i = 0; i < std::max(1, limits_.workers); ++i) {
+        wakes_.push_back(std::make_unique<std::binary_semaphore>(0));
+        workers_.emplace_back([this, &wake = *wakes_.back()] { Work(wake); });
+    }
     loop_ = std::thread([this] { Loop(); });
     return ntohs(address.sin_port);
 }
 
 void CHttpServer::Stop()
 {
+    std::vector<std::binary_semaphore*> idle;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        idle.swap(idle_);
     }
-    // Workers first: they write to sockets that only the loop closes.
-    work_.notify_all();
+    // Workers first: they write to sockets that only the loop closes. Those at work see the stop
+    // before they take another request.
+    for (std::binary_semaphore* wake : idle)
+        wake->release();
     for (std::thread& worker : workers_)
         worker.join();
     workers_.clear();
+    wakes_.clear();
     {
         std::lock_guard lock(mutex_);
         ending_ = true;
@@ -249,7 +263,7 @@ void CHttpServer::Loop()
         for (int i = 0; i < count; ++i) {
             std::uint64_t tag = events[i].data.u64;
             if (tag == ListenerTag) {
-                AcceptAll();
+                AcceptWaiting();
                 continue;
             }
             if (tag == WakeTag) {
@@ -276,6 +290,7 @@ void CHttpServer::Loop()
             if (ending_)
                 break;
         }
+        NoteRefusals();
         if (Clock::now() - swept >= SweepInterval) {
             Expire();
             swept = Clock::now();
@@ -313,9 +328,9 @@ void CHttpServer::TakeAnswered()
     }
 }
 
-void CHttpServer::AcceptAll()
+void CHttpServer::AcceptWaiting()
 {
-    for (;;) {
+    for (int taken = 0; taken < MaxAcceptsPerRound; ++taken) {
         sockaddr_storage address{};
         socklen_t size = sizeof address;
         int socket = accept4(listener_, reinterpret_cast<sockaddr*>(&address), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -329,6 +344,7 @@ void CHttpServer::AcceptAll()
                 if (socket >= 0) {
                     (void)!send(socket, FullReply.data(), FullReply.size(), MSG_NOSIGNAL);
                     close(socket);
+                    ++refusedFull_;
                 }
                 spare_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
                 if (socket >= 0 && spare_ >= 0)
@@ -337,10 +353,13 @@ void CHttpServer::AcceptAll()
             return;
         }
         std::string peer = PeerText(address);
-        if (MakeRoom(peer))
+        if (MakeRoom(peer)) {
             Admit(socket, peer);
-        else
-            Refuse(socket);
+            continue;
+        }
+        if (admitted_ >= maxConnections_)
+            ++refusedFull_;
+        Refuse(socket);
     }
 }
 
@@ -379,11 +398,15 @@ void CHttpServer::Refuse(int socket)
 void CHttpServer::Admit(int socket, const std::string& peer)
 {
     Connection& admitted = Open(socket, peer, true);
+    const std::uint64_t id = admitted.id;
     ++admitted_;
     ++shares_[peer].open;
-    Watch(admitted, EPOLLIN);
-    // The request has often come with the connection: no need to wait for the next round.
+    // The request has often come with the connection: no need to wait for the next round, nor to
+    // watch a connection that is already whole.
     Read(admitted);
+    auto still = connections_.find(id);
+    if (still != connections_.end() && (still->second->phase == Phase::Head || still->second->phase == Phase::Body))
+        Watch(*still->second, EPOLLIN);
 }
 
 CHttpServer::Connection& CHttpServer::Open(int socket, const std::string& peer, bool admitted)
@@ -445,10 +468,13 @@ void CHttpServer::Read(Connection& connection)
             break;
         case Phase::Head:
         case Phase::Body: {
+            if (!MakeBudgetRoom(connection, bytes))
+                return;
             if (connection.phase == Phase::Head)
                 connection.head.append(chunk, bytes);
             else
                 connection.request.body.append(chunk, bytes);
+            Hold(connection, connection.held + bytes);
             // An answer may have closed the connection already.
             const std::uint64_t id = connection.id;
             RequestRead(connection);
@@ -462,6 +488,51 @@ void CHttpServer::Read(Connection& connection)
             return;
         }
     }
+}
+
+void CHttpServer::Hold(Connection& connection, std::size_t bytes)
+{
+    if (!connection.admitted)
+        return;
+    Share& share = shares_.at(connection.peer);
+    if (bytes != connection.held) {
+        if (share.held > 0)
+            holders_.erase({share.held, &share});
+        share.held = share.held - connection.held + bytes;
+        if (share.held > 0)
+            holders_.insert({share.held, &share});
+        buffered_.store(buffered_.load(std::memory_order_relaxed) - connection.held + bytes, std::memory_order_relaxed);
+        connection.held = bytes;
+    }
+    if (bytes > 0 && (connection.phase == Phase::Head || connection.phase == Phase::Body))
+        share.reading.insert(connection.id);
+    else
+        share.reading.erase(connection.id);
+}
+
+bool CHttpServer::MakeBudgetRoom(Connection& connection, std::size_t more)
+{
+    const std::uint64_t id = connection.id;
+    const Share& own = shares_.at(connection.peer);
+    while (own.held + more > maxBufferedPerAddress_) {
+        const std::uint64_t oldest = own.reading.empty() ? id : *own.reading.begin();
+        Answer(*connections_.at(oldest), {503, ""});
+        if (oldest == id)
+            return false;
+    }
+    while (buffered_.load(std::memory_order_relaxed) + more > maxBuffered_) {
+        // Bytes the workers have in hand cannot be cut: the next address that is still reading gives way.
+        std::uint64_t oldest = id;
+        for (auto holder = holders_.rbegin(); holder != holders_.rend(); ++holder)
+            if (!holder->second->reading.empty()) {
+                oldest = *holder->second->reading.begin();
+                break;
+            }
+        Answer(*connections_.at(oldest), {503, ""});
+        if (oldest == id)
+            return false;
+    }
+    return true;
 }
 
 // Moves a connection on once its head, and then its body, are whole.
@@ -489,6 +560,7 @@ void CHttpServer::RequestRead(Connection& connection)
         connection.head.clear();
         connection.head.shrink_to_fit();
         connection.phase = Phase::Body;
+        Hold(connection, request.body.size());
     }
     if (!connection.request.tooLarge && connection.request.body.size() < connection.request.contentLength)
         return;
@@ -496,14 +568,21 @@ void CHttpServer::RequestRead(Connection& connection)
         Answer(connection, Handle(connection.request));
         return;
     }
-    // Whole: to the workers, and no more watching until the answer.
+    // Whole: to the workers, and no more watching until the answer. Its bytes count until then.
     connection.phase = Phase::Handling;
+    Hold(connection, connection.held);
     Watch(connection, 0);
+    std::binary_semaphore* idle = nullptr;
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({connection.id, connection.socket, std::move(connection.request)});
+        std::deque<Job>& own = jobs_[connection.peer];
+        if (own.empty())
+            turns_.push_back(connection.peer);
+        own.push_back({connection.id, connection.socket, std::move(connection.request)});
+        idle = ToWake();
     }
-    work_.notify_one();
+    if (idle)
+        idle->release();
 }
 
 CResponse CHttpServer::Handle(const CRequest& request) const
@@ -522,6 +601,11 @@ void CHttpServer::Answer(Connection& connection, const CResponse& response)
 
 void CHttpServer::Send(Connection& connection, std::string bytes)
 {
+    // Answered: what its request held is freed (an empty string assigned would keep the buffer).
+    std::string().swap(connection.head);
+    std::string().swap(connection.request.body);
+    connection.request = CRequest();
+    Hold(connection, 0);
     connection.out = std::move(bytes);
     connection.sent = 0;
     connection.phase = Phase::Writing;
@@ -557,6 +641,7 @@ void CHttpServer::StartDraining(Connection& connection)
 {
     connection.out.clear();
     connection.phase = Phase::Draining;
+    Hold(connection, 0);
     connection.until = Clock::now() + DrainTime;
     if (connection.admitted) {
         shares_[connection.peer].draining.insert(connection.id);
@@ -593,14 +678,26 @@ void CHttpServer::Expire()
         Close(id);
 }
 
+void CHttpServer::NoteRefusals()
+{
+    if (refusedFull_ == 0 || Clock::now() - noted_ < std::chrono::seconds(1))
+        return;
+    if (log_)
+        log_(std::to_string(refusedFull_) + " new connections answered 503: all " + std::to_string(maxConnections_) +
+             " connection places are taken");
+    refusedFull_ = 0;
+    noted_ = Clock::now();
+}
+
 void CHttpServer::Close(std::uint64_t id)
 {
     auto found = connections_.find(id);
     if (found == connections_.end())
         return;
     Connection& connection = *found->second;
-    Watch(connection, 0);
+    // Closed, the socket leaves the epoll set by itself.
     close(connection.socket);
+    Hold(connection, 0);
     if (connection.admitted) {
         --admitted_;
         draining_.erase(id);
@@ -614,18 +711,47 @@ void CHttpServer::Close(std::uint64_t id)
     connections_.erase(found);
 }
 
-void CHttpServer::Work()
+std::binary_semaphore* CHttpServer::ToWake()
+{
+    if (waking_ || idle_.empty() || turns_.empty())
+        return nullptr;
+    waking_ = true;
+    std::binary_semaphore* wake = idle_.back();
+    idle_.pop_back();
+    return wake;
+}
+
+void CHttpServer::Work(std::binary_semaphore& wake)
 {
     for (;;) {
         Job job;
+        std::binary_semaphore* next = nullptr;
         {
             std::unique_lock lock(mutex_);
-            work_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            while (!stopping_ && turns_.empty()) {
+                idle_.push_back(&wake);
+                lock.unlock();
+                wake.acquire();
+                lock.lock();
+                // Only a stop or ToWake wakes a worker.
+                waking_ = false;
+            }
             if (stopping_)
                 return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            // One request of the address whose turn it is; it waits behind everybody else's for its next.
+            std::string peer = std::move(turns_.front());
+            turns_.pop_front();
+            auto own = jobs_.find(peer);
+            job = std::move(own->second.front());
+            own->second.pop_front();
+            if (own->second.empty())
+                jobs_.erase(own);
+            else
+                turns_.push_back(std::move(peer));
+            next = ToWake();
         }
+        if (next)
+            next->release();
         const CResponse response = Handle(job.request);
         // Sent from here, the reply does not wait for the loop: the socket stays open until
         // the loop hears of it below, and the loop outlives the workers.

@@ -7,15 +7,17 @@
 // and a server that is full answers 503 at once, so that one peer cannot lock out the rest.
 // A connection that has had its whole answer only waits for its peer's close: when a place is
 // needed it is closed at once, so that it never stands between a new peer and its place.
+// What heads and bodies hold in memory has a budget, in all and per address, and the workers take
+// the addresses' requests in turn, so that neither memory nor work goes to one peer's flood.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <set>
 #include <string>
 #include <string_view>
@@ -61,6 +63,11 @@ struct CHttpLimits {
     // is told 503.
     int maxConnections = 0;
     int maxConnectionsPerAddress = 64;
+    // Heads and bodies read and not yet answered are held in memory up to this many bodies of the
+    // largest size, of all peers and of one peer address. Past either, the address holding the most
+    // gives way: its oldest unfinished request is answered 503 and its bytes dropped.
+    int bufferedBodies = 1024;
+    int bufferedBodiesPerAddress = 16;
     // Threads that run the handler.
     int workers = 32;
     // Longest wait for the next byte of a request.
@@ -80,7 +87,10 @@ public:
     // thread that read it, without waking a worker.
     using Quick = std::function<bool(const CRequest&)>;
 
-    CHttpServer(CHttpLimits limits, Handler handler, Quick quick = {});
+    // Takes a line for the operator: a full server's refusals, at most one a second.
+    using Log = std::function<void(const std::string&)>;
+
+    CHttpServer(CHttpLimits limits, Handler handler, Quick quick = {}, Log log = {});
     ~CHttpServer();
     CHttpServer(const CHttpServer&) = delete;
     CHttpServer& operator=(const CHttpServer&) = delete;
@@ -89,6 +99,9 @@ public:
     int Start(const std::string& host, int port);
     // Stops accepting, closes every open connection and waits for the threads.
     void Stop();
+
+    // The bytes of heads and bodies held now, those the workers have in hand included.
+    std::size_t BufferedBytes() const { return buffered_.load(std::memory_order_relaxed); }
 
 private:
     struct Connection;
@@ -107,7 +120,8 @@ private:
     void Loop();
     // Moves the connections the workers answered on.
     void TakeAnswered();
-    void AcceptAll();
+    // Takes the new connections waiting, a round's worth at most.
+    void AcceptWaiting();
     // Whether the peer may have a new connection, once a connection that only waits for its
     // peer's close has been closed to make room if need be.
     bool MakeRoom(const std::string& peer);
@@ -115,6 +129,11 @@ private:
     void Admit(int socket, const std::string& peer);
     Connection& Open(int socket, const std::string& peer, bool admitted);
     void Read(Connection& connection);
+    // Counts what the connection's request holds now in its share and in all.
+    void Hold(Connection& connection, std::size_t bytes);
+    // Room for more bytes of the connection's request within both budgets, made by cutting the
+    // requests of the address holding the most; false when the connection itself gave way.
+    bool MakeBudgetRoom(Connection& connection, std::size_t more);
     void RequestRead(Connection& connection);
     // The handler's answer, or 500 when it throws.
     CResponse Handle(const CRequest& request) const;
@@ -126,12 +145,21 @@ private:
     void Close(std::uint64_t id);
     void Watch(Connection& connection, std::uint32_t events);
     void Expire();
-    void Work();
+    // Notes the refusals of a full server counted since the last note, at most once a second.
+    void NoteRefusals();
+    // Under the lock: an idle worker to wake for the requests waiting, unless one is already on its
+    // way; it wakes the next itself if more wait, so that a flood costs the loop a wake-up now and
+    // then, not one a request.
+    std::binary_semaphore* ToWake();
+    void Work(std::binary_semaphore& wake);
     void CloseDescriptors();
 
     const CHttpLimits limits_;
     const Handler handler_;
     const Quick quick_;
+    const Log log_;
+    const std::size_t maxBuffered_;
+    const std::size_t maxBufferedPerAddress_;
     int listener_ = -1;
     int epoll_ = -1;
     // Wakes the loop for a stop or for finished work.
@@ -141,10 +169,13 @@ private:
     std::thread loop_;
     std::vector<std::thread> workers_;
 
-    // A peer address's open connections, and those of them that have had their whole answer.
+    // A peer address's open connections, and those of them that have had their whole answer; the bytes
+    // its requests hold, and those of its connections still reading that hold some, oldest first.
     struct Share {
         int open = 0;
         std::set<std::uint64_t> draining;
+        std::size_t held = 0;
+        std::set<std::uint64_t> reading;
     };
 
     // Owned by the loop's thread.
@@ -152,19 +183,32 @@ private:
     std::unordered_map<std::string, Share> shares_;
     // The connections of every peer that have had their whole answer, oldest first.
     std::set<std::uint64_t> draining_;
+    // The shares that hold bytes, by how many.
+    std::set<std::pair<std::size_t, Share*>> holders_;
     int maxConnections_ = 0;
     int admitted_ = 0;
     int refusing_ = 0;
+    // Connections told 503 because every place was taken, since the last note.
+    int refusedFull_ = 0;
+    std::chrono::steady_clock::time_point noted_;
     std::uint64_t nextId_ = 1;
 
     std::mutex mutex_;
-    std::condition_variable work_;
+    // Each worker's own wake-up, and those of the workers waiting for a request: a request wakes one
+    // of them alone, and the loop never waits on the wake-up (as a condition variable's signal can
+    // while the waiters it woke are still being scheduled).
+    std::vector<std::unique_ptr<std::binary_semaphore>> wakes_;
+    std::vector<std::binary_semaphore*> idle_;
+    bool waking_ = false;
     // Workers end first, then the loop.
     bool stopping_ = false;
     bool ending_ = false;
-    std::deque<Job> jobs_;
+    // Each address's whole requests, and the addresses that have some, in the order of their turns.
+    std::unordered_map<std::string, std::deque<Job>> jobs_;
+    std::deque<std::string> turns_;
     std::vector<Done> done_;
     std::atomic<bool> answered_{false};
+    std::atomic<std::size_t> buffered_{0};
 };
 
 } // namespace RankingServer

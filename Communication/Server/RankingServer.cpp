@@ -139,7 +139,7 @@ struct CRankingServer::Impl {
           board(settings.databasePath, settings.maxRememberedSessions),
           rules(std::move(settings.rules)),
           http(settings.limits, [this](const CRequest& request) { return Handle(request); },
-               [this](const CRequest& request) { return Quick(request); })
+               [this](const CRequest& request) { return Quick(request); }, settings.log)
     {
     }
 

@@ -45,6 +45,8 @@ struct CServerSettings {
     int maxRememberedSessions = CBoard::MaxRemembered;
     // The body limit is far above the largest real record (the digests of a whole data tree).
     CHttpLimits limits;
+    // Takes the server's notes for its operator (a full server's refusals); none are made when empty.
+    CHttpServer::Log log;
 };
 
 class CRankingServer {

@@ -85,6 +85,7 @@ int main(int argc, char** argv)
     try {
         settings.rules = RankingServer::CGameRules::Load(dataDirectory);
         settings.directory = DefaultRankingDirectory;
+        settings.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
         std::string board = settings.databasePath;
         RankingServer::CRankingServer server(std::move(settings));
         int bound = server.Start(host, port);

@@ -7,7 +7,9 @@
 // on boards of 0, 100k and 1M records; what a held connection and an open session cost in memory;
 // and how many honest uploads are served while the server, at its own settings, is attacked: slow
 // heads and idle connections from one address and slow heads from forty, answered requests never
-// read, two hundred addresses taking sessions, and a thousand clients at once.
+// read, two hundred addresses taking sessions, a thousand clients at once, slow bodies from three
+// hundred addresses (with the server's peak resident size) and garbage records from two hundred and
+// fifty (with the honest players' times).
 #include "Communication/CommunicatorImpl.h"
 #include "Communication/ParameterList.h"
 #include "Communication/RankingDefaults.h"
@@ -17,6 +19,7 @@
 #include "Communication/Server/RecordDecryptor.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -24,10 +27,12 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,10 +119,11 @@ RankingServer::CServerSettings Settings(const std::string& database)
     return settings;
 }
 
-// A socket from source to 127.0.0.1:port with send and receive timeouts, or -1.
+// A socket from source to 127.0.0.1:port with send and receive timeouts, or -1. With no timeout,
+// a socket that never blocks, its connection perhaps still under way.
 int Connect(const std::string& source, int port, int timeoutMs)
 {
-    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (timeoutMs == 0 ? SOCK_NONBLOCK : 0), 0);
     if (socket < 0)
         return -1;
     timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
@@ -131,7 +137,7 @@ int Connect(const std::string& source, int port, int timeoutMs)
     to.sin_port = htons(static_cast<uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (bind(socket, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-        connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        (connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && !(timeoutMs == 0 && errno == EINPROGRESS))) {
         close(socket);
         return -1;
     }
@@ -165,13 +171,22 @@ std::string Hashes()
     return digests.Serialize();
 }
 
+// Seconds each exchange of an upload took.
+struct UploadTimes {
+    double session = 0;
+    double record = 0;
+};
+
 // One upload as the game makes it: a session, then the record. True when it was ranked.
-bool Upload(const std::string& source, int port, int time, int timeoutMs = 5000)
+bool Upload(const std::string& source, int port, int time, int timeoutMs = 5000, UploadTimes* times = nullptr)
 {
     static const std::string hashes = Hashes();
+    double start = Seconds();
     std::string session = Communication::ParseReply(
         Exchange(source, port, "GET " + SessionPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
                  timeoutMs))["session_id"];
+    if (times)
+        times->session = Seconds() - start;
     if (session.empty())
         return false;
     CParameterList form;
@@ -183,10 +198,13 @@ bool Upload(const std::string& source, int port, int time, int timeoutMs = 5000)
     form.SetString("username", "ABC");
     form.SetString("version", RecordVersion);
     std::string body = MakeRecordBody(session, form.Serialize());
+    start = Seconds();
     std::string reply = Exchange(source, port,
                                  "POST " + RecordPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
                                  timeoutMs);
+    if (times)
+        times->record = Seconds() - start;
     return !Communication::ParseReply(reply)["rank"].empty();
 }
 
@@ -281,19 +299,26 @@ double UploadMicroseconds(const Scratch& scratch, int rows)
 
 // Honest uploads from their own addresses while the attack runs: how many were ranked. They are
 // spread over twelve seconds, so that they meet the attack through at least one of the server's
-// deadlines (its held connections dropped, and reopened by the attacker).
-int HonestServed(int port, int total)
+// deadlines (its held connections dropped, and reopened by the attacker). Each one's times are
+// added to `times` when it is given.
+int HonestServed(int port, int total, std::vector<UploadTimes>* times = nullptr)
 {
     constexpr int Threads = 4;
     const auto spacing = std::chrono::milliseconds(12000 * Threads / total);
     std::atomic<int> served{0};
     std::atomic<int> next{0};
+    std::mutex timesMutex;
     std::vector<std::thread> honest;
     for (int t = 0; t < Threads; ++t)
         honest.emplace_back([&] {
             for (int n; (n = next++) < total;) {
-                if (Upload(PeerAddress(n), port, 40000 + n, 5000))
+                UploadTimes taken;
+                if (Upload(PeerAddress(n), port, 40000 + n, 5000, &taken))
                     ++served;
+                if (times) {
+                    std::lock_guard lock(timesMutex);
+                    times->push_back(taken);
+                }
                 std::this_thread::sleep_for(spacing);
             }
         });
@@ -429,6 +454,221 @@ void SessionFlood(const Scratch& scratch)
         },
         // Past every address's share: the flood has taken all it can.
         [&] { return asked > Addresses * 80; });
+}
+
+// An attack run by a child process of its own: its sockets count against its own descriptor limit,
+// and the resident size this process reports is the server's. Made while this process runs no other
+// thread, so that the child starts whole; it learns the server's port once the server listens.
+class AttackProcess {
+public:
+    using Attack = std::function<void(int port, const std::atomic<bool>& stop, const std::function<void()>& ready)>;
+
+    explicit AttackProcess(const Attack& attack)
+    {
+        int go[2];
+        int ready[2];
+        if (pipe2(go, O_CLOEXEC) != 0 || pipe2(ready, O_CLOEXEC) != 0)
+            return;
+        std::fflush(stdout);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(go[1]);
+            close(ready[0]);
+            int port = 0;
+            if (read(go[0], &port, sizeof port) != sizeof port)
+                _exit(1);
+            // The end of the pipe is the end of the attack.
+            std::atomic<bool> stop{false};
+            std::thread watcher([&] {
+                char byte;
+                ssize_t n;
+                do
+                    n = read(go[0], &byte, 1);
+                while (n > 0 || (n < 0 && errno == EINTR));
+                stop = true;
+            });
+            attack(port, stop, [&] { (void)!write(ready[1], "r", 1); });
+            watcher.join();
+            _exit(0);
+        }
+        close(go[0]);
+        close(ready[1]);
+        go_ = go[1];
+        ready_ = ready[0];
+    }
+    ~AttackProcess()
+    {
+        close(go_);
+        close(ready_);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+    }
+    AttackProcess(const AttackProcess&) = delete;
+    AttackProcess& operator=(const AttackProcess&) = delete;
+
+    // Starts the attack on the port; true once it says it is under way, within the seconds given.
+    bool Start(int port, int seconds)
+    {
+        pollfd readable{ready_, POLLIN, 0};
+        return pid_ > 0 && write(go_, &port, sizeof port) == sizeof port && poll(&readable, 1, seconds * 1000) > 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+    int ready_ = -1;
+};
+
+// This process's peak resident size is counted afresh from here.
+void ResetResidentPeak()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double ResidentPeakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return static_cast<double>(std::atoll(line.c_str() + 6)) / 1024;
+    return 0;
+}
+
+// Connections from `addresses` attacker addresses, `perAddress` each, shared out among four threads;
+// each is opened without waiting for the connection, sent `request` as fast as the server takes it,
+// and reopened at once when the server answers or drops it. Once every slot has been opened, `ready` is called. `each` runs every
+// `period` seconds on the connections whose request is all sent.
+void Connections(int port, int addresses, int perAddress, const std::string& request, const std::atomic<bool>& stop,
+                 const std::function<void()>& ready, double period = 0,
+                 const std::function<void(int socket)>& each = {})
+{
+    constexpr int Threads = 4;
+    std::atomic<int> opening{Threads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<std::string> sources;
+            for (int n = t; n < addresses; n += Threads)
+                sources.push_back(AttackerAddress(n));
+            std::vector<pollfd> held(sources.size() * static_cast<std::size_t>(perAddress), pollfd{-1, 0, 0});
+            std::vector<std::size_t> sent(held.size(), 0);
+            bool opened = false;
+            double last = Seconds();
+            while (!stop) {
+                for (std::size_t i = 0; i < held.size() && !stop; ++i)
+                    if (held[i].fd < 0) {
+                        held[i] = {Connect(sources[i / static_cast<std::size_t>(perAddress)], port, 0),
+                                   POLLIN | POLLOUT, 0};
+                        sent[i] = 0;
+                    }
+                if (!opened && --opening == 0)
+                    ready();
+                opened = true;
+                poll(held.data(), held.size(), 100);
+                for (std::size_t i = 0; i < held.size(); ++i) {
+                    pollfd& connection = held[i];
+                    // An answer, an end or a reset: the server let it go.
+                    if (connection.fd >= 0 && (connection.revents & (POLLIN | POLLERR | POLLHUP))) {
+                        char answer[512];
+                        (void)!recv(connection.fd, answer, sizeof answer, MSG_DONTWAIT);
+                        close(connection.fd);
+                        connection.fd = -1;
+                    } else if (connection.fd >= 0 && (connection.revents & POLLOUT)) {
+                        ssize_t n = send(connection.fd, request.data() + sent[i], request.size() - sent[i],
+                                         MSG_NOSIGNAL | MSG_DONTWAIT);
+                        sent[i] += n > 0 ? static_cast<std::size_t>(n) : 0;
+                        if (sent[i] == request.size())
+                            connection.events = POLLIN;
+                    }
+                    connection.revents = 0;
+                }
+                if (each && Seconds() - last >= period) {
+                    for (std::size_t i = 0; i < held.size(); ++i)
+                        if (held[i].fd >= 0 && sent[i] == request.size())
+                            each(held[i].fd);
+                    last = Seconds();
+                }
+            }
+            for (const pollfd& connection : held)
+                if (connection.fd >= 0)
+                    close(connection.fd);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+// Three hundred addresses, 64 connections each, announce a 64 KB record, send all of it but 100 bytes
+// at once and then a byte every two seconds, below the read timeout; the server's deadline never
+// finds them idle, and one it cuts is reopened at once.
+void SlowBodies(const Scratch& scratch)
+{
+    constexpr int Addresses = 300;
+    constexpr int PerAddress = 64;
+    constexpr std::size_t Announced = 65536;
+    const std::string request = "POST " + RecordPath + " HTTP/1.1\r\nHost: a\r\nContent-Length: " +
+                                std::to_string(Announced) + "\r\n\r\ndata=" + std::string(Announced - 105, 'a');
+    AttackProcess attack([&](int port, const std::atomic<bool>& stop, const std::function<void()>& ready) {
+        Connections(port, Addresses, PerAddress, request, stop, ready, 2.0,
+                    [](int socket) { send(socket, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT); });
+    });
+    ResetResidentPeak();
+    RankingServer::CRankingServer server(Settings(scratch.File("slow-bodies.sqlite")));
+    int port = server.Start("127.0.0.1", 0);
+    const int total = 40;
+    int served = attack.Start(port, 60) ? HonestServed(port, total) : 0;
+    Report("three hundred addresses of slow bodies", served, total);
+    std::printf("ranking: server peak resident MB under slow bodies = %.0f\n", ResidentPeakMegabytes());
+    std::fflush(stdout);
+}
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(values.size())))];
+}
+
+// Two hundred and fifty addresses, 64 connections each, send records of 128 random bytes, which
+// cost them nothing and the server a decryption, and send the next as soon as one is answered.
+void GarbageRecords(const Scratch& scratch)
+{
+    constexpr int Addresses = 250;
+    constexpr int PerAddress = 64;
+    std::mt19937 random(7);
+    std::string garbage(128, '\0');
+    for (char& byte : garbage)
+        byte = static_cast<char>(random());
+    const std::string body = "data=" + UrlEncode(garbage);
+    const std::string request = "POST " + RecordPath + " HTTP/1.1\r\nHost: a\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    AttackProcess attack([&](int port, const std::atomic<bool>& stop, const std::function<void()>& ready) {
+        Connections(port, Addresses, PerAddress, request, stop, ready);
+    });
+    RankingServer::CRankingServer server(Settings(scratch.File("garbage.sqlite")));
+    int port = server.Start("127.0.0.1", 0);
+    const int total = 100;
+    std::vector<UploadTimes> times;
+    int served = 0;
+    if (attack.Start(port, 60)) {
+        // The backlog builds up before the players come.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        served = HonestServed(port, total, &times);
+    }
+    Report("two hundred and fifty addresses of garbage records", served, total);
+    std::vector<double> sessions;
+    std::vector<double> records;
+    for (const UploadTimes& taken : times) {
+        sessions.push_back(taken.session * 1000);
+        records.push_back(taken.record * 1000);
+    }
+    std::printf("ranking: honest session ms under garbage records, median = %.1f\n", Percentile(sessions, 0.5));
+    std::printf("ranking: honest session ms under garbage records, 99th percentile = %.1f\n", Percentile(sessions, 0.99));
+    std::printf("ranking: honest upload ms under garbage records, median = %.1f\n", Percentile(records, 0.5));
+    std::printf("ranking: honest upload ms under garbage records, 99th percentile = %.1f\n", Percentile(records, 0.99));
+    std::fflush(stdout);
 }
 
 void ThousandAtOnce(const Scratch& scratch)
@@ -676,5 +916,7 @@ int main(int argc, char** argv)
     AnsweredUnread(scratch);
     SessionFlood(scratch);
     ThousandAtOnce(scratch);
+    SlowBodies(scratch);
+    GarbageRecords(scratch);
     return 0;
 }

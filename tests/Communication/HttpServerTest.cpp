@@ -1,10 +1,28 @@
 #include "Communication/Server/HttpServer.h"
+#include "RawHttp.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace {
 
+using RankingServer::CHttpLimits;
+using RankingServer::CHttpServer;
 using RankingServer::CRequest;
+using RankingServer::CResponse;
 using RankingServer::ParseRequestHead;
 
 TEST(ParseRequestHead, ReadsTheRequestLineAndHeaders)
@@ -53,6 +71,243 @@ TEST(ParseRequestHead, RefusesWhatItCannotRead)
         CRequest request;
         EXPECT_FALSE(ParseRequestHead(head, request)) << head;
     }
+}
+
+// Whether the condition came true within five seconds.
+bool WaitFor(const std::function<bool()>& condition)
+{
+    for (int wait = 0; wait < 500 && !condition(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
+// A server on 127.0.0.1 whose handler answers 200 and keeps the order of the peers it answered; a
+// request for /hold waits until the test lets it go. It counts the requests read whole and keeps the
+// lines it logs.
+class HttpServerTest : public ::testing::Test {
+protected:
+    ~HttpServerTest() override
+    {
+        Release();
+        if (server)
+            server->Stop();
+        for (int socket : sockets)
+            close(socket);
+    }
+
+    void Start(const CHttpLimits& limits)
+    {
+        server = std::make_unique<CHttpServer>(
+            limits,
+            [this](const CRequest& request) {
+                std::unique_lock lock(mutex);
+                if (request.path == "/hold") {
+                    holding = true;
+                    released.wait(lock, [this] { return !held; });
+                }
+                answered.push_back(request.peer);
+                return CResponse{200, request.path};
+            },
+            [this](const CRequest&) {
+                ++read;
+                return false;
+            },
+            [this](const std::string& line) {
+                std::lock_guard lock(mutex);
+                lines.emplace_back(std::chrono::steady_clock::now(), line);
+            });
+        port = server->Start("127.0.0.1", 0);
+        ASSERT_GT(port, 0);
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex);
+            held = false;
+        }
+        released.notify_all();
+    }
+
+    // A connection from the peer address that has sent the bytes; kept until the test ends.
+    int Send(const std::string& peer, const std::string& bytes)
+    {
+        sockets.push_back(RawHttp::ConnectFrom(peer, port));
+        RawHttp::SendAll(sockets.back(), bytes);
+        return sockets.back();
+    }
+    int Get(const std::string& peer, const std::string& path)
+    {
+        return Send(peer, "GET " + path + " HTTP/1.1\r\nHost: a\r\n\r\n");
+    }
+    // A request announcing a body of `announced` bytes and sending `sent` of them.
+    int Post(const std::string& peer, std::size_t announced, std::size_t sent)
+    {
+        return Send(peer, "POST /record HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(announced) +
+                              "\r\n\r\n" + std::string(sent, 'a'));
+    }
+
+    std::unique_ptr<CHttpServer> server;
+    int port = -1;
+    std::vector<int> sockets;
+    std::atomic<int> read{0};
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = true;
+    bool holding = false;
+    std::vector<std::string> answered;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> lines;
+};
+
+TEST_F(HttpServerTest, AnAddressBacklogWaitsBehindItsOwnRequests)
+{
+    CHttpLimits limits;
+    limits.workers = 1;
+    Start(limits);
+    // The one worker is kept busy with the flooding address's first request while ten more are read.
+    std::vector<int> flood = {Get("127.0.0.2", "/hold")};
+    ASSERT_TRUE(WaitFor([this] {
+        std::lock_guard lock(mutex);
+        return holding;
+    }));
+    for (int i = 0; i < 10; ++i)
+        flood.push_back(Get("127.0.0.2", "/flood"));
+    ASSERT_TRUE(WaitFor([this] { return read == 11; }));
+    int player = Get("127.0.0.3", "/player");
+    ASSERT_TRUE(WaitFor([this] { return read == 12; }));
+    Release();
+    EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u);
+    for (int socket : flood)
+        RawHttp::ReceiveFor(socket, 5000);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(answered.size(), 12u);
+    // Behind the request in hand and at most one more of the flood's, not behind all ten.
+    EXPECT_LE(std::find(answered.begin(), answered.end(), "127.0.0.3") - answered.begin(), 2);
+}
+
+// Bodies of 4,096 bytes at most, held up to eight of them in all and four for one address; each
+// partial request below sends 3,000 bytes of the 4,000 it announces.
+TEST_F(HttpServerTest, HeldBodiesStayWithinTheirBudget)
+{
+    const struct {
+        const char* what;
+        // The peer address of each partial request, in the order they are sent.
+        std::vector<const char*> peers;
+        // The one that gives way: the oldest of the address holding the most.
+        std::size_t cut;
+    } cases[] = {
+        {"the server's budget", {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.3",
+                                 "127.0.0.4", "127.0.0.4", "127.0.0.4", "127.0.0.5"},
+         0},
+        {"an address's budget", {"127.0.0.3", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"}, 1},
+    };
+    for (const auto& c : cases) {
+        CHttpLimits limits;
+        limits.maxBodyBytes = 4096;
+        limits.bufferedBodies = 8;
+        limits.bufferedBodiesPerAddress = 4;
+        Start(limits);
+        const std::size_t budget = 8 * 4096;
+        std::vector<int> partial;
+        for (const char* peer : c.peers) {
+            partial.push_back(Post(peer, 4000, 3000));
+            // Each is read before the next is sent, so that the oldest is known; all but the last fit.
+            if (partial.size() < c.peers.size()) {
+                ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() == 3000 * partial.size(); })) << c.what;
+            }
+        }
+        EXPECT_EQ(RawHttp::ReceiveFor(partial[c.cut], 2000).rfind("HTTP/1.1 503", 0), 0u) << c.what;
+        EXPECT_LE(server->BufferedBytes(), budget) << c.what;
+        for (std::size_t i = 0; i < partial.size(); ++i) {
+            if (i != c.cut) {
+                EXPECT_EQ(RawHttp::ReceiveFor(partial[i], 0), "") << c.what << " " << i;
+            }
+        }
+        // A whole request of another address is served all the same, and the budget still holds.
+        int player = Post("127.0.0.9", 4000, 4000);
+        EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u) << c.what;
+        EXPECT_LE(server->BufferedBytes(), budget) << c.what;
+        server->Stop();
+        for (int socket : sockets)
+            close(socket);
+        sockets.clear();
+    }
+}
+
+TEST_F(HttpServerTest, AFullServerNotesItsRefusalsAtMostOnceASecond)
+{
+    CHttpLimits limits;
+    limits.maxConnections = 2;
+    Start(limits);
+    Send("127.0.0.2", "");
+    Send("127.0.0.3", "");
+    // Every connection past the two is told 503; the first refusal is noted at once, the rest within
+    // the next note, a second or more later.
+    int refused = 0;
+    for (int i = 0; i < 20; ++i)
+        refused += RawHttp::ReceiveFor(Send("127.0.0.4", ""), 2000).rfind("HTTP/1.1 503", 0) == 0;
+    ASSERT_GT(refused, 10);
+    auto noted = [this] {
+        std::lock_guard lock(mutex);
+        int count = 0;
+        for (const auto& line : lines)
+            count += std::atoi(line.second.c_str());
+        return count;
+    };
+    EXPECT_TRUE(WaitFor([&] { return noted() == refused; })) << noted() << " of " << refused;
+    std::lock_guard lock(mutex);
+    ASSERT_GE(lines.size(), 2u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NE(lines[i].second.find("503"), std::string::npos) << lines[i].second;
+        if (i > 0) {
+            EXPECT_GE(lines[i].first - lines[i - 1].first, std::chrono::seconds(1)) << lines[i].second;
+        }
+    }
+}
+
+// Eight peers keep 64 connections each sending most of a body the budget has no room for, and
+// reopen each one at once when it is cut: the loop takes new connections in rounds, and still stops.
+TEST_F(HttpServerTest, AStopEndsWhileNewConnectionsKeepComing)
+{
+    CHttpLimits limits;
+    limits.bufferedBodies = 4;
+    Start(limits);
+    const std::string request = "POST /record HTTP/1.1\r\nHost: a\r\nContent-Length: 65536\r\n\r\n" +
+                                std::string(60000, 'a');
+    std::atomic<bool> flooding{true};
+    std::atomic<int> cut{0};
+    std::vector<std::thread> flood;
+    for (int t = 0; t < 8; ++t)
+        flood.emplace_back([&, t] {
+            const std::string peer = "127.0.0." + std::to_string(2 + t);
+            std::vector<int> held(64, -1);
+            while (flooding)
+                for (int& socket : held) {
+                    char byte;
+                    if (socket >= 0 && recv(socket, &byte, 1, MSG_DONTWAIT) == -1 && errno == EAGAIN)
+                        continue;
+                    if (socket >= 0) {
+                        close(socket);
+                        ++cut;
+                    }
+                    socket = RawHttp::ConnectFrom(peer, port);
+                    if (socket >= 0)
+                        send(socket, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                }
+            for (int socket : held)
+                if (socket >= 0)
+                    close(socket);
+        });
+    EXPECT_TRUE(WaitFor([&] { return cut > 300; }));
+    std::atomic<bool> stopped{false};
+    std::thread stopping([&] {
+        server->Stop();
+        stopped = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return stopped.load(); }));
+    flooding = false;
+    for (std::thread& thread : flood)
+        thread.join();
+    stopping.join();
 }
 
 } // namespace
