@@ -875,6 +875,12 @@ int main(int argc, char** argv)
         std::printf("ranking: uploads per s at %d clients = %.0f\n", clients, UploadsPerSecond(scratch, clients, 3.0));
         return 0;
     }
+    // "garbage": the garbage-record attack alone.
+    if (argc > 1 && std::string(argv[1]) == "garbage") {
+        Scratch scratch;
+        GarbageRecords(scratch);
+        return 0;
+    }
     // "sessions": the board's session figures alone, in a fresh process.
     if (argc > 1 && std::string(argv[1]) == "sessions") {
         Scratch scratch;
