@@ -875,10 +875,10 @@ int main(int argc, char** argv)
         std::printf("ranking: uploads per s at %d clients = %.0f\n", clients, UploadsPerSecond(scratch, clients, 3.0));
         return 0;
     }
-    // "garbage": the garbage-record attack alone.
-    if (argc > 1 && std::string(argv[1]) == "garbage") {
+    // "garbage" or "slow-bodies": that attack alone.
+    if (argc > 1 && (std::string(argv[1]) == "garbage" || std::string(argv[1]) == "slow-bodies")) {
         Scratch scratch;
-        GarbageRecords(scratch);
+        std::string(argv[1]) == "garbage" ? GarbageRecords(scratch) : SlowBodies(scratch);
         return 0;
     }
     // "sessions": the board's session figures alone, in a fresh process.
