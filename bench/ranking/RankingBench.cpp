@@ -336,43 +336,71 @@ void Report(const char* attack, int served, int total)
 // Attacker n's own loopback address, apart from the honest players' 127.1/16.
 std::string AttackerAddress(int n) { return "127.2." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1); }
 
-// Connections from the attacker's addresses, more of them than one address's share, each kept open
-// for as long as the server keeps it and reopened at once when the server drops or refuses it.
-// Slow ones send the start of a head and then a byte a second, below the read timeout; idle ones nothing.
-void HoldConnections(int port, const std::vector<std::string>& sources, int perSource, bool slow,
-                     const std::atomic<bool>& stop)
+// Connections from `addresses` attacker addresses, `perAddress` each, shared out among four threads;
+// each is opened without waiting for the connection, sent `request` as fast as the server takes it,
+// and reopened at once when the server answers or drops it. Once every slot has been opened,
+// `ready` is called. `each` runs every `period` seconds on the connections whose request is all sent.
+void Connections(int port, int addresses, int perAddress, const std::string& request, const std::atomic<bool>& stop,
+                 const std::function<void()>& ready, double period = 0,
+                 const std::function<void(int socket)>& each = {})
 {
-    const std::string start = "GET " + SessionPath + " HTTP/1.1\r\nX-Slow: ";
-    std::vector<pollfd> held(sources.size() * static_cast<std::size_t>(perSource), pollfd{-1, POLLIN, 0});
-    double trickled = Seconds();
-    while (!stop) {
-        for (std::size_t i = 0; i < held.size() && !stop; ++i) {
-            if (held[i].fd >= 0)
-                continue;
-            held[i].fd = Connect(sources[i / static_cast<std::size_t>(perSource)], port, 1000);
-            if (held[i].fd >= 0 && slow)
-                send(held[i].fd, start.data(), start.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        }
-        poll(held.data(), held.size(), 100);
-        for (pollfd& connection : held) {
-            // A 503, an end or a reset: the server let it go.
-            if (connection.fd >= 0 && connection.revents) {
-                close(connection.fd);
-                connection.fd = -1;
+    constexpr int Threads = 4;
+    std::atomic<int> opening{Threads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<std::string> sources;
+            for (int n = t; n < addresses; n += Threads)
+                sources.push_back(AttackerAddress(n));
+            std::vector<pollfd> held(sources.size() * static_cast<std::size_t>(perAddress), pollfd{-1, 0, 0});
+            std::vector<std::size_t> sent(held.size(), 0);
+            bool opened = false;
+            double last = Seconds();
+            while (!stop) {
+                for (std::size_t i = 0; i < held.size() && !stop; ++i)
+                    if (held[i].fd < 0) {
+                        held[i] = {Connect(sources[i / static_cast<std::size_t>(perAddress)], port, 0),
+                                   POLLIN | POLLOUT, 0};
+                        sent[i] = 0;
+                    }
+                if (!opened && --opening == 0)
+                    ready();
+                opened = true;
+                poll(held.data(), held.size(), 100);
+                for (std::size_t i = 0; i < held.size(); ++i) {
+                    pollfd& connection = held[i];
+                    // An answer, an end or a reset: the server let it go.
+                    if (connection.fd >= 0 && (connection.revents & (POLLIN | POLLERR | POLLHUP))) {
+                        char answer[512];
+                        (void)!recv(connection.fd, answer, sizeof answer, MSG_DONTWAIT);
+                        close(connection.fd);
+                        connection.fd = -1;
+                    } else if (connection.fd >= 0 && (connection.revents & POLLOUT)) {
+                        ssize_t n = send(connection.fd, request.data() + sent[i], request.size() - sent[i],
+                                         MSG_NOSIGNAL | MSG_DONTWAIT);
+                        sent[i] += n > 0 ? static_cast<std::size_t>(n) : 0;
+                        if (sent[i] == request.size())
+                            connection.events = POLLIN;
+                    }
+                    connection.revents = 0;
+                }
+                if (each && Seconds() - last >= period) {
+                    for (std::size_t i = 0; i < held.size(); ++i)
+                        if (held[i].fd >= 0 && sent[i] == request.size())
+                            each(held[i].fd);
+                    last = Seconds();
+                }
             }
-            connection.revents = 0;
-        }
-        if (slow && Seconds() - trickled >= 1.0) {
             for (const pollfd& connection : held)
                 if (connection.fd >= 0)
-                    send(connection.fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-            trickled = Seconds();
-        }
-    }
-    for (const pollfd& connection : held)
-        if (connection.fd >= 0)
-            close(connection.fd);
+                    close(connection.fd);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
 }
+
+// The trickle of a slow attacker: one byte more of what it sends.
+void SendOneByte(int socket) { send(socket, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT); }
 
 // Runs the attack on threads of its own while honest players upload; their count is reported.
 void UnderAttack(const Scratch& scratch, const char* name, int attackers,
@@ -394,20 +422,18 @@ void UnderAttack(const Scratch& scratch, const char* name, int attackers,
     std::filesystem::remove(scratch.File("attack.sqlite"));
 }
 
-// Slow or idle connections from `addresses` addresses, perAddress slots each, on four threads.
+// Connections from `addresses` addresses, more of them than one address's share, each kept open for
+// as long as the server keeps it and reopened at once when the server drops or refuses it. Slow
+// ones send the start of a head and then a byte a second, below the read timeout; idle ones nothing.
 void HeldAttack(const Scratch& scratch, const char* name, int addresses, int perAddress, bool slow)
 {
-    constexpr int Threads = 4;
     const double started = Seconds();
+    const std::string start = slow ? "GET " + SessionPath + " HTTP/1.1\r\nX-Slow: " : "";
     UnderAttack(
-        scratch, name, Threads,
-        [&](int port, int attacker, const std::atomic<bool>& stop) {
-            // Fewer addresses than threads: each address's slots are shared out among the threads.
-            std::vector<std::string> sources;
-            for (int n = attacker % addresses; n < addresses; n += Threads)
-                sources.push_back(AttackerAddress(n));
-            HoldConnections(port, sources, addresses < Threads ? perAddress * addresses / Threads : perAddress, slow,
-                            stop);
+        scratch, name, 1,
+        [&](int port, int, const std::atomic<bool>& stop) {
+            Connections(port, addresses, perAddress, start, stop, [] {}, 1.0,
+                        slow ? SendOneByte : std::function<void(int)>());
         },
         [&] { return Seconds() - started > 2.0; });
 }
@@ -536,68 +562,6 @@ double ResidentPeakMegabytes()
     return 0;
 }
 
-// Connections from `addresses` attacker addresses, `perAddress` each, shared out among four threads;
-// each is opened without waiting for the connection, sent `request` as fast as the server takes it,
-// and reopened at once when the server answers or drops it. Once every slot has been opened, `ready` is called. `each` runs every
-// `period` seconds on the connections whose request is all sent.
-void Connections(int port, int addresses, int perAddress, const std::string& request, const std::atomic<bool>& stop,
-                 const std::function<void()>& ready, double period = 0,
-                 const std::function<void(int socket)>& each = {})
-{
-    constexpr int Threads = 4;
-    std::atomic<int> opening{Threads};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < Threads; ++t)
-        threads.emplace_back([&, t] {
-            std::vector<std::string> sources;
-            for (int n = t; n < addresses; n += Threads)
-                sources.push_back(AttackerAddress(n));
-            std::vector<pollfd> held(sources.size() * static_cast<std::size_t>(perAddress), pollfd{-1, 0, 0});
-            std::vector<std::size_t> sent(held.size(), 0);
-            bool opened = false;
-            double last = Seconds();
-            while (!stop) {
-                for (std::size_t i = 0; i < held.size() && !stop; ++i)
-                    if (held[i].fd < 0) {
-                        held[i] = {Connect(sources[i / static_cast<std::size_t>(perAddress)], port, 0),
-                                   POLLIN | POLLOUT, 0};
-                        sent[i] = 0;
-                    }
-                if (!opened && --opening == 0)
-                    ready();
-                opened = true;
-                poll(held.data(), held.size(), 100);
-                for (std::size_t i = 0; i < held.size(); ++i) {
-                    pollfd& connection = held[i];
-                    // An answer, an end or a reset: the server let it go.
-                    if (connection.fd >= 0 && (connection.revents & (POLLIN | POLLERR | POLLHUP))) {
-                        char answer[512];
-                        (void)!recv(connection.fd, answer, sizeof answer, MSG_DONTWAIT);
-                        close(connection.fd);
-                        connection.fd = -1;
-                    } else if (connection.fd >= 0 && (connection.revents & POLLOUT)) {
-                        ssize_t n = send(connection.fd, request.data() + sent[i], request.size() - sent[i],
-                                         MSG_NOSIGNAL | MSG_DONTWAIT);
-                        sent[i] += n > 0 ? static_cast<std::size_t>(n) : 0;
-                        if (sent[i] == request.size())
-                            connection.events = POLLIN;
-                    }
-                    connection.revents = 0;
-                }
-                if (each && Seconds() - last >= period) {
-                    for (std::size_t i = 0; i < held.size(); ++i)
-                        if (held[i].fd >= 0 && sent[i] == request.size())
-                            each(held[i].fd);
-                    last = Seconds();
-                }
-            }
-            for (const pollfd& connection : held)
-                if (connection.fd >= 0)
-                    close(connection.fd);
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-}
 
 // Three hundred addresses, 64 connections each, announce a 64 KB record, send all of it but 100 bytes
 // at once and then a byte every two seconds, below the read timeout; the server's deadline never
@@ -610,8 +574,7 @@ void SlowBodies(const Scratch& scratch)
     const std::string request = "POST " + RecordPath + " HTTP/1.1\r\nHost: a\r\nContent-Length: " +
                                 std::to_string(Announced) + "\r\n\r\ndata=" + std::string(Announced - 105, 'a');
     AttackProcess attack([&](int port, const std::atomic<bool>& stop, const std::function<void()>& ready) {
-        Connections(port, Addresses, PerAddress, request, stop, ready, 2.0,
-                    [](int socket) { send(socket, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT); });
+        Connections(port, Addresses, PerAddress, request, stop, ready, 2.0, SendOneByte);
     });
     ResetResidentPeak();
     RankingServer::CRankingServer server(Settings(scratch.File("slow-bodies.sqlite")));
