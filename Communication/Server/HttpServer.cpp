@@ -29,8 +29,11 @@ constexpr auto DrainTime = std::chrono::seconds(1);
 // Connections told 503 that are still being closed gently; past this they are closed at once.
 constexpr int MaxRefusing = 256;
 // New connections taken in one round: the rest wait for the next, so that a flood of them keeps the
-// loop neither from the connections it holds nor from a stop.
-constexpr int MaxAcceptsPerRound = 256;
+// loop neither from the connections it holds nor from a stop. Taking one costs far less than reading
+// it, so the system's queue is emptied faster than the connections read are answered and reopened.
+constexpr int MaxAcceptsPerRound = 1024;
+// Connections taken that start being read in one round.
+constexpr int MaxReadsPerRound = 256;
 
 const std::string FullReply = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
                               "Connection: close\r\n\r\n";
@@ -95,7 +98,7 @@ std::string ResponseBytes(const CResponse& response)
 
 } // namespace
 
-enum class Phase { Head, Body, Handling, Writing, Draining };
+enum class Phase { Waiting, Head, Body, Handling, Writing, Draining };
 
 struct CHttpServer::Connection {
     std::uint64_t id;
@@ -255,17 +258,16 @@ void CHttpServer::Loop()
     epoll_event events[256];
     auto swept = Clock::now();
     for (;;) {
-        int count = epoll_wait(epoll_, events, 256, static_cast<int>(SweepInterval.count()));
+        int count = epoll_wait(epoll_, events, 256, readTurns_.empty() ? static_cast<int>(SweepInterval.count()) : 0);
         if (count < 0 && errno != EINTR)
             break;
         // Answers first: an event may be the answered peer's close.
         TakeAnswered();
         for (int i = 0; i < count; ++i) {
             std::uint64_t tag = events[i].data.u64;
-            if (tag == ListenerTag) {
-                AcceptWaiting();
+            // The listener's event only wakes the loop: new connections are taken below.
+            if (tag == ListenerTag)
                 continue;
-            }
             if (tag == WakeTag) {
                 std::uint64_t value;
                 (void)!read(wake_, &value, sizeof value);
@@ -290,6 +292,10 @@ void CHttpServer::Loop()
             if (ending_)
                 break;
         }
+        // Every round, not only when the listener is among the events: with more connections ready
+        // than a round takes, it comes up only now and then, and the system's queue overflows.
+        AcceptWaiting();
+        ReadWaiting();
         NoteRefusals();
         if (Clock::now() - swept >= SweepInterval) {
             Expire();
@@ -398,12 +404,52 @@ void CHttpServer::Refuse(int socket)
 void CHttpServer::Admit(int socket, const std::string& peer)
 {
     Connection& admitted = Open(socket, peer, true);
-    const std::uint64_t id = admitted.id;
+    admitted.phase = Phase::Waiting;
     ++admitted_;
-    ++shares_[peer].open;
+    Share& share = shares_[peer];
+    ++share.open;
+    if (share.waiting.empty()) {
+        share.turn = ++nextTurn_;
+        readTurns_.emplace_back(peer, share.turn);
+    }
+    share.waiting.push_back(admitted.id);
+}
+
+void CHttpServer::ReadWaiting()
+{
+    for (int started = 0; started < MaxReadsPerRound && !readTurns_.empty();) {
+        auto [peer, turn] = std::move(readTurns_.front());
+        readTurns_.pop_front();
+        auto share = shares_.find(peer);
+        if (share == shares_.end() || share->second.turn != turn)
+            continue;
+        // Those closed while they waited are passed over.
+        std::deque<std::uint64_t>& waiting = share->second.waiting;
+        Connection* next = nullptr;
+        while (!waiting.empty() && !next) {
+            auto found = connections_.find(waiting.front());
+            waiting.pop_front();
+            if (found != connections_.end() && found->second->phase == Phase::Waiting)
+                next = found->second.get();
+        }
+        // Its next waits behind every other address's; reading this one may end the share.
+        if (!waiting.empty())
+            readTurns_.emplace_back(std::move(peer), turn);
+        if (next) {
+            ++started;
+            StartReading(*next);
+        }
+    }
+}
+
+void CHttpServer::StartReading(Connection& connection)
+{
+    const std::uint64_t id = connection.id;
+    connection.phase = Phase::Head;
+    connection.lastRead = Clock::now();
     // The request has often come with the connection: no need to wait for the next round, nor to
     // watch a connection that is already whole.
-    Read(admitted);
+    Read(connection);
     auto still = connections_.find(id);
     if (still != connections_.end() && (still->second->phase == Phase::Head || still->second->phase == Phase::Body))
         Watch(*still->second, EPOLLIN);
@@ -657,6 +703,7 @@ void CHttpServer::Expire()
     for (const auto& [id, connection] : connections_) {
         bool late = false;
         switch (connection->phase) {
+        case Phase::Waiting:
         case Phase::Head:
             late = now - connection->started > headDeadline || now - connection->lastRead > limits_.readTimeout;
             break;

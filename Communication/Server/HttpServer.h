@@ -7,6 +7,8 @@
 // and a server that is full answers 503 at once, so that one peer cannot lock out the rest.
 // A connection that has had its whole answer only waits for its peer's close: when a place is
 // needed it is closed at once, so that it never stands between a new peer and its place.
+// New connections are taken from the system's queue as fast as they come and read an address at a
+// turn, so that a player's connection never waits in that queue behind a flood of another's.
 // What heads and bodies hold in memory has a budget, in all and per address, and the workers take
 // the addresses' requests in turn, so that neither memory nor work goes to one peer's flood.
 #include <atomic>
@@ -120,8 +122,11 @@ private:
     void Loop();
     // Moves the connections the workers answered on.
     void TakeAnswered();
-    // Takes the new connections waiting, a round's worth at most.
+    // Takes the new connections the system holds, a round's worth at most.
     void AcceptWaiting();
+    // Starts reading the connections taken, an address at a turn, a round's worth at most.
+    void ReadWaiting();
+    void StartReading(Connection& connection);
     // Whether the peer may have a new connection, once a connection that only waits for its
     // peer's close has been closed to make room if need be.
     bool MakeRoom(const std::string& peer);
@@ -169,10 +174,13 @@ private:
     std::thread loop_;
     std::vector<std::thread> workers_;
 
-    // A peer address's open connections, and those of them that have had their whole answer; the bytes
-    // its requests hold, and those of its connections still reading that hold some, oldest first.
+    // A peer address's open connections, those of them taken and not yet read (and when its turn to
+    // be read was given), and those that have had their whole answer; the bytes its requests hold,
+    // and those of its connections still reading that hold some, oldest first.
     struct Share {
         int open = 0;
+        std::deque<std::uint64_t> waiting;
+        std::uint64_t turn = 0;
         std::set<std::uint64_t> draining;
         std::size_t held = 0;
         std::set<std::uint64_t> reading;
@@ -183,6 +191,10 @@ private:
     std::unordered_map<std::string, Share> shares_;
     // The connections of every peer that have had their whole answer, oldest first.
     std::set<std::uint64_t> draining_;
+    // The addresses with connections taken and not yet read, in the order of their turns; a turn given
+    // before the address's share was last made anew is passed over.
+    std::deque<std::pair<std::string, std::uint64_t>> readTurns_;
+    std::uint64_t nextTurn_ = 0;
     // The shares that hold bytes, by how many.
     std::set<std::pair<std::size_t, Share*>> holders_;
     int maxConnections_ = 0;

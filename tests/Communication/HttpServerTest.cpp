@@ -82,7 +82,7 @@ bool WaitFor(const std::function<bool()>& condition)
 }
 
 // A server on 127.0.0.1 whose handler answers 200 and keeps the order of the peers it answered; a
-// request for /hold waits until the test lets it go. It counts the requests read whole and keeps the
+// request for /hold waits until the test lets it go, on a worker (or on the loop, for /quick/hold). It counts the requests read whole and keeps the
 // lines it logs.
 class HttpServerTest : public ::testing::Test {
 protected:
@@ -108,9 +108,15 @@ protected:
                 answered.push_back(request.peer);
                 return CResponse{200, request.path};
             },
-            [this](const CRequest&) {
+            [this](const CRequest& request) {
                 ++read;
-                return false;
+                // Answered by the loop itself, which /quick/hold keeps waiting until the test lets it go.
+                if (request.path == "/quick/hold") {
+                    std::unique_lock lock(mutex);
+                    loopHolding = true;
+                    released.wait(lock, [this] { return !held; });
+                }
+                return request.path.starts_with("/quick");
             },
             [this](const std::string& line) {
                 std::lock_guard lock(mutex);
@@ -154,6 +160,7 @@ protected:
     std::condition_variable released;
     bool held = true;
     bool holding = false;
+    bool loopHolding = false;
     std::vector<std::string> answered;
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> lines;
 };
@@ -182,6 +189,61 @@ TEST_F(HttpServerTest, AnAddressBacklogWaitsBehindItsOwnRequests)
     ASSERT_EQ(answered.size(), 12u);
     // Behind the request in hand and at most one more of the flood's, not behind all ten.
     EXPECT_LE(std::find(answered.begin(), answered.end(), "127.0.0.3") - answered.begin(), 2);
+}
+
+TEST_F(HttpServerTest, WaitingConnectionsAreTakenAnAddressAtATurn)
+{
+    Start(CHttpLimits());
+    // While the loop is held, a flooding address's connections queue up ahead of a player's.
+    std::vector<int> flood = {Get("127.0.0.2", "/quick/hold")};
+    ASSERT_TRUE(WaitFor([this] {
+        std::lock_guard lock(mutex);
+        return loopHolding;
+    }));
+    for (int i = 0; i < 40; ++i)
+        flood.push_back(Get("127.0.0.2", "/quick"));
+    int player = Get("127.0.0.3", "/quick");
+    Release();
+    EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u);
+    for (int socket : flood)
+        RawHttp::ReceiveFor(socket, 5000);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(answered.size(), 42u);
+    // Behind the request in hand and one more of the flood's, not behind all forty.
+    EXPECT_LE(std::find(answered.begin(), answered.end(), "127.0.0.3") - answered.begin(), 2);
+}
+
+// More connections are ready to be read than the loop takes in a round: a new one is taken all the same.
+TEST_F(HttpServerTest, ANewConnectionIsTakenWhileMoreAreReadyThanARoundReads)
+{
+    constexpr int Ready = 600;
+    // Both ends of every connection live in this process.
+    if (!RawHttp::RaiseDescriptorLimit(2 * Ready + 512))
+        GTEST_SKIP() << "too few descriptors allowed to hold " << Ready << " connections";
+    Start(CHttpLimits());
+    const std::string unfinished = "GET /quick HTTP/1.1\r\n";
+    std::vector<int> ready;
+    for (int i = 0; i < Ready; ++i)
+        ready.push_back(Send("127.0.1." + std::to_string(2 + i / 60), unfinished));
+    int hold = Send("127.0.0.2", "GET /quick/hold HTTP/1.1\r\n");
+    ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() == (Ready + 1) * unfinished.size() + 5; }));
+    // Held while reading its events, the loop finds them all ready, and the player's connection after them.
+    RawHttp::SendAll(hold, "\r\n");
+    ASSERT_TRUE(WaitFor([this] {
+        std::lock_guard lock(mutex);
+        return loopHolding;
+    }));
+    for (int socket : ready)
+        RawHttp::SendAll(socket, "\r\n");
+    int player = Get("127.0.0.3", "/quick");
+    Release();
+    EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u);
+    for (int socket : ready)
+        RawHttp::ReceiveFor(socket, 5000);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(answered.size(), Ready + 2u);
+    // Taken within the next round or two, not once the listener's turn came up behind all six hundred.
+    EXPECT_LT(std::find(answered.begin(), answered.end(), "127.0.0.3") - answered.begin(), Ready / 2);
 }
 
 // Bodies of 4,096 bytes at most, held up to eight of them in all and four for one address; each

@@ -5,7 +5,6 @@
 #include "RawHttp.h"
 #include "ServerFixture.h"
 
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -596,31 +595,12 @@ TEST_F(RankingServerTest, AnsweredConnectionsNeverTakeAnotherPeersPlace)
     }
 }
 
-// Descriptors this process may open, raised towards `wanted` as far as it is allowed (a root
-// process raises its ceiling too); false when they stay fewer.
-bool RaiseDescriptorLimit(rlim_t wanted)
-{
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
-        return false;
-    if (files.rlim_cur >= wanted)
-        return true;
-    files.rlim_cur = wanted;
-    files.rlim_max = std::max(files.rlim_max, wanted);
-    if (setrlimit(RLIMIT_NOFILE, &files) != 0) {
-        getrlimit(RLIMIT_NOFILE, &files);
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
-    }
-    return getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur >= wanted;
-}
-
 TEST_F(RankingServerTest, FortyAddressesCannotFillTheConnectionPlaces)
 {
     constexpr int Addresses = 40;
     constexpr int PerAddress = 64;
     // Both ends of every connection live in this process, and a margin for the rest.
-    if (!RaiseDescriptorLimit(2 * Addresses * PerAddress + 1024))
+    if (!RawHttp::RaiseDescriptorLimit(2 * Addresses * PerAddress + 1024))
         GTEST_SKIP() << "too few descriptors allowed to hold " << Addresses * PerAddress << " connections";
     // The server's own settings: only the per-address share is given.
     RankingServer::CServerSettings settings = Settings("forty.sqlite");

@@ -4,11 +4,31 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace RawHttp {
+
+bool RaiseDescriptorLimit(unsigned long wanted)
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return false;
+    if (files.rlim_cur >= wanted)
+        return true;
+    files.rlim_cur = wanted;
+    files.rlim_max = std::max<rlim_t>(files.rlim_max, wanted);
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0) {
+        getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    return getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur >= wanted;
+}
 
 int Connect(int port) { return ConnectFrom("127.0.0.1", port); }
 

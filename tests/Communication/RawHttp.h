@@ -27,6 +27,10 @@ std::string Exchange(int port, const std::string& request);
 std::string Body(const std::string& response);
 
 std::string Get(int port, const std::string& path);
+
+// Descriptors this process may open, raised towards `wanted` as far as it is allowed (a root
+// process raises its ceiling too); false when they stay fewer.
+bool RaiseDescriptorLimit(unsigned long wanted);
 std::string Post(int port, const std::string& path, const std::string& body);
 
 // A peer on 127.0.0.1 that answers each request with the bytes answer(path) gives, written
