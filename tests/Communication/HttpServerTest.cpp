@@ -134,6 +134,28 @@ protected:
         released.notify_all();
     }
 
+    // Whether the flag (holding or loopHolding) came true.
+    bool WaitUntil(const bool& flag)
+    {
+        return WaitFor([&] {
+            std::lock_guard lock(mutex);
+            return flag;
+        });
+    }
+    // Lets the held request go and waits for every answer: the player's place (from 127.0.0.3) among
+    // them all, or -1 when it was not served or others are missing.
+    long ReleaseAndPlacePlayer(int player, const std::vector<int>& others)
+    {
+        Release();
+        const bool served = RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0) == 0;
+        for (int socket : others)
+            RawHttp::ReceiveFor(socket, 5000);
+        std::lock_guard lock(mutex);
+        if (!served || answered.size() != others.size() + 1)
+            return -1;
+        return std::find(answered.begin(), answered.end(), "127.0.0.3") - answered.begin();
+    }
+
     // A connection from the peer address that has sent the bytes; kept until the test ends.
     int Send(const std::string& peer, const std::string& bytes)
     {
@@ -172,23 +194,16 @@ TEST_F(HttpServerTest, AnAddressBacklogWaitsBehindItsOwnRequests)
     Start(limits);
     // The one worker is kept busy with the flooding address's first request while ten more are read.
     std::vector<int> flood = {Get("127.0.0.2", "/hold")};
-    ASSERT_TRUE(WaitFor([this] {
-        std::lock_guard lock(mutex);
-        return holding;
-    }));
+    ASSERT_TRUE(WaitUntil(holding));
     for (int i = 0; i < 10; ++i)
         flood.push_back(Get("127.0.0.2", "/flood"));
     ASSERT_TRUE(WaitFor([this] { return read == 11; }));
     int player = Get("127.0.0.3", "/player");
     ASSERT_TRUE(WaitFor([this] { return read == 12; }));
-    Release();
-    EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u);
-    for (int socket : flood)
-        RawHttp::ReceiveFor(socket, 5000);
-    std::lock_guard lock(mutex);
-    ASSERT_EQ(answered.size(), 12u);
+    const long place = ReleaseAndPlacePlayer(player, flood);
     // Behind the request in hand and at most one more of the flood's, not behind all ten.
-    EXPECT_LE(std::find(answered.begin(), answered.end(), "127.0.0.3") - answered.begin(), 2);
+    EXPECT_GE(place, 0);
+    EXPECT_LE(place, 2);
 }
 
 TEST_F(HttpServerTest, WaitingConnectionsAreTakenAnAddressAtATurn)
@@ -196,21 +211,13 @@ TEST_F(HttpServerTest, WaitingConnectionsAreTakenAnAddressAtATurn)
     Start(CHttpLimits());
     // While the loop is held, a flooding address's connections queue up ahead of a player's.
     std::vector<int> flood = {Get("127.0.0.2", "/quick/hold")};
-    ASSERT_TRUE(WaitFor([this] {
-        std::lock_guard lock(mutex);
-        return loopHolding;
-    }));
+    ASSERT_TRUE(WaitUntil(loopHolding));
     for (int i = 0; i < 40; ++i)
         flood.push_back(Get("127.0.0.2", "/quick"));
-    int player = Get("127.0.0.3", "/quick");
-    Release();
-    EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u);
-    for (int socket : flood)
-        RawHttp::ReceiveFor(socket, 5000);
-    std::lock_guard lock(mutex);
-    ASSERT_EQ(answered.size(), 42u);
+    const long place = ReleaseAndPlacePlayer(Get("127.0.0.3", "/quick"), flood);
     // Behind the request in hand and one more of the flood's, not behind all forty.
-    EXPECT_LE(std::find(answered.begin(), answered.end(), "127.0.0.3") - answered.begin(), 2);
+    EXPECT_GE(place, 0);
+    EXPECT_LE(place, 2);
 }
 
 // More connections are ready to be read than the loop takes in a round: a new one is taken all the same.
@@ -229,21 +236,14 @@ TEST_F(HttpServerTest, ANewConnectionIsTakenWhileMoreAreReadyThanARoundReads)
     ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() == (Ready + 1) * unfinished.size() + 5; }));
     // Held while reading its events, the loop finds them all ready, and the player's connection after them.
     RawHttp::SendAll(hold, "\r\n");
-    ASSERT_TRUE(WaitFor([this] {
-        std::lock_guard lock(mutex);
-        return loopHolding;
-    }));
+    ASSERT_TRUE(WaitUntil(loopHolding));
     for (int socket : ready)
         RawHttp::SendAll(socket, "\r\n");
-    int player = Get("127.0.0.3", "/quick");
-    Release();
-    EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u);
-    for (int socket : ready)
-        RawHttp::ReceiveFor(socket, 5000);
-    std::lock_guard lock(mutex);
-    ASSERT_EQ(answered.size(), Ready + 2u);
+    ready.push_back(hold);
+    const long place = ReleaseAndPlacePlayer(Get("127.0.0.3", "/quick"), ready);
     // Taken within the next round or two, not once the listener's turn came up behind all six hundred.
-    EXPECT_LT(std::find(answered.begin(), answered.end(), "127.0.0.3") - answered.begin(), Ready / 2);
+    EXPECT_GE(place, 0);
+    EXPECT_LT(place, Ready / 2);
 }
 
 // Bodies of 4,096 bytes at most, held up to eight of them in all and four for one address; each
