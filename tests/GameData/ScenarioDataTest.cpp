@@ -158,31 +158,30 @@ TEST_F(ScenarioDataTest, ACourseAsLongAsACourseMayBeLoads)
     EXPECT_EQ(loaded.RoadSurfaces.GetSize(), CCourseData::MaxCount);
 }
 
-TEST_F(ScenarioDataTest, ACourseBentClimbingAndFallingAsFarAsTheRoadAllowsLoads)
+TEST_F(ScenarioDataTest, ACourseLineAtTheLoadersBoundsLoads)
 {
-    // Stretches just inside sixty degrees of the road's direction, to the side and back, and just
-    // inside half a radian of it, up and down.
-    PutScenarios({ScenarioFields()});
-    auto course = CourseFields();
-    course[3] = "( 0. 0. 0. 0 173.2 0. 100. 0 0. 0. 200. 0 0. 54.63 300. 0 0. 0. 400. 0 0. 0. 1200. 0 )";
-    PutCourse(1, course);
+    const struct {
+        const char* what;
+        const char* coordinates;
+        std::size_t numbers;
+    } cases[] = {
+        // Stretches just inside sixty degrees of the road's direction, to the side and back, and just
+        // inside half a radian of it, up and down.
+        {"bent, climbing and falling as far as the road allows",
+         "( 0. 0. 0. 0 173.2 0. 100. 0 0. 0. 200. 0 0. 54.63 300. 0 0. 0. 400. 0 0. 0. 1200. 0 )", 24},
+        // The middles of its two stretches as far apart as a course's must be.
+        {"just long enough to put its goal ahead of the start", "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 1400. 0 )", 12},
+    };
+    for (const auto& c : cases) {
+        PutScenarios({ScenarioFields()});
+        auto course = CourseFields();
+        course[3] = c.coordinates;
+        PutCourse(1, course);
 
-    auto scenarios = loader.LoadScenarioDatas();
-    ASSERT_EQ(scenarios->GetSize(), 1);
-    EXPECT_EQ((*scenarios)[0]->Course->Coordinates.size(), 24u);
-}
-
-TEST_F(ScenarioDataTest, ACourseJustLongEnoughToPutItsGoalAheadOfTheStartLoads)
-{
-    // The middles of its two stretches as far apart as a course's must be.
-    PutScenarios({ScenarioFields()});
-    auto course = CourseFields();
-    course[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 1400. 0 )";
-    PutCourse(1, course);
-
-    auto scenarios = loader.LoadScenarioDatas();
-    ASSERT_EQ(scenarios->GetSize(), 1);
-    EXPECT_EQ((*scenarios)[0]->Course->Coordinates.size(), 12u);
+        auto scenarios = loader.LoadScenarioDatas();
+        ASSERT_EQ(scenarios->GetSize(), 1) << c.what;
+        EXPECT_EQ((*scenarios)[0]->Course->Coordinates.size(), c.numbers) << c.what;
+    }
 }
 
 using Fields = std::vector<std::string>;
