@@ -302,8 +302,8 @@ void CEngine::UpdateEngineSound()
 
 void CEngine::UpdateHeadsUp()
 {
-    double total = road_->GetLength() - 500.0;
-    double covered = std::min(bike_->GetPosition().y - 200.0, total);
+    double total = road_->GetLength() - GoalBeforeRoadEnd - StartPosition;
+    double covered = std::min(bike_->GetPosition().y - StartPosition, total);
     if (timeLimit_)
         timeLimit_->SetRemaining(remaining_);
     if (distance_) {

@@ -66,7 +66,8 @@ class CEngine : public Tavirno::CEventSource<Tavirno::EGameEvent>,
                 public CEngineController {
 public:
     static constexpr double StepTime = 1.0 / 50.0;
-    // The goal line lies this far before the road's end.
+    // The bike starts this far along the road, and the goal line lies this far before its end.
+    static constexpr double StartPosition = 200.0;
     static constexpr double GoalBeforeRoadEnd = 300.0;
 
     CEngine(GameData::CDataLoader* loader, GameData::CObjectPool* pool);

@@ -82,7 +82,7 @@ void CEngine::BuildWorld()
         sky_.reset(device_->CreateFrame(scenario_->SkyObject.c_str()));
 
     bike_.reset(factory_->CreateBike(*bikeData_));
-    bike_->SetPosition({GetBikeKerbX(), 200.0});
+    bike_->SetPosition({GetBikeKerbX(), StartPosition});
     viewer_ = bike_.get();
 
     // 環境オブジェクト構築

@@ -1,5 +1,6 @@
 #include "GameData/CourseData.h"
 
+#include "GameData/CourseLine.h"
 #include "GameData/Reader.h"
 
 #include <cmath>
@@ -108,20 +109,6 @@ bool RunsAlongTheRoad(const std::vector<double>& coordinates)
     return true;
 }
 
-// At least three control points, for a road to run round, and the line through the middles of
-// successive stretches, which the road's curves are never shorter than, long enough.
-bool IsLongEnough(const std::vector<double>& coordinates)
-{
-    if (coordinates.size() < 12)
-        return false;
-    double length = 0.0;
-    for (std::size_t i = 8; i + 3 < coordinates.size(); i += 4) {
-        length += std::hypot(coordinates[i] - coordinates[i - 8], coordinates[i + 1] - coordinates[i - 7],
-                             coordinates[i + 2] - coordinates[i - 6]) * 0.5;
-    }
-    return length >= CCourseData::MinRoadLength;
-}
-
 } // namespace
 
 CBuildCourseData::CBuildCourseData(CReader& reader)
@@ -137,7 +124,8 @@ CBuildCourseData::CBuildCourseData(CReader& reader)
     MedianStrips = ToPositionValues(medianValues);
     reader.SetItemName("コース座標列");
     reader.ThrowIf(9, Coordinates.size() % 4 != 0);
-    reader.ThrowIf(2, !IsWithinReach(Coordinates) || !RunsAlongTheRoad(Coordinates) || !IsLongEnough(Coordinates));
+    reader.ThrowIf(2, !IsWithinReach(Coordinates) || !RunsAlongTheRoad(Coordinates) ||
+                          !CCourseLine::BuildsRoadOf(Coordinates, CCourseData::MinRoadLength));
     // Buildings are drawn at random from this list: it must not be empty.
     reader.SetItemName("ビルオブジェクト番号リスト");
     reader.ThrowIf(2, BuildingNumbers.empty());

@@ -67,12 +67,10 @@ public:
     // the bike's own figures: at full throttle a bike climbs to half its top speed, and the held
     // brake stops it at half its force. No stretch may pitch further, up or down.
     static constexpr double MaxPitch = 0.5;
-    // The road runs round every control point between the middles of the first stretch and the
-    // last; the bike starts 200 m along it and the goal stands 300 m before its end, the road
-    // rounded down to whole blocks of 100 m and sampled in single precision, which far from the
-    // origin loses a few per cent. Middles this far apart along their line leave the goal at
-    // least a block ahead of the start.
-    static constexpr double MinRoadLength = 700.0;
+    // The bike starts 200 m along the road and the goal stands 300 m before its end: a road of
+    // this many metres, as it is built from the control points (whole blocks of the line that
+    // runs round them), puts the goal at least a block ahead of the start.
+    static constexpr double MinRoadLength = 600.0;
 
     int SpeedLimit = 0;
     std::vector<SPositionValue> MedianStrips;

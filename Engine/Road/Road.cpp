@@ -64,52 +64,13 @@ double CRoad::GetLaneCenter(int index) const
 
 void CRoad::Build(const GameData::CCourseData& course, const GameData::CScenarioData& scenario)
 {
-    std::vector<D3DXVECTOR3> points;
-    std::vector<int> kinds;
     const std::vector<double>& coordinates = course.Coordinates;
-    for (std::size_t i = 0; i + 3 < coordinates.size(); i += 4) {
-        points.emplace_back(static_cast<float>(coordinates[i]), static_cast<float>(coordinates[i + 1]),
-                            static_cast<float>(coordinates[i + 2]));
-        kinds.push_back(static_cast<int>(coordinates[i + 3]));
-    }
-
-    // A quadratic Bezier curve round every interior point, between the midpoints of its legs.
-    std::vector<D3DXVECTOR3> dense;
-    const std::size_t n = points.size();
-    for (std::size_t i = 1; n >= 3 && i + 1 < n; ++i) {
-        const D3DXVECTOR3& p = points[i];
-        const D3DXVECTOR3 a = (points[i - 1] + p) * 0.5f;
-        const D3DXVECTOR3 b = (p + points[i + 1]) * 0.5f;
-        const D3DXVECTOR3 span = b - a;
-        const double spanLength = D3DXVec3Length(&span);
-        const double dt = spanLength == 0.0 ? sampleStep_ : sampleStep_ / spanLength;
-        for (double t = 0.0; t <= 1.0; t += dt) {
-            const float u = static_cast<float>(1.0 - t);
-            const float v = static_cast<float>(t);
-            dense.push_back(p + (a - p) * (u * u) + (b - p) * (v * v));
-        }
-    }
-
-    // Even steps along the curve, relative to its start.
+    // The line the loader judged the course by.
     samples_.clear();
-    if (!dense.empty()) {
-        const D3DXVECTOR3 origin = dense.front();
-        D3DXVECTOR3 current = origin;
-        for (std::size_t i = 1; i < dense.size(); ++i) {
-            const D3DXVECTOR3 toward = dense[i] - current;
-            const double distance = D3DXVec3Length(&toward);
-            if (distance <= sampleStep_) {
-                continue;
-            }
-            const D3DXVECTOR3 unit = toward * static_cast<float>(1.0 / distance);
-            for (double travelled = 0.0; travelled < distance - sampleStep_; travelled += sampleStep_) {
-                current += unit * static_cast<float>(sampleStep_);
-                samples_.push_back(current - origin);
-            }
-        }
+    for (const GameData::CCourseLine::SPoint& sample : GameData::CCourseLine::Sample(coordinates)) {
+        samples_.emplace_back(sample.x, sample.y, sample.z);
     }
-    const double lineLength = samples_.empty() ? 0.0 : (samples_.size() - 1) * sampleStep_;
-    length_ = static_cast<double>(static_cast<int>(lineLength) / blockSize_ * blockSize_);
+    length_ = GameData::CCourseLine::RoadLength(samples_.size());
     if (!samples_.empty()) {
         // The direction and slope at the very end need a next sample.
         const D3DXVECTOR3 last = samples_.back();
@@ -120,11 +81,14 @@ void CRoad::Build(const GameData::CCourseData& course, const GameData::CScenario
     textureName_ = scenario.RoadTexture;
     AddSurfaceSections(course);
     partKinds_.assign(samples_.size(), Plain);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const int from = std::max(0, static_cast<int>(points[i].z / sampleStep_));
-        const int to = std::min(static_cast<int>(partKinds_.size()), static_cast<int>(points[i + 1].z / sampleStep_));
+    // Each control point's kind runs from its road position, its z, to the next one's.
+    for (std::size_t i = 0; i + 7 < coordinates.size(); i += 4) {
+        const int from = std::max(0, static_cast<int>(static_cast<float>(coordinates[i + 2]) / sampleStep_));
+        const int to = std::min(static_cast<int>(partKinds_.size()),
+                                static_cast<int>(static_cast<float>(coordinates[i + 6]) / sampleStep_));
+        const int kind = static_cast<int>(coordinates[i + 3]);
         for (int s = from; s < to; ++s) {
-            partKinds_[static_cast<std::size_t>(s)] = kinds[i];
+            partKinds_[static_cast<std::size_t>(s)] = kind;
         }
     }
 }

@@ -6,6 +6,7 @@
 // from 0, x the signed distance from it, positive on the right of the up direction.
 #include "DX8/Vertex.h"
 #include "Engine/Road/Lane.h"
+#include "GameData/CourseLine.h"
 #include "Platform/D3D8/D3D8Types.h"
 #include "Platform/D3DX/D3DXMath.h"
 
@@ -124,10 +125,10 @@ private:
     DX8::CDirect3DDevice* device_ = nullptr;
     D3DMATERIAL8 material_{};
     DX8::CTexture* texture_ = nullptr;
-    double sampleStep_ = 0.1;
+    double sampleStep_ = GameData::CCourseLine::SampleStep;
     std::vector<D3DXVECTOR3> samples_;
     std::vector<int> partKinds_;
-    int blockSize_ = 100;
+    int blockSize_ = GameData::CCourseLine::BlockSize;
     std::vector<std::unique_ptr<DX8::CIndexedVertexBuffer>> blocks_;
 };
 

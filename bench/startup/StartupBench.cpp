@@ -1,7 +1,9 @@
 // The loader's start-up pass (digests of every collected file, then every record
 // file read and built) over a generated 50 MB data tree, against md5sum over the
-// same files in the same run.
+// same files in the same run; and the scenario list of one course of as many control
+// points as a course may hold, which the loader judges by the road they build.
 #include "Communication/DigestList.h"
+#include "GameData/CourseData.h"
 #include "GameData/DataLoader.h"
 #include "Storage/StorageImplNoPack.h"
 
@@ -62,10 +64,19 @@ std::string Course()
     return text + "-1\n1 -1 100. 200.\n-1\n";
 }
 
-std::string Scenarios()
+// Control points 0.9 m apart along z, 90 km of road.
+std::string LongestCourse()
+{
+    std::string text = "50\n( )\n( 410 )\n(\n";
+    for (int i = 0; i < GameData::CCourseData::MaxCount; ++i)
+        text += "  0. 0. " + std::to_string(i * 0.9) + " 0\n";
+    return text + ")\n-1\n-1\n";
+}
+
+std::string Scenarios(int count)
 {
     std::string text = "30. 12000 3000 15000 2000 3000 3. 5. 5. 5. \"End.ogg\"\n";
-    for (int i = 1; i <= courseCount; ++i)
+    for (int i = 1; i <= count; ++i)
         text += std::to_string(i) + " " + std::to_string(i) +
                 " 150 1200 \"条件\" (\"住所\") \"送り主\" (\"届け先住所\") \"届け先\" (\"品名\") \"bgm.ogg\" ( 0 ) "
                 "( 9500 20 ) ( 9500 20 ) ( 50 10 0 15 20 5 ) ( 20 10 0 5 0 20 ) 1 700 900 -1 \"sky.x\" \"road.bmp\" "
@@ -84,7 +95,7 @@ std::string RuleFile()
 
 void MakeTree(Tree& tree)
 {
-    tree.Put("GameData/Scenario.txt", Scenarios());
+    tree.Put("GameData/Scenario.txt", Scenarios(courseCount));
     std::string course = Course();
     for (int i = 1; i <= courseCount; ++i)
         tree.Put(GameData::CDataLoader::GetCourseFileName(i), course);
@@ -141,6 +152,18 @@ double LoaderPass(const fs::path& root, std::size_t& digests, Split& split)
     return end - start;
 }
 
+double ScenarioPass(const fs::path& root)
+{
+    auto previous = Storage::ReplaceStorage(std::make_unique<Storage::CStorageImplNoPack>(root.string() + "/data/"));
+    double start = Seconds();
+    auto scenarios = GameData::CDataLoader().LoadScenarioDatas();
+    double end = Seconds();
+    Storage::ReplaceStorage(std::move(previous));
+    if (scenarios->GetSize() != 1)
+        std::exit(1);
+    return end - start;
+}
+
 double Md5sumPass(const std::vector<std::string>& files)
 {
     std::string command = "md5sum";
@@ -174,11 +197,20 @@ int main()
     fs::remove_all(root);
     if (digests == 0)
         return 1;
+
+    Tree longest(root);
+    longest.Put("GameData/Scenario.txt", Scenarios(1));
+    longest.Put(GameData::CDataLoader::GetCourseFileName(1), LongestCourse());
+    double longestBest = 1e9;
+    for (int run = 0; run < 5; ++run)
+        longestBest = std::min(longestBest, ScenarioPass(root));
+    fs::remove_all(root);
     std::printf("startup: tree MB = %.1f\n", static_cast<double>(tree.Bytes()) / (1024.0 * 1024.0));
     std::printf("startup: loader ms = %.1f\n", loaderBest * 1000.0);
     std::printf("startup: digest collection ms = %.1f\n", split.digest * 1000.0);
     std::printf("startup: records ms = %.1f\n", split.records * 1000.0);
     std::printf("startup: md5sum ms = %.1f\n", md5Best * 1000.0);
     std::printf("startup: ratio = %.2f\n", loaderBest / md5Best);
+    std::printf("startup: course of %d points ms = %.1f\n", GameData::CCourseData::MaxCount, longestBest * 1000.0);
     return 0;
 }

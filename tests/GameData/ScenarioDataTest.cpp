@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <string>
 
 using namespace GameData;
 
@@ -26,6 +28,34 @@ std::vector<std::string> CourseFields()
 {
     return {"40", "( 100 400 300 401 )", "( 410 411 )", "( 0. 0. 0. 0 0. 1. 100. 1 0. 1. 1500. 0 )",
             "504 50. 1.5 370 590 60. -6.5 -30 ( 3 1 ) -1", "1 -2 10. 20. 0 1 30.5 40. -1"};
+}
+
+// A course that zigzags: every stretch advances `along` metres on z at 59.5 degrees from it, inside
+// the loader's bound, turning to the other side after each run of `run` stretches. The line through
+// its stretches' middles runs far longer than the road built round its points, which steps over
+// every point within a sample step of the last.
+std::string Zigzag(double along, int run, int points)
+{
+    const double aside = along * std::tan(59.5 * std::numbers::pi / 180.0);
+    std::string text = "(";
+    double x = 0.0;
+    for (int i = 0; i < points; ++i) {
+        if (i > 0)
+            x += (((i - 1) / run) % 2 == 0 ? aside : -aside);
+        char point[64];
+        std::snprintf(point, sizeof point, " %.6f 0. %.6f 0", x, i * along);
+        text += point;
+    }
+    return text + " )";
+}
+
+// A straight course of points `along` metres apart on z.
+std::string Straight(double along, int points)
+{
+    std::string text = "(";
+    for (int i = 0; i < points; ++i)
+        text += " 0. 0. " + std::to_string(i * along) + " 0";
+    return text + " )";
 }
 
 std::string Join(const std::vector<std::string>& fields)
@@ -162,15 +192,19 @@ TEST_F(ScenarioDataTest, ACourseLineAtTheLoadersBoundsLoads)
 {
     const struct {
         const char* what;
-        const char* coordinates;
+        std::string coordinates;
         std::size_t numbers;
     } cases[] = {
         // Stretches just inside sixty degrees of the road's direction, to the side and back, and just
         // inside half a radian of it, up and down.
         {"bent, climbing and falling as far as the road allows",
          "( 0. 0. 0. 0 173.2 0. 100. 0 0. 0. 200. 0 0. 54.63 300. 0 0. 0. 400. 0 0. 0. 1200. 0 )", 24},
-        // The middles of its two stretches as far apart as a course's must be.
-        {"just long enough to put its goal ahead of the start", "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 1400. 0 )", 12},
+        // A road rounded down to 600 m, the shortest that puts the goal a block ahead of the start.
+        {"just long enough to put its goal a block ahead of the start", "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 1200.4 0 )",
+         12},
+        {"three points 701 m apart at their middles", "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 1502. 0 )", 12},
+        {"as many points as a course may hold, 90 km of road", Straight(0.9, CCourseData::MaxCount),
+         4u * CCourseData::MaxCount},
     };
     for (const auto& c : cases) {
         PutScenarios({ScenarioFields()});
@@ -316,8 +350,13 @@ const Damage damages[] = {
      "GameData/Course/Course01.txt", "コース座標列"},
     {"300 m of road", [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 700. 0 )"; }, 2,
      "GameData/Course/Course01.txt", "コース座標列"},
-    {"road just short of putting its goal ahead of the start",
-     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 1399.8 0 )"; }, 2,
+    {"road just short of putting its goal a block ahead of the start",
+     [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 1199.8 0 )"; }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    // Lines through the middles of 742 m and 706 m, roads of 400 m and 500 m.
+    {"points 2 cm apart on z zigzagging in threes", [](Fields&, Fields& c) { c[3] = Zigzag(0.02, 3, 22502); }, 2,
+     "GameData/Course/Course01.txt", "コース座標列"},
+    {"points 12 cm apart on z zigzagging in pairs", [](Fields&, Fields& c) { c[3] = Zigzag(0.12, 2, 3960); }, 2,
      "GameData/Course/Course01.txt", "コース座標列"},
     {"part kind beyond an integer",
      [](Fields&, Fields& c) { c[3] = "( 0. 0. 0. 2147483648 0. 0. 100. 0 0. 0. 1600. 0 )"; }, 2,

@@ -4,6 +4,7 @@
 #include "Engine/FakeWorld.h"
 #include "Engine/Road/Road.h"
 #include "GameData/CourseData.h"
+#include "GameData/CourseLine.h"
 #include "GameData/ScenarioData.h"
 #include "support/TempDirectory.h"
 
@@ -198,38 +199,60 @@ TEST(RoadTest, FewerThanThreeControlPointsGiveNoLine)
     EXPECT_DOUBLE_EQ(road.GetLength(), 0.0);
 }
 
-// The shortest course the loader takes, its stretches' middles as far apart along their line as
-// it asks, straight, headed off z, bent or climbing, and near the origin or as far from it as a
-// course may lie, where the single-precision samples step unevenly: the road still puts its goal
-// ahead of the start, 200 m in.
-TEST(RoadTest, TheShortestCourseTheLoaderTakesHasItsGoalAheadOfTheStart)
+// Courses round the shortest the loader takes: straight, headed off z, bent or climbing, near the
+// origin or as far from it as a course may lie, where the single-precision samples step unevenly,
+// and zigzagging in stretches shorter than a sample step, whose points' line runs far longer than
+// their road. The loader takes each exactly when the road built from it puts the goal a block
+// ahead of the start.
+TEST(RoadTest, TheLoaderTakesACourseExactlyWhenItsGoalLiesABlockAheadOfTheStart)
 {
     const double side = std::sin(12.5 * std::numbers::pi / 180.0);
     const double along = std::cos(12.5 * std::numbers::pi / 180.0);
-    const std::vector<std::vector<std::array<double, 3>>> shapes = {
+    std::vector<std::vector<std::array<double, 3>>> shapes = {
         {{0, 0, 0}, {0, 0, 100}, {0, 0, 1000}},
         {{0, 0, 0}, {side * 100, 0, along * 100}, {side * 1000, 0, along * 1000}},
         {{0, 0, 0}, {60, 0, 200}, {-60, 0, 400}, {60, 0, 600}, {0, 0, 800}},
         {{0, 0, 0}, {0, 54.6, 100}, {0, 546, 1000}},
     };
+    // 2,000 stretches 0.3 m along z, 59.5 degrees to alternate sides in pairs.
+    const double aside = 0.3 * std::tan(59.5 * std::numbers::pi / 180.0);
+    std::vector<std::array<double, 3>> zigzag = {{0, 0, 0}};
+    for (int i = 0; i < 2000; ++i)
+        zigzag.push_back({zigzag.back()[0] + (i / 2 % 2 == 0 ? aside : -aside), 0, (i + 1) * 0.3});
+    shapes.push_back(zigzag);
+
+    int taken = 0;
+    int refused = 0;
     for (const auto& shape : shapes) {
+        // Scaled by the line through the middles of its stretches, which the old loader measured.
         double middles = 0.0;
         for (std::size_t i = 1; i + 1 < shape.size(); ++i)
             middles += std::hypot(shape[i + 1][0] - shape[i - 1][0], shape[i + 1][1] - shape[i - 1][1],
                                   shape[i + 1][2] - shape[i - 1][2]) * 0.5;
-        const double scale = GameData::CCourseData::MinRoadLength / middles;
-        for (double offset : {0.0, 65600.0, -99500.0}) {
-            GameData::CCourseData course;
-            for (const auto& point : shape)
-                course.Coordinates.insert(course.Coordinates.end(), {offset + point[0] * scale,
-                                                                     offset + point[1] * scale,
-                                                                     offset + point[2] * scale, 0.0});
-            CRoad road;
-            road.Build(course, GameData::CScenarioData());
-            EXPECT_GT(road.GetLength() - Engine::CEngine::GoalBeforeRoadEnd, 200.0)
-                << shape.size() << " points from " << offset;
+        for (double scale : {0.95, 0.99, 1.0, 1.01, 1.05, 1.2, 2.0}) {
+            const double factor = scale * GameData::CCourseData::MinRoadLength / middles;
+            for (double offset : {0.0, 65600.0, -99500.0}) {
+                GameData::CCourseData course;
+                for (const auto& point : shape)
+                    course.Coordinates.insert(course.Coordinates.end(), {offset + point[0] * factor,
+                                                                         offset + point[1] * factor,
+                                                                         offset + point[2] * factor, 0.0});
+                const bool takes =
+                    GameData::CCourseLine::BuildsRoadOf(course.Coordinates, GameData::CCourseData::MinRoadLength);
+                CRoad road;
+                road.Build(course, GameData::CScenarioData());
+                const double ahead =
+                    road.GetLength() - Engine::CEngine::GoalBeforeRoadEnd - Engine::CEngine::StartPosition;
+                EXPECT_EQ(takes, ahead >= GameData::CCourseLine::BlockSize)
+                    << shape.size() << " points, scaled by " << scale << ", from " << offset << ": goal " << ahead
+                    << " m ahead";
+                (takes ? taken : refused) += 1;
+            }
         }
     }
+    // Both sides of the bound are tried.
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST(RoadTest, BaysWidenTheRoadsideBeyondTheRoadway)
