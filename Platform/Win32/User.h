@@ -119,7 +119,8 @@ constexpr int HighWord(LPARAM value) { return static_cast<std::int16_t>((value >
 // script sees it, on one line with the reason when there is no display to show the box
 // on. With CI or PAVEK_NO_DIALOGS set, or on a driver without a display, no box is shown,
 // so nothing ever waits for a click that cannot come. When the box cannot be shown,
-// stderr says why.
+// stderr says why. While the box waits, SIGTERM, SIGINT or SIGHUP ends the program at once
+// with status 1, and however the program ends, the box goes with it.
 void MessageBox(const std::string& text, const std::string& caption);
 
 // Starts SDL's video, one reference that SDL_QuitSubSystem gives back. What the display
