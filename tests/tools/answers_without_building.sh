@@ -41,6 +41,9 @@ refuse fuzz "no fuzz target named nosuch" --seeds-only nosuch 5
 refuse fuzz "unexpected world" 10 world
 refuse fuzz "unexpected extra" world 10 extra
 refuse fuzz "not soon" world soon
+refuse fuzz "from 1 to 86400, not 99999999999999999999" world 99999999999999999999
+refuse fuzz "from 1 to 86400, not 86401" world 86401
+refuse fuzz "from 1 to 86400, not 0" world 0
 check bench $(sed -n 's/^pavek_bench(\([^ )]*\).*/\1/p' "$root"/bench/*/CMakeLists.txt)
 check fuzz $(sed -n '/^set(PAVEK_FUZZ_TARGETS/,/)/p' "$root/fuzz/targets.cmake" | tr -d '()' | sed 's/set\|PAVEK_FUZZ_TARGETS//g')
 if [ -s "$fake/called" ]; then

@@ -1,5 +1,5 @@
 #!/bin/bash
-# tools/play, tools/test and tools/bench in a clone nobody may write to say so in one line, and
+# tools/play, tools/test, tools/bench and tools/fuzz in a clone nobody may write to say so in one line, and
 # set up nothing: the package tools and CMake are stand-ins that leave a mark when called. Root
 # writes anywhere, so as root the scripts run as nobody.
 set -u
@@ -11,7 +11,7 @@ for program in cmake ninja dpkg apt-get localedef; do
     printf '#!/bin/sh\necho "%s $*" >> "%s/called"\nexit 1\n' "$program" "$work" > "$work/fake/$program"
     chmod +x "$work/fake/$program"
 done
-cp -r "$root/tools" "$root/bench" "$root/CMakePresets.json" "$work/clone/"
+cp -r "$root/tools" "$root/bench" "$root/fuzz" "$root/CMakePresets.json" "$work/clone/"
 chmod -R a-w "$work/clone"
 chmod 777 "$work"
 chmod 755 "$work/fake"
@@ -23,7 +23,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 failed=0
-for script in play test bench; do
+for script in play test bench fuzz; do
     output=$(cd /tmp && "${as_user[@]}" env PATH="$work/fake:$PATH" "$work/clone/tools/$script" 2>&1)
     status=$?
     [ $status -ne 0 ] || { echo "tools/$script: status 0"; failed=1; }
