@@ -359,6 +359,7 @@ void CEngine::StopRecorder()
 
 void CEngine::StartArrest(IArrestEventSource* source)
 {
+    Tavirno::NoteProgress("arrest");
     BeginDirection(new CArrestDirection(this, sound_, device_, source));
 }
 

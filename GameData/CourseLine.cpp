@@ -18,7 +18,7 @@ float Length(const SPoint& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v
 // Takes the points of the curves in order and walks them in even steps from the first.
 class CResampler {
 public:
-    CResampler(const std::function<bool(const SPoint&)>& take) : take_(take) {}
+    explicit CResampler(const std::function<bool(const SPoint&)>& take) : take_(take) {}
 
     // False once the taker wants no more.
     bool Add(const SPoint& point)

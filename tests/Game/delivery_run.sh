@@ -71,10 +71,7 @@ start_run "leaving the run did not lead into a new run"
 sleep 2
 
 kill -TERM $pid
-# A sanitized game on a loaded machine may take a while to close.
-for _ in $(seq 1 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "the game did not close during the run"
-wait $pid
+await_end
 status=$?
 [ $status -eq 0 ] || { echo "game exited with $status"; exit 1; }
 echo "the run started from the bike select, drew its frames, was left for a second run and closed cleanly"

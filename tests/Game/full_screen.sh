@@ -92,7 +92,7 @@ press_until window 275 445 "$window" 10 10 is_title "screen settings" || fail "w
 await_progress "screen order" 'xdotool mousemove --window "$window" 300 300 click 3 >/dev/null 2>&1' ||
     fail "a right click did not cancel the settings"
 await_progress "screen exit" 'click "$window" 570 440' || fail "quit did not end the game"
-wait $pid
+await_end
 status=$?
 [ $status -eq 0 ] || { echo "game exited with $status"; exit 1; }
 
@@ -125,7 +125,7 @@ xdotool key y
 await_progress "screen order" || fail "leaving the ride did not lead back to the order sheet"
 [ -s pavek.iga ] || fail "leaving the run saved no recording"
 await_progress "screen exit" 'click_full 570 440' || fail "quit did not end the full-screen game"
-wait $pid
+await_end
 status=$?
 [ $status -eq 0 ] || { echo "game exited with $status after the ride"; exit 1; }
 

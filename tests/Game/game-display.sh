@@ -5,9 +5,16 @@
 for program in Xvfb xdotool xwd md5sum python3 timeout grep tail cut; do
     command -v "$program" >/dev/null || { echo "missing program: $program (see tools/packages.txt)"; exit 1; }
 done
+# A game that has hung is one that notes no progress (below) for longer than its slowest step
+# takes on a loaded machine; that is how a test finds a hang, however slowly the game goes. At a
+# load of 45 on 8 cores the longest wait between two notes was 32 s (a run idled until its 30 s
+# ran out). The whole test is bounded too, far beyond any slow run (the longest took 190 s
+# there), against a game that goes on for ever.
+stall=120
+runaway=1200
 if [ "${2:-}" != "--on-display" ]; then
     unset SDL_VIDEODRIVER
-    exec timeout 240 "$(dirname "$0")/../support/with-xvfb" "$0" "$game" --on-display
+    exec timeout $runaway "$(dirname "$0")/../support/with-xvfb" "$0" "$game" --on-display
 fi
 
 work=$(mktemp -d)
@@ -25,20 +32,40 @@ printf '[Debug]\r\nProgressLog=%s\r\n' "$work/progress.txt" > pavek.ini
 noted=0
 # await_progress LINE [ACTION]: repeats ACTION (a click, say: screens ignore input while they
 # fade) until the game ($pid) has noted LINE after the lines awaited before. False when the
-# game ended first, or when nothing came for longer than any test may run (a hung game).
+# game ended first, or when it noted nothing at all for $stall seconds: it has hung.
 await_progress() {
-    local line="$1" action="${2:-}" at
-    for _ in $(seq 1 500); do
+    local line="$1" action="${2:-}" at lines seen since=$SECONDS
+    seen=$(wc -l < progress.txt)
+    for (( ; ; )); do
         at=$(tail -n +$((noted + 1)) progress.txt | grep -n -x -m 1 -F -e "$line" | cut -d: -f1)
         if [ -n "$at" ]; then
             noted=$((noted + at))
             return 0
         fi
         kill -0 "$pid" 2>/dev/null || return 1
+        lines=$(wc -l < progress.txt)
+        if [ "$lines" -ne "$seen" ]; then
+            seen=$lines
+            since=$SECONDS
+        elif ((SECONDS - since >= stall)); then
+            echo "waiting for \"$line\", the game noted nothing for $stall s: it has hung"
+            return 1
+        fi
         [ -n "$action" ] && eval "$action"
         sleep 0.5
     done
-    return 1
+}
+
+# await_end: once the game ($pid) has ended, its exit status. A game still running $stall
+# seconds on has hung: it is killed, and the status is that of the kill.
+await_end() {
+    local since=$SECONDS
+    while kill -0 "$pid" 2>/dev/null && ((SECONDS - since < stall)); do sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the game had not ended $stall s on: it has hung"
+        kill -KILL "$pid"
+    fi
+    wait "$pid"
 }
 
 # The visible top-level windows titled "Pavek". Each title is read as a window manager

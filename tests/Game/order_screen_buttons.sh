@@ -29,7 +29,7 @@ await_progress "screen order" 'click "$window" 240 440' || fail "OK on the confi
 
 # Back on the order sheet: quit.
 await_progress "screen exit" 'click "$window" 550 440' || fail "quit did not end the game"
-wait $pid
+await_end
 status=$?
 [ $status -eq 0 ] || { echo "game exited with $status"; exit 1; }
 echo "configuration saved and quit ended the game"

@@ -125,7 +125,7 @@ leave_run() {
 }
 quit() {
     await_progress "screen exit" 'press 570 445' || fail "quit did not end the game" # order sheet: quit
-    wait $pid
+    await_end
     local status=$?
     [ $status -eq 0 ] || fail "the game exited with $status"
     pid=""
@@ -230,13 +230,15 @@ elif [ "$part" = roadside ]; then
     reached order - 300 0 0 20 20 $PAPER
     reached bike-select "screen bike-select" 300 0 0 40 40 59 59 59 'press 450 445'
     reached_run
-    # Flat out (the pointer above the middle) past the speed trap 40 m on: the arrest's
-    # message (pink) runs across the middle.
-    reached speed-trap-arrest - 300 0 200 640 80 255 43 162 'at 320 200'
-    # The pointer back in the middle, the bike stands where it was stopped, a few metres
-    # before the railroad crossing, whose train comes round every 40 s: the lowered bar
-    # (yellow and black) lies below the eye over the lanes right of the bike.
+    # Flat out (the pointer above the middle) past the speed trap 40 m on until the policeman
+    # stops the bike; then the pointer back in the middle, so that the bike stands where it
+    # was stopped, a few metres before the railroad crossing, once the stop is over. The
+    # arrest's message (pink) runs across the middle meanwhile.
+    await_progress "arrest" 'at 320 200' || fail "riding past the speed trap did not get the bike stopped"
     at 320 288
+    reached speed-trap-arrest - 300 0 200 640 80 255 43 162
+    # The crossing's train comes round every 40 s: the lowered bar (yellow and black) lies
+    # below the eye over the lanes right of the bike.
     reached crossing-gates-down - 800 330 256 300 24 205 173 21
     # Escape and y leave the run for the order sheet.
     leave_run

@@ -25,10 +25,7 @@ for run in "start-menu::580" "order:/skipmenu:640"; do
         echo "no visible window named Pavek $width pixels wide ($arguments)"; kill -KILL $pid; exit 1
     fi
     kill -TERM $pid
-    # A sanitized game on a loaded machine may take a while to close.
-    for _ in $(seq 1 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    if kill -0 $pid 2>/dev/null; then echo "game did not close ($arguments)"; kill -KILL $pid; exit 1; fi
-    wait $pid
+    await_end
     status=$?
     [ $status -eq 0 ] || { echo "game exited with $status ($arguments)"; exit 1; }
     [ -f data/UserData/UserData.txt ] && [ -f data/UserData/Option.txt ] || { echo "no save data"; exit 1; }
