@@ -202,7 +202,7 @@ TEST_F(ScenarioDataTest, ACourseLineAtTheLoadersBoundsLoads)
         // A road rounded down to 600 m, the shortest that puts the goal a block ahead of the start.
         {"just long enough to put its goal a block ahead of the start", "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 1200.4 0 )",
          12},
-        {"three points 701 m apart at their middles", "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 1502. 0 )", 12},
+        {"three points 701 m apart at their middles", "( 0. 0. 0. 0 0. 0. 100. 0 0. 0. 1402. 0 )", 12},
         {"as many points as a course may hold, 90 km of road", Straight(0.9, CCourseData::MaxCount),
          4u * CCourseData::MaxCount},
     };
