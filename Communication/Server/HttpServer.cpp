@@ -34,6 +34,9 @@ constexpr int MaxRefusing = 256;
 constexpr int MaxAcceptsPerRound = 1024;
 // Connections taken that start being read in one round.
 constexpr int MaxReadsPerRound = 256;
+// What a held request costs beyond its buffers: the connection's own state, its parsed headers and the
+// allocator's slack.
+constexpr std::size_t RequestOverhead = 1024;
 
 const std::string FullReply = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
                               "Connection: close\r\n\r\n";
@@ -85,6 +88,13 @@ std::string PeerText(const sockaddr_storage& address)
     else if (address.ss_family == AF_INET6)
         inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
     return text;
+}
+
+// The heap a string holds, none while it fits in the string itself.
+std::size_t HeapBytes(const std::string& text)
+{
+    static const std::size_t inPlace = std::string().capacity();
+    return text.capacity() > inPlace ? text.capacity() + 1 : 0;
 }
 
 std::string ResponseBytes(const CResponse& response)
@@ -503,7 +513,6 @@ void CHttpServer::Read(Connection& connection)
             return;
         }
         const auto bytes = static_cast<std::size_t>(got);
-        connection.lastRead = Clock::now();
         switch (connection.phase) {
         case Phase::Draining:
             connection.drained += bytes;
@@ -514,15 +523,18 @@ void CHttpServer::Read(Connection& connection)
             break;
         case Phase::Head:
         case Phase::Body: {
-            if (!MakeBudgetRoom(connection, bytes))
-                return;
+            Progress(connection);
             if (connection.phase == Phase::Head)
                 connection.head.append(chunk, bytes);
             else
                 connection.request.body.append(chunk, bytes);
-            Hold(connection, connection.held + bytes);
             // An answer may have closed the connection already.
             const std::uint64_t id = connection.id;
+            if (!TakeHead(connection))
+                return;
+            Hold(connection, Holding(connection));
+            if (!MakeBudgetRoom(connection))
+                return;
             RequestRead(connection);
             auto still = connections_.find(id);
             if (still == connections_.end() ||
@@ -536,79 +548,99 @@ void CHttpServer::Read(Connection& connection)
     }
 }
 
+std::size_t CHttpServer::Holding(const Connection& connection)
+{
+    const std::size_t buffers = HeapBytes(connection.head) + HeapBytes(connection.request.body);
+    return buffers > 0 ? buffers + RequestOverhead : 0;
+}
+
+void CHttpServer::Progress(Connection& connection)
+{
+    const bool tracked = connection.held > 0;
+    if (tracked)
+        Hold(connection, 0);
+    connection.lastRead = Clock::now();
+    if (tracked)
+        Hold(connection, Holding(connection));
+}
+
 void CHttpServer::Hold(Connection& connection, std::size_t bytes)
 {
     if (!connection.admitted)
         return;
     Share& share = shares_.at(connection.peer);
-    if (bytes != connection.held) {
-        if (share.held > 0)
-            holders_.erase({share.held, &share});
-        share.held = share.held - connection.held + bytes;
-        if (share.held > 0)
-            holders_.insert({share.held, &share});
-        buffered_.store(buffered_.load(std::memory_order_relaxed) - connection.held + bytes, std::memory_order_relaxed);
-        connection.held = bytes;
+    share.held = share.held - connection.held + bytes;
+    buffered_.store(buffered_.load(std::memory_order_relaxed) - connection.held + bytes, std::memory_order_relaxed);
+    connection.held = bytes;
+    const std::pair<Clock::time_point, std::uint64_t> key{connection.lastRead, connection.id};
+    if (bytes > 0 && (connection.phase == Phase::Head || connection.phase == Phase::Body)) {
+        share.reading.insert(key);
+        reading_.insert(key);
+    } else {
+        share.reading.erase(key);
+        reading_.erase(key);
     }
-    if (bytes > 0 && (connection.phase == Phase::Head || connection.phase == Phase::Body))
-        share.reading.insert(connection.id);
-    else
-        share.reading.erase(connection.id);
 }
 
-bool CHttpServer::MakeBudgetRoom(Connection& connection, std::size_t more)
+bool CHttpServer::MakeBudgetRoom(Connection& connection)
 {
+    // The request that has waited longest for its next bytes gives way: one that comes at the pace of
+    // an upload never does, however much it holds for the moment. Bytes the workers have in hand
+    // cannot be cut; the connection itself goes last.
     const std::uint64_t id = connection.id;
     const Share& own = shares_.at(connection.peer);
-    while (own.held + more > maxBufferedPerAddress_) {
-        const std::uint64_t oldest = own.reading.empty() ? id : *own.reading.begin();
-        Answer(*connections_.at(oldest), {503, ""});
-        if (oldest == id)
+    while (own.held > maxBufferedPerAddress_) {
+        const std::uint64_t stalest = own.reading.begin()->second;
+        Answer(*connections_.at(stalest), {503, ""});
+        if (stalest == id)
             return false;
     }
-    while (buffered_.load(std::memory_order_relaxed) + more > maxBuffered_) {
-        // Bytes the workers have in hand cannot be cut: the next address that is still reading gives way.
-        std::uint64_t oldest = id;
-        for (auto holder = holders_.rbegin(); holder != holders_.rend(); ++holder)
-            if (!holder->second->reading.empty()) {
-                oldest = *holder->second->reading.begin();
-                break;
-            }
-        Answer(*connections_.at(oldest), {503, ""});
-        if (oldest == id)
+    while (buffered_.load(std::memory_order_relaxed) > maxBuffered_ && !reading_.empty()) {
+        const std::uint64_t stalest = reading_.begin()->second;
+        Answer(*connections_.at(stalest), {503, ""});
+        if (stalest == id)
             return false;
     }
     return true;
 }
 
-// Moves a connection on once its head, and then its body, are whole.
+bool CHttpServer::TakeHead(Connection& connection)
+{
+    if (connection.phase != Phase::Head)
+        return true;
+    // Each search starts just before the new bytes, so that a head sent a byte at a time costs no more.
+    std::size_t headEnd = connection.head.find("\r\n\r\n", connection.searched);
+    if (headEnd == std::string::npos) {
+        connection.searched = connection.head.size() < 3 ? 0 : connection.head.size() - 3;
+        if (connection.head.size() <= limits_.maxHeadBytes)
+            return true;
+        Answer(connection, {431, ""});
+        return false;
+    }
+    CRequest& request = connection.request;
+    if (!ParseRequestHead(std::string_view(connection.head).substr(0, headEnd), request)) {
+        Answer(connection, {400, ""});
+        return false;
+    }
+    request.peer = connection.peer;
+    if (request.contentLength > limits_.maxBodyBytes) {
+        request.tooLarge = true;
+    } else {
+        // Room for the whole body at once: it never grows by doubling, and what it costs is counted
+        // from its head on.
+        request.body.reserve(request.contentLength);
+        request.body.assign(connection.head, headEnd + 4, request.contentLength);
+    }
+    std::string().swap(connection.head);
+    connection.phase = Phase::Body;
+    return true;
+}
+
+// Moves a connection on once its body is whole.
 void CHttpServer::RequestRead(Connection& connection)
 {
-    if (connection.phase == Phase::Head) {
-        // Each search starts just before the new bytes, so that a head sent a byte at a time costs no more.
-        std::size_t headEnd = connection.head.find("\r\n\r\n", connection.searched);
-        if (headEnd == std::string::npos) {
-            connection.searched = connection.head.size() < 3 ? 0 : connection.head.size() - 3;
-            if (connection.head.size() > limits_.maxHeadBytes)
-                Answer(connection, {431, ""});
-            return;
-        }
-        CRequest& request = connection.request;
-        if (!ParseRequestHead(std::string_view(connection.head).substr(0, headEnd), request)) {
-            Answer(connection, {400, ""});
-            return;
-        }
-        request.peer = connection.peer;
-        if (request.contentLength > limits_.maxBodyBytes)
-            request.tooLarge = true;
-        else
-            request.body = connection.head.substr(headEnd + 4, request.contentLength);
-        connection.head.clear();
-        connection.head.shrink_to_fit();
-        connection.phase = Phase::Body;
-        Hold(connection, request.body.size());
-    }
-    if (!connection.request.tooLarge && connection.request.body.size() < connection.request.contentLength)
+    if (connection.phase != Phase::Body ||
+        (!connection.request.tooLarge && connection.request.body.size() < connection.request.contentLength))
         return;
     if (quick_ && !connection.request.tooLarge && quick_(connection.request)) {
         Answer(connection, Handle(connection.request));

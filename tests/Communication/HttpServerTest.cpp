@@ -229,11 +229,14 @@ TEST_F(HttpServerTest, ANewConnectionIsTakenWhileMoreAreReadyThanARoundReads)
         GTEST_SKIP() << "too few descriptors allowed to hold " << Ready << " connections";
     Start(CHttpLimits());
     const std::string unfinished = "GET /quick HTTP/1.1\r\n";
-    std::vector<int> ready;
-    for (int i = 0; i < Ready; ++i)
+    std::vector<int> ready = {Send("127.0.1.2", unfinished)};
+    ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() > 0; }));
+    // What each unfinished head costs; the held one's, five bytes longer, no less.
+    const std::size_t cost = server->BufferedBytes();
+    for (int i = 1; i < Ready; ++i)
         ready.push_back(Send("127.0.1." + std::to_string(2 + i / 60), unfinished));
     int hold = Send("127.0.0.2", "GET /quick/hold HTTP/1.1\r\n");
-    ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() == (Ready + 1) * unfinished.size() + 5; }));
+    ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() >= (Ready + 1) * cost; }));
     // Held while reading its events, the loop finds them all ready, and the player's connection after them.
     RawHttp::SendAll(hold, "\r\n");
     ASSERT_TRUE(WaitUntil(loopHolding));
@@ -247,20 +250,20 @@ TEST_F(HttpServerTest, ANewConnectionIsTakenWhileMoreAreReadyThanARoundReads)
 }
 
 // Bodies of 4,096 bytes at most, held up to eight of them in all and four for one address; each
-// partial request below sends 3,000 bytes of the 4,000 it announces.
+// partial request below sends 3,000 bytes of the 4,000 it announces, and costs the room of its whole
+// body from its head on: six fit in all, and three of one address.
 TEST_F(HttpServerTest, HeldBodiesStayWithinTheirBudget)
 {
     const struct {
         const char* what;
         // The peer address of each partial request, in the order they are sent.
         std::vector<const char*> peers;
-        // The one that gives way: the oldest of the address holding the most.
+        // The one that gives way: the one that has waited longest for its next bytes.
         std::size_t cut;
     } cases[] = {
-        {"the server's budget", {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.3",
-                                 "127.0.0.4", "127.0.0.4", "127.0.0.4", "127.0.0.5"},
-         0},
-        {"an address's budget", {"127.0.0.3", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"}, 1},
+        // Not the oldest of the address holding the most.
+        {"the server's budget", {"127.0.0.3", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.4", "127.0.0.5", "127.0.0.6"}, 0},
+        {"an address's budget", {"127.0.0.3", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"}, 1},
     };
     for (const auto& c : cases) {
         CHttpLimits limits;
@@ -270,11 +273,16 @@ TEST_F(HttpServerTest, HeldBodiesStayWithinTheirBudget)
         Start(limits);
         const std::size_t budget = 8 * 4096;
         std::vector<int> partial;
+        std::size_t cost = 0;
         for (const char* peer : c.peers) {
             partial.push_back(Post(peer, 4000, 3000));
-            // Each is read before the next is sent, so that the oldest is known; all but the last fit.
-            if (partial.size() < c.peers.size()) {
-                ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() == 3000 * partial.size(); })) << c.what;
+            // Each is read before the next is sent, so that the stalest is known; all but the last fit.
+            if (partial.size() == 1) {
+                ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() > 0; })) << c.what;
+                cost = server->BufferedBytes();
+                EXPECT_GE(cost, 4000u) << c.what << ": the whole body's room counts";
+            } else if (partial.size() < c.peers.size()) {
+                ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() == cost * partial.size(); })) << c.what;
             }
         }
         EXPECT_EQ(RawHttp::ReceiveFor(partial[c.cut], 2000).rfind("HTTP/1.1 503", 0), 0u) << c.what;
@@ -288,6 +296,43 @@ TEST_F(HttpServerTest, HeldBodiesStayWithinTheirBudget)
         int player = Post("127.0.0.9", 4000, 4000);
         EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u) << c.what;
         EXPECT_LE(server->BufferedBytes(), budget) << c.what;
+        server->Stop();
+        for (int socket : sockets)
+            close(socket);
+        sockets.clear();
+    }
+}
+
+// Forty addresses hold a little of a body each, past the budget between them, and never send the
+// rest. A player's request, larger than any of theirs and more than the first read of a head takes,
+// comes whole or in pieces with another request read between them: it is served.
+TEST_F(HttpServerTest, ARequestComingAtAnUploadsPaceIsNeverTheOneThatGivesWay)
+{
+    for (const bool inPieces : {false, true}) {
+        CHttpLimits limits;
+        limits.maxHeadBytes = 1024;
+        limits.maxBodyBytes = 4096;
+        limits.bufferedBodies = 8;
+        limits.bufferedBodiesPerAddress = 4;
+        Start(limits);
+        for (int attacker = 1; attacker <= 40; ++attacker)
+            Post("127.0.2." + std::to_string(attacker), 1000, 900);
+        // Answered after every attacker's bytes were read.
+        ASSERT_EQ(RawHttp::ReceiveFor(Get("127.0.0.4", "/quick"), 5000).rfind("HTTP/1.1 200", 0), 0u);
+        int player;
+        if (inPieces) {
+            player = Post("127.0.0.3", 4000, 1400);
+            ASSERT_EQ(RawHttp::ReceiveFor(Send("127.0.0.5", "POST /quick HTTP/1.1\r\nHost: a\r\nContent-Length: 2000\r\n\r\n" +
+                                                                std::string(2000, 'b')),
+                                          5000)
+                          .rfind("HTTP/1.1 200", 0),
+                      0u);
+            RawHttp::SendAll(player, std::string(2600, 'a'));
+        } else {
+            player = Post("127.0.0.3", 4000, 4000);
+        }
+        EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u) << (inPieces ? "in pieces" : "whole");
+        EXPECT_LE(server->BufferedBytes(), 8u * 4096);
         server->Stop();
         for (int socket : sockets)
             close(socket);
