@@ -11,6 +11,8 @@
 // turn, so that a player's connection never waits in that queue behind a flood of another's.
 // What heads and bodies hold in memory has a budget, in all and per address, and the workers take
 // the addresses' requests in turn, so that neither memory nor work goes to one peer's flood.
+// Until its turn to be read, a connection offers a small window, so that what its peer sends waits in
+// the peer's own kernel, not in this one's.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

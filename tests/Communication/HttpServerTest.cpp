@@ -340,6 +340,36 @@ TEST_F(HttpServerTest, ARequestComingAtAnUploadsPaceIsNeverTheOneThatGivesWay)
     }
 }
 
+// While the loop is held, twenty connections send as much as the kernel takes of a 60,000-byte body:
+// each leaves a few kilobytes in the server's receive queue, not the whole body, and once the loop
+// goes on every one of them is read whole and served.
+TEST_F(HttpServerTest, AWaitingConnectionLeavesLittleInTheKernel)
+{
+    Start(CHttpLimits());
+    std::vector<int> flood = {Get("127.0.0.2", "/quick/hold")};
+    ASSERT_TRUE(WaitUntil(loopHolding));
+    const std::string request =
+        "POST /record HTTP/1.1\r\nHost: a\r\nContent-Length: 60000\r\n\r\n" + std::string(60000, 'a');
+    std::vector<std::size_t> sent;
+    for (int i = 1; i <= 20; ++i) {
+        const int socket = RawHttp::ConnectFrom("127.0.3." + std::to_string(i), port);
+        sockets.push_back(socket);
+        std::size_t taken = 0;
+        for (ssize_t n; taken < request.size() &&
+                        (n = send(socket, request.data() + taken, request.size() - taken, MSG_NOSIGNAL | MSG_DONTWAIT)) > 0;)
+            taken += static_cast<std::size_t>(n);
+        sent.push_back(taken);
+    }
+    EXPECT_LE(RawHttp::ReceiveQueued(port), 20u * 16384);
+    Release();
+    int served = 0;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        RawHttp::SendAll(sockets[sockets.size() - sent.size() + i], request.substr(sent[i]));
+        served += RawHttp::ReceiveFor(sockets[sockets.size() - sent.size() + i], 5000).rfind("HTTP/1.1 200", 0) == 0;
+    }
+    EXPECT_EQ(served, 20);
+}
+
 TEST_F(HttpServerTest, AFullServerNotesItsRefusalsAtMostOnceASecond)
 {
     CHttpLimits limits;
