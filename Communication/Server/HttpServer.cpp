@@ -27,7 +27,8 @@ constexpr std::uint64_t WakeTag = 1;
 constexpr auto SweepInterval = std::chrono::milliseconds(100);
 // After its reply a connection may still send what it had begun; it is read and dropped for this long.
 constexpr auto DrainTime = std::chrono::seconds(1);
-// Connections told 503 that are still being closed gently; past this they are closed at once.
+// Connections told 503 that are still being closed gently; past this the oldest of them, whose answer
+// has long gone out, is closed to make room.
 constexpr int MaxRefusing = 256;
 // New connections taken in one round: the rest wait for the next, so that a flood of them keeps the
 // loop neither from the connections it holds nor from a stop. Taking one costs far less than reading
@@ -362,12 +363,20 @@ void CHttpServer::AcceptWaiting()
         if (socket < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if ((errno == EMFILE || errno == ENFILE) && !refused_.empty()) {
+                // Out of descriptors: the oldest refusal makes room, so that this one is refused as gently.
+                Close(*refused_.begin());
+                continue;
+            }
             if ((errno == EMFILE || errno == ENFILE) && spare_ >= 0) {
-                // Out of descriptors: the spare one makes room to take the connection and say so.
+                // Out of descriptors with no refusal to close: the spare one makes room to take the
+                // connection and say so, ending it with what it sent read, as gently as at once allows.
                 close(spare_);
                 socket = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (socket >= 0) {
                     (void)!send(socket, FullReply.data(), FullReply.size(), MSG_NOSIGNAL);
+                    shutdown(socket, SHUT_WR);
+                    Discard(socket);
                     close(socket);
                     ++refusedFull_;
                 }
@@ -411,13 +420,14 @@ bool CHttpServer::MakeRoom(const std::string& peer)
 
 void CHttpServer::Refuse(int socket)
 {
-    if (refusing_ >= MaxRefusing) {
-        (void)!send(socket, FullReply.data(), FullReply.size(), MSG_NOSIGNAL);
-        close(socket);
-        return;
-    }
+    // Closed at once, a refusal would reset the connection and its answer with it, and the player
+    // would read a broken connection instead of a full server.
+    if (refusing_ >= MaxRefusing)
+        Close(*refused_.begin());
     ++refusing_;
-    Answer(Open(socket, "", false), {503, ""});
+    Connection& refused = Open(socket, "", false);
+    refused_.insert(refused.id);
+    Answer(refused, {503, ""});
 }
 
 void CHttpServer::Admit(int socket, const std::string& peer)
@@ -530,7 +540,7 @@ void CHttpServer::Read(Connection& connection)
         switch (connection.phase) {
         case Phase::Draining:
             connection.drained += bytes;
-            if (connection.drained > limits_.maxBodyBytes) {
+            if (connection.drained > limits_.maxHeadBytes + limits_.maxBodyBytes) {
                 Close(connection.id);
                 return;
             }
@@ -788,6 +798,10 @@ void CHttpServer::Close(std::uint64_t id)
     if (found == connections_.end())
         return;
     Connection& connection = *found->second;
+    // What an answered peer sent is read first: a close with bytes unread would reset the connection,
+    // and the answer could be lost with it.
+    if (connection.phase == Phase::Draining)
+        Discard(connection.socket);
     // Closed, the socket leaves the epoll set by itself.
     close(connection.socket);
     Hold(connection, 0);
@@ -800,8 +814,20 @@ void CHttpServer::Close(std::uint64_t id)
             shares_.erase(share);
     } else {
         --refusing_;
+        refused_.erase(id);
     }
     connections_.erase(found);
+}
+
+void CHttpServer::Discard(int socket) const
+{
+    char chunk[16384];
+    for (std::size_t read = 0; read <= limits_.maxHeadBytes + limits_.maxBodyBytes;) {
+        ssize_t got = recv(socket, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got <= 0 && !(got < 0 && errno == EINTR))
+            return;
+        read += got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
 }
 
 std::binary_semaphore* CHttpServer::ToWake()

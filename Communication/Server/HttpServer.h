@@ -13,6 +13,8 @@
 // the addresses' requests in turn, so that neither memory nor work goes to one peer's flood.
 // Until its turn to be read, a connection offers a small window, so that what its peer sends waits in
 // the peer's own kernel, not in this one's.
+// A refused connection is closed as gently as an answered one, so that its peer reads the 503, not a
+// reset.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -158,6 +160,8 @@ private:
     // After the whole reply: what the peer still sends is read and dropped for a moment.
     void StartDraining(Connection& connection);
     void Close(std::uint64_t id);
+    // Reads and drops what the peer sent, up to a whole request's worth, without waiting.
+    void Discard(int socket) const;
     void Watch(Connection& connection, std::uint32_t events);
     void Expire();
     // Notes the refusals of a full server counted since the last note, at most once a second.
@@ -210,6 +214,8 @@ private:
     std::uint64_t nextTurn_ = 0;
     // Every peer's connections still reading that hold bytes.
     Stalest reading_;
+    // The connections told 503 that are still being closed gently, oldest first.
+    std::set<std::uint64_t> refused_;
     int maxConnections_ = 0;
     int admitted_ = 0;
     int refusing_ = 0;

@@ -370,6 +370,49 @@ TEST_F(HttpServerTest, AWaitingConnectionLeavesLittleInTheKernel)
     EXPECT_EQ(served, 20);
 }
 
+// Reads to the end of the stream: what came, and whether it ended in an orderly close rather than a
+// reset (after which a client on some systems loses what it had not read yet).
+std::string ReadToTheEnd(int socket, bool& orderly)
+{
+    std::string received;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = recv(socket, buffer, sizeof buffer, 0)) > 0)
+        received.append(buffer, static_cast<std::size_t>(n));
+    orderly = n == 0;
+    close(socket);
+    return received;
+}
+
+// Every place is taken, and more refusals are under way than the server lets linger: a player's
+// request, sent before or after its refusal has come, still reads the whole 503 and an orderly end.
+TEST_F(HttpServerTest, EveryRefusedConnectionReadsItsAnswer)
+{
+    CHttpLimits limits;
+    limits.maxConnections = 1;
+    Start(limits);
+    Send("127.0.0.2", "");
+    // Refusals that are neither read nor closed.
+    for (int i = 0; i < 300; ++i)
+        Send("127.0.0.4", "");
+    const std::string requests[] = {
+        "GET /session HTTP/1.1\r\nHost: a\r\n\r\n",
+        "POST /record HTTP/1.1\r\nHost: a\r\nContent-Length: 20000\r\n\r\n" + std::string(20000, 'a'),
+    };
+    int whole = 0;
+    for (int i = 0; i < 40; ++i) {
+        int socket = RawHttp::ConnectFrom("127.0.0.3", port);
+        // Half of them wait until the refusal has come before they send.
+        std::string answer = i % 2 ? RawHttp::ReceiveFor(socket, 20) : "";
+        const bool sent = RawHttp::SendAll(socket, requests[i / 2 % 2]);
+        bool orderly = false;
+        answer += ReadToTheEnd(socket, orderly);
+        whole += sent && orderly && answer == "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                                              "Content-Length: 0\r\nConnection: close\r\n\r\n";
+    }
+    EXPECT_EQ(whole, 40);
+}
+
 TEST_F(HttpServerTest, AFullServerNotesItsRefusalsAtMostOnceASecond)
 {
     CHttpLimits limits;
@@ -377,12 +420,6 @@ TEST_F(HttpServerTest, AFullServerNotesItsRefusalsAtMostOnceASecond)
     Start(limits);
     Send("127.0.0.2", "");
     Send("127.0.0.3", "");
-    // Every connection past the two is told 503; the first refusal is noted at once, the rest within
-    // the next note, a second or more later.
-    int refused = 0;
-    for (int i = 0; i < 20; ++i)
-        refused += RawHttp::ReceiveFor(Send("127.0.0.4", ""), 2000).rfind("HTTP/1.1 503", 0) == 0;
-    ASSERT_GT(refused, 10);
     auto noted = [this] {
         std::lock_guard lock(mutex);
         int count = 0;
@@ -390,6 +427,17 @@ TEST_F(HttpServerTest, AFullServerNotesItsRefusalsAtMostOnceASecond)
             count += std::atoi(line.second.c_str());
         return count;
     };
+    // Every connection past the two is told 503; the first refusal is noted at once (the rest wait until
+    // it is, lest the loop take them all in the same round), the others within the next note, a second
+    // or more later.
+    int refused = 0;
+    for (int i = 0; i < 20; ++i) {
+        refused += RawHttp::ReceiveFor(Send("127.0.0.4", ""), 2000).rfind("HTTP/1.1 503", 0) == 0;
+        if (i == 0) {
+            ASSERT_TRUE(WaitFor([&] { return noted() == 1; }));
+        }
+    }
+    ASSERT_GT(refused, 10);
     EXPECT_TRUE(WaitFor([&] { return noted() == refused; })) << noted() << " of " << refused;
     std::lock_guard lock(mutex);
     ASSERT_GE(lines.size(), 2u);
