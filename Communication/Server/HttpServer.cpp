@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -36,10 +35,11 @@ constexpr int MaxRefusing = 256;
 constexpr int MaxAcceptsPerRound = 1024;
 // Connections taken that start being read in one round.
 constexpr int MaxReadsPerRound = 256;
-// A connection's receive buffer until its turn to be read, and the window it offers: what its peer can
-// leave in the kernel while it waits (the kernel keeps twice this for its own overhead). Large enough that
-// a record of a whole data tree's digests (about 10 KB with its head) comes in two flights: this
-// window's worth, and the rest once the turn has come.
+// Every connection's receive buffer, and the window it offers: what its peer can leave in the kernel
+// while it waits for its turn to be read (the kernel keeps twice this for its own overhead). Large enough
+// that a record of a whole data tree's digests (about 10 KB with its head) comes in two flights: this
+// window's worth, and the rest once the turn has come. It is not raised at the turn: a thousand
+// connections being read, each with a whole body's buffer, held as much again while the loop was busy.
 constexpr int WaitingReceiveBuffer = 6144;
 // What a held request costs beyond its buffers: the connection's own state, its parsed headers and the
 // allocator's slack.
@@ -204,7 +204,7 @@ int CHttpServer::Start(const std::string& host, int port)
     int yes = 1;
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     // Taken connections inherit it, and the window it offers, from their first byte on: a waiting
-    // connection's peer cannot leave more than this in the kernel. Each one's turn raises its own.
+    // connection's peer cannot leave more than this in the kernel.
     setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &WaitingReceiveBuffer, sizeof WaitingReceiveBuffer);
     socklen_t size = sizeof address;
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
@@ -476,11 +476,6 @@ void CHttpServer::StartReading(Connection& connection)
     const std::uint64_t id = connection.id;
     connection.phase = Phase::Head;
     connection.lastRead = Clock::now();
-    // Its turn: room for a whole request, so that what the small window held back comes in one more round
-    // trip. The window was clamped to the small buffer's when the connection was made.
-    const int whole = static_cast<int>(std::min<std::size_t>(limits_.maxHeadBytes + limits_.maxBodyBytes, 1 << 20));
-    setsockopt(connection.socket, SOL_SOCKET, SO_RCVBUF, &whole, sizeof whole);
-    setsockopt(connection.socket, IPPROTO_TCP, TCP_WINDOW_CLAMP, &whole, sizeof whole);
     // The request has often come with the connection: no need to wait for the next round, nor to
     // watch a connection that is already whole.
     Read(connection);

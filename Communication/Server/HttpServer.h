@@ -11,8 +11,8 @@
 // turn, so that a player's connection never waits in that queue behind a flood of another's.
 // What heads and bodies hold in memory has a budget, in all and per address, and the workers take
 // the addresses' requests in turn, so that neither memory nor work goes to one peer's flood.
-// Until its turn to be read, a connection offers a small window, so that what its peer sends waits in
-// the peer's own kernel, not in this one's.
+// A connection offers a small window, so that what its peer sends while it waits for its turn to be read
+// stays in the peer's own kernel, not in this one's.
 // A refused connection is closed as gently as an answered one, so that its peer reads the 503, not a
 // reset.
 #include <atomic>
