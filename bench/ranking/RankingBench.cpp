@@ -58,6 +58,14 @@ double Seconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The CPU time this thread has run.
+double ThreadSeconds()
+{
+    timespec spent;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
+}
+
 // Seconds per byte, best of a few runs.
 double PerByte(std::size_t size)
 {
@@ -888,14 +896,19 @@ void SessionFigures(const Scratch& scratch)
         std::printf("ranking: resident MB with 2000000 sessions remembered = %.0f\n",
                     static_cast<double>(ResidentBytes() - resident) / 1e6);
         std::fflush(stdout);
-        // The first million's lifetime is over: each new session waits on what its expiry drops.
+        // The first million's lifetime is over: each new session waits on what its expiry drops. On a
+        // busy machine the wall time also holds the waits for a core, which the thread's own time does not.
         double longest = 0;
+        double longestWork = 0;
         for (int n = 2 * Million; n < 2 * Million + 400; ++n) {
-            double start = Seconds();
+            const double start = Seconds();
+            const double work = ThreadSeconds();
             board.OpenSession(SessionId(n), PeerAddress(0), now + Lifetime, Lifetime, Million, 1000);
             longest = std::max(longest, Seconds() - start);
+            longestWork = std::max(longestWork, ThreadSeconds() - work);
         }
         std::printf("ranking: longest expiry pause with 1000000 expired sessions (ms) = %.1f\n", longest * 1e3);
+        std::printf("ranking: longest expiry pause with 1000000 expired sessions, CPU ms = %.1f\n", longestWork * 1e3);
         std::fflush(stdout);
     }
     const std::string kept = scratch.File("kept.sqlite");
