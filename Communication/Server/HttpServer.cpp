@@ -542,7 +542,9 @@ void CHttpServer::Read(Connection& connection)
             break;
         case Phase::Head:
         case Phase::Body: {
-            Progress(connection);
+            // Left out of the budget's order while its bytes change, it comes back as the freshest.
+            Hold(connection, 0);
+            connection.lastRead = Clock::now();
             if (connection.phase == Phase::Head)
                 connection.head.append(chunk, bytes);
             else
@@ -571,16 +573,6 @@ std::size_t CHttpServer::Holding(const Connection& connection)
 {
     const std::size_t buffers = HeapBytes(connection.head) + HeapBytes(connection.request.body);
     return buffers > 0 ? buffers + RequestOverhead : 0;
-}
-
-void CHttpServer::Progress(Connection& connection)
-{
-    const bool tracked = connection.held > 0;
-    if (tracked)
-        Hold(connection, 0);
-    connection.lastRead = Clock::now();
-    if (tracked)
-        Hold(connection, Holding(connection));
 }
 
 void CHttpServer::Hold(Connection& connection, std::size_t bytes)

@@ -143,8 +143,6 @@ private:
     static std::size_t Holding(const Connection& connection);
     // Counts what the connection's request holds now in its share and in all.
     void Hold(Connection& connection, std::size_t bytes);
-    // The connection's request has just had bytes: it becomes the last to give way.
-    void Progress(Connection& connection);
     // Both budgets kept, by cutting the requests that have waited longest for their bytes; false when
     // the connection itself gave way.
     bool MakeBudgetRoom(Connection& connection);
