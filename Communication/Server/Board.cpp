@@ -149,8 +149,8 @@ int CRankCounts::Faster(int course, int time) const
     return faster;
 }
 
-CBoard::CBoard(const std::string& path, int maxRemembered)
-    : maxRemembered_(static_cast<std::size_t>(maxRemembered))
+CBoard::CBoard(const std::string& path, int maxRemembered, Clock clock)
+    : maxRemembered_(static_cast<std::size_t>(maxRemembered)), clock_(std::move(clock))
 {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -281,7 +281,14 @@ void CBoard::DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs)
     auto expired = [&](const List& list) {
         return list.oldest && list.oldest->second.created <= nowMs - lifetimeMs;
     };
+    if (!expired(openOrder_) && !expired(spentOrder_))
+        return;
+    // Dropping a session costs far less than reading the clock: it is read now and then.
+    constexpr int ClockEvery = 64;
+    const auto started = clock_();
     for (int dropped = 0; dropped < ExpirySlice; ++dropped) {
+        if (dropped > 0 && dropped % ClockEvery == 0 && clock_() - started >= ExpiryPause)
+            break;
         if (expired(openOrder_))
             Forget(*openOrder_.oldest);
         else if (expired(spentOrder_))

@@ -10,6 +10,7 @@
 // Ranks come from counts kept in memory, so an upload costs the same on any size of board.
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -58,13 +59,18 @@ public:
     // sessions in all (twice the open ones a server holds). Past it the oldest spent one is
     // forgotten for a new session; an open one never is: the new one is refused instead.
     static constexpr int MaxRemembered = 2000000;
-    // Expired sessions are dropped at most this many at a time, so that no session request
-    // waits long on a million of them.
+    // Expired sessions are dropped at most this many at a time, and for at most this long, so that
+    // no session request waits long on a million of them, however busy the machine.
     static constexpr int ExpirySlice = 10000;
+    static constexpr std::chrono::milliseconds ExpiryPause{2};
+
+    // What expiry reads the time from.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     // Opens the database, creating it and its tables when missing, and takes back the open
     // sessions a clean stop left in it, each in its peer's share; throws std::runtime_error.
-    explicit CBoard(const std::string& path, int maxRemembered = MaxRemembered);
+    explicit CBoard(const std::string& path, int maxRemembered = MaxRemembered,
+                    Clock clock = std::chrono::steady_clock::now);
     ~CBoard();
     CBoard(const CBoard&) = delete;
     CBoard& operator=(const CBoard&) = delete;
@@ -127,7 +133,8 @@ private:
     void Execute(const char* sql) const;
     // Moves what the log holds into the board and empties the log.
     void Checkpoint() const;
-    // Drops up to ExpirySlice sessions older than the lifetime, the open ones first.
+    // Drops sessions older than the lifetime, the open ones first, up to ExpirySlice of them and for
+    // ExpiryPause at most.
     void DropExpired(std::int64_t nowMs, std::int64_t lifetimeMs);
     // Marks an open session spent: it leaves the open count and its peer's share.
     void Spend(Node& session);
@@ -137,6 +144,7 @@ private:
     void Commit(const std::vector<Pending*>& batch);
 
     const std::size_t maxRemembered_;
+    const Clock clock_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     // The connection serves one transaction at a time.

@@ -26,7 +26,8 @@ constexpr std::uint64_t WakeTag = 1;
 constexpr auto SweepInterval = std::chrono::milliseconds(100);
 // After its reply a connection may still send what it had begun; it is read and dropped for this long.
 constexpr auto DrainTime = std::chrono::seconds(1);
-// Connections told 503 that are still being closed gently; past this they are closed at once.
+// Connections told 503 that are still being closed gently; past this the oldest of them, whose answer
+// has long gone out, is closed to make room.
 constexpr int MaxRefusing = 256;
 // New connections taken in one round: the rest wait for the next, so that a flood of them keeps the
 // loop neither from the connections it holds nor from a stop. Taking one costs far less than reading
@@ -34,6 +35,15 @@ constexpr int MaxRefusing = 256;
 constexpr int MaxAcceptsPerRound = 1024;
 // Connections taken that start being read in one round.
 constexpr int MaxReadsPerRound = 256;
+// Every connection's receive buffer, and the window it offers: what its peer can leave in the kernel
+// while it waits for its turn to be read (the kernel keeps twice this for its own overhead). Large enough
+// that a record of a whole data tree's digests (about 10 KB with its head) comes in two flights: this
+// window's worth, and the rest once the turn has come. It is not raised at the turn: a thousand
+// connections being read, each with a whole body's buffer, held as much again while the loop was busy.
+constexpr int WaitingReceiveBuffer = 6144;
+// What a held request costs beyond its buffers: the connection's own state, its parsed headers and the
+// allocator's slack.
+constexpr std::size_t RequestOverhead = 1024;
 
 const std::string FullReply = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
                               "Connection: close\r\n\r\n";
@@ -85,6 +95,13 @@ std::string PeerText(const sockaddr_storage& address)
     else if (address.ss_family == AF_INET6)
         inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
     return text;
+}
+
+// The heap a string holds, none while it fits in the string itself.
+std::size_t HeapBytes(const std::string& text)
+{
+    static const std::size_t inPlace = std::string().capacity();
+    return text.capacity() > inPlace ? text.capacity() + 1 : 0;
 }
 
 std::string ResponseBytes(const CResponse& response)
@@ -186,6 +203,9 @@ int CHttpServer::Start(const std::string& host, int port)
     // the sessions and records the first one holds.
     int yes = 1;
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    // Taken connections inherit it, and the window it offers, from their first byte on: a waiting
+    // connection's peer cannot leave more than this in the kernel.
+    setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &WaitingReceiveBuffer, sizeof WaitingReceiveBuffer);
     socklen_t size = sizeof address;
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -343,12 +363,20 @@ void CHttpServer::AcceptWaiting()
         if (socket < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if ((errno == EMFILE || errno == ENFILE) && !refused_.empty()) {
+                // Out of descriptors: the oldest refusal makes room, so that this one is refused as gently.
+                Close(*refused_.begin());
+                continue;
+            }
             if ((errno == EMFILE || errno == ENFILE) && spare_ >= 0) {
-                // Out of descriptors: the spare one makes room to take the connection and say so.
+                // Out of descriptors with no refusal to close: the spare one makes room to take the
+                // connection and say so, ending it with what it sent read, as gently as at once allows.
                 close(spare_);
                 socket = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (socket >= 0) {
                     (void)!send(socket, FullReply.data(), FullReply.size(), MSG_NOSIGNAL);
+                    shutdown(socket, SHUT_WR);
+                    Discard(socket);
                     close(socket);
                     ++refusedFull_;
                 }
@@ -392,13 +420,14 @@ bool CHttpServer::MakeRoom(const std::string& peer)
 
 void CHttpServer::Refuse(int socket)
 {
-    if (refusing_ >= MaxRefusing) {
-        (void)!send(socket, FullReply.data(), FullReply.size(), MSG_NOSIGNAL);
-        close(socket);
-        return;
-    }
+    // Closed at once, a refusal would reset the connection and its answer with it, and the player
+    // would read a broken connection instead of a full server.
+    if (refusing_ >= MaxRefusing)
+        Close(*refused_.begin());
     ++refusing_;
-    Answer(Open(socket, "", false), {503, ""});
+    Connection& refused = Open(socket, "", false);
+    refused_.insert(refused.id);
+    Answer(refused, {503, ""});
 }
 
 void CHttpServer::Admit(int socket, const std::string& peer)
@@ -503,26 +532,30 @@ void CHttpServer::Read(Connection& connection)
             return;
         }
         const auto bytes = static_cast<std::size_t>(got);
-        connection.lastRead = Clock::now();
         switch (connection.phase) {
         case Phase::Draining:
             connection.drained += bytes;
-            if (connection.drained > limits_.maxBodyBytes) {
+            if (connection.drained > limits_.maxHeadBytes + limits_.maxBodyBytes) {
                 Close(connection.id);
                 return;
             }
             break;
         case Phase::Head:
         case Phase::Body: {
-            if (!MakeBudgetRoom(connection, bytes))
-                return;
+            // Left out of the budget's order while its bytes change, it comes back as the freshest.
+            Hold(connection, 0);
+            connection.lastRead = Clock::now();
             if (connection.phase == Phase::Head)
                 connection.head.append(chunk, bytes);
             else
                 connection.request.body.append(chunk, bytes);
-            Hold(connection, connection.held + bytes);
             // An answer may have closed the connection already.
             const std::uint64_t id = connection.id;
+            if (!TakeHead(connection))
+                return;
+            Hold(connection, Holding(connection));
+            if (!MakeBudgetRoom(connection))
+                return;
             RequestRead(connection);
             auto still = connections_.find(id);
             if (still == connections_.end() ||
@@ -536,79 +569,89 @@ void CHttpServer::Read(Connection& connection)
     }
 }
 
+std::size_t CHttpServer::Holding(const Connection& connection)
+{
+    const std::size_t buffers = HeapBytes(connection.head) + HeapBytes(connection.request.body);
+    return buffers > 0 ? buffers + RequestOverhead : 0;
+}
+
 void CHttpServer::Hold(Connection& connection, std::size_t bytes)
 {
     if (!connection.admitted)
         return;
     Share& share = shares_.at(connection.peer);
-    if (bytes != connection.held) {
-        if (share.held > 0)
-            holders_.erase({share.held, &share});
-        share.held = share.held - connection.held + bytes;
-        if (share.held > 0)
-            holders_.insert({share.held, &share});
-        buffered_.store(buffered_.load(std::memory_order_relaxed) - connection.held + bytes, std::memory_order_relaxed);
-        connection.held = bytes;
+    share.held = share.held - connection.held + bytes;
+    buffered_.store(buffered_.load(std::memory_order_relaxed) - connection.held + bytes, std::memory_order_relaxed);
+    connection.held = bytes;
+    const std::pair<Clock::time_point, std::uint64_t> key{connection.lastRead, connection.id};
+    if (bytes > 0 && (connection.phase == Phase::Head || connection.phase == Phase::Body)) {
+        share.reading.insert(key);
+        reading_.insert(key);
+    } else {
+        share.reading.erase(key);
+        reading_.erase(key);
     }
-    if (bytes > 0 && (connection.phase == Phase::Head || connection.phase == Phase::Body))
-        share.reading.insert(connection.id);
-    else
-        share.reading.erase(connection.id);
 }
 
-bool CHttpServer::MakeBudgetRoom(Connection& connection, std::size_t more)
+bool CHttpServer::MakeBudgetRoom(Connection& connection)
 {
+    // The request that has waited longest for its next bytes gives way: one that comes at the pace of
+    // an upload never does, however much it holds for the moment. Bytes the workers have in hand
+    // cannot be cut; the connection itself goes last.
     const std::uint64_t id = connection.id;
     const Share& own = shares_.at(connection.peer);
-    while (own.held + more > maxBufferedPerAddress_) {
-        const std::uint64_t oldest = own.reading.empty() ? id : *own.reading.begin();
-        Answer(*connections_.at(oldest), {503, ""});
-        if (oldest == id)
+    while (own.held > maxBufferedPerAddress_) {
+        const std::uint64_t stalest = own.reading.begin()->second;
+        Answer(*connections_.at(stalest), {503, ""});
+        if (stalest == id)
             return false;
     }
-    while (buffered_.load(std::memory_order_relaxed) + more > maxBuffered_) {
-        // Bytes the workers have in hand cannot be cut: the next address that is still reading gives way.
-        std::uint64_t oldest = id;
-        for (auto holder = holders_.rbegin(); holder != holders_.rend(); ++holder)
-            if (!holder->second->reading.empty()) {
-                oldest = *holder->second->reading.begin();
-                break;
-            }
-        Answer(*connections_.at(oldest), {503, ""});
-        if (oldest == id)
+    while (buffered_.load(std::memory_order_relaxed) > maxBuffered_ && !reading_.empty()) {
+        const std::uint64_t stalest = reading_.begin()->second;
+        Answer(*connections_.at(stalest), {503, ""});
+        if (stalest == id)
             return false;
     }
     return true;
 }
 
-// Moves a connection on once its head, and then its body, are whole.
+bool CHttpServer::TakeHead(Connection& connection)
+{
+    if (connection.phase != Phase::Head)
+        return true;
+    // Each search starts just before the new bytes, so that a head sent a byte at a time costs no more.
+    std::size_t headEnd = connection.head.find("\r\n\r\n", connection.searched);
+    if (headEnd == std::string::npos) {
+        connection.searched = connection.head.size() < 3 ? 0 : connection.head.size() - 3;
+        if (connection.head.size() <= limits_.maxHeadBytes)
+            return true;
+        Answer(connection, {431, ""});
+        return false;
+    }
+    CRequest& request = connection.request;
+    if (!ParseRequestHead(std::string_view(connection.head).substr(0, headEnd), request)) {
+        Answer(connection, {400, ""});
+        return false;
+    }
+    request.peer = connection.peer;
+    if (request.contentLength > limits_.maxBodyBytes) {
+        request.tooLarge = true;
+    } else {
+        // Room for the whole body at once: it never grows by doubling, and what it costs is counted
+        // from its head on.
+        request.body.reserve(request.contentLength);
+        request.body.assign(connection.head, headEnd + 4, request.contentLength);
+    }
+    std::string().swap(connection.head);
+    connection.phase = Phase::Body;
+    return true;
+}
+
+// Moves a connection on once its body is whole.
 void CHttpServer::RequestRead(Connection& connection)
 {
-    if (connection.phase == Phase::Head) {
-        // Each search starts just before the new bytes, so that a head sent a byte at a time costs no more.
-        std::size_t headEnd = connection.head.find("\r\n\r\n", connection.searched);
-        if (headEnd == std::string::npos) {
-            connection.searched = connection.head.size() < 3 ? 0 : connection.head.size() - 3;
-            if (connection.head.size() > limits_.maxHeadBytes)
-                Answer(connection, {431, ""});
-            return;
-        }
-        CRequest& request = connection.request;
-        if (!ParseRequestHead(std::string_view(connection.head).substr(0, headEnd), request)) {
-            Answer(connection, {400, ""});
-            return;
-        }
-        request.peer = connection.peer;
-        if (request.contentLength > limits_.maxBodyBytes)
-            request.tooLarge = true;
-        else
-            request.body = connection.head.substr(headEnd + 4, request.contentLength);
-        connection.head.clear();
-        connection.head.shrink_to_fit();
-        connection.phase = Phase::Body;
-        Hold(connection, request.body.size());
-    }
-    if (!connection.request.tooLarge && connection.request.body.size() < connection.request.contentLength)
+    if (connection.phase != Phase::Body ||
+        (!connection.request.tooLarge && connection.request.body.size() < connection.request.contentLength))
         return;
     if (quick_ && !connection.request.tooLarge && quick_(connection.request)) {
         Answer(connection, Handle(connection.request));
@@ -742,6 +785,10 @@ void CHttpServer::Close(std::uint64_t id)
     if (found == connections_.end())
         return;
     Connection& connection = *found->second;
+    // What an answered peer sent is read first: a close with bytes unread would reset the connection,
+    // and the answer could be lost with it.
+    if (connection.phase == Phase::Draining)
+        Discard(connection.socket);
     // Closed, the socket leaves the epoll set by itself.
     close(connection.socket);
     Hold(connection, 0);
@@ -754,8 +801,20 @@ void CHttpServer::Close(std::uint64_t id)
             shares_.erase(share);
     } else {
         --refusing_;
+        refused_.erase(id);
     }
     connections_.erase(found);
+}
+
+void CHttpServer::Discard(int socket) const
+{
+    char chunk[16384];
+    for (std::size_t read = 0; read <= limits_.maxHeadBytes + limits_.maxBodyBytes;) {
+        ssize_t got = recv(socket, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got <= 0 && !(got < 0 && errno == EINTR))
+            return;
+        read += got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
 }
 
 std::binary_semaphore* CHttpServer::ToWake()

@@ -11,6 +11,10 @@
 // turn, so that a player's connection never waits in that queue behind a flood of another's.
 // What heads and bodies hold in memory has a budget, in all and per address, and the workers take
 // the addresses' requests in turn, so that neither memory nor work goes to one peer's flood.
+// A connection offers a small window, so that what its peer sends while it waits for its turn to be read
+// stays in the peer's own kernel, not in this one's.
+// A refused connection is closed as gently as an answered one, so that its peer reads the 503, not a
+// reset.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -66,8 +70,9 @@ struct CHttpLimits {
     int maxConnections = 0;
     int maxConnectionsPerAddress = 64;
     // Heads and bodies read and not yet answered are held in memory up to this many bodies of the
-    // largest size, of all peers and of one peer address. Past either, the address holding the most
-    // gives way: its oldest unfinished request is answered 503 and its bytes dropped.
+    // largest size, of all peers and of one peer address, counted by what holding them costs (their
+    // buffers' room, a body's whole length from its head on, and the request's own state). Past either,
+    // the unfinished request that has waited longest for its next bytes is answered 503 and dropped.
     int bufferedBodies = 1024;
     int bufferedBodiesPerAddress = 16;
     // Threads that run the handler.
@@ -102,7 +107,7 @@ public:
     // Stops accepting, closes every open connection and waits for the threads.
     void Stop();
 
-    // The bytes of heads and bodies held now, those the workers have in hand included.
+    // What the heads and bodies held now cost, those the workers have in hand included.
     std::size_t BufferedBytes() const { return buffered_.load(std::memory_order_relaxed); }
 
 private:
@@ -134,11 +139,16 @@ private:
     void Admit(int socket, const std::string& peer);
     Connection& Open(int socket, const std::string& peer, bool admitted);
     void Read(Connection& connection);
+    // What holding the connection's request costs now.
+    static std::size_t Holding(const Connection& connection);
     // Counts what the connection's request holds now in its share and in all.
     void Hold(Connection& connection, std::size_t bytes);
-    // Room for more bytes of the connection's request within both budgets, made by cutting the
-    // requests of the address holding the most; false when the connection itself gave way.
-    bool MakeBudgetRoom(Connection& connection, std::size_t more);
+    // Both budgets kept, by cutting the requests that have waited longest for their bytes; false when
+    // the connection itself gave way.
+    bool MakeBudgetRoom(Connection& connection);
+    // Parses the head once it is whole, and moves the body bytes that came with it into a body of its
+    // length; false when the head was answered as bad.
+    bool TakeHead(Connection& connection);
     void RequestRead(Connection& connection);
     // The handler's answer, or 500 when it throws.
     CResponse Handle(const CRequest& request) const;
@@ -148,6 +158,8 @@ private:
     // After the whole reply: what the peer still sends is read and dropped for a moment.
     void StartDraining(Connection& connection);
     void Close(std::uint64_t id);
+    // Reads and drops what the peer sent, up to a whole request's worth, without waiting.
+    void Discard(int socket) const;
     void Watch(Connection& connection, std::uint32_t events);
     void Expire();
     // Notes the refusals of a full server counted since the last note, at most once a second.
@@ -174,16 +186,19 @@ private:
     std::thread loop_;
     std::vector<std::thread> workers_;
 
+    // Connections still reading that hold bytes, by when their last bytes came, the stalest first.
+    using Stalest = std::set<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>>;
+
     // A peer address's open connections, those of them taken and not yet read (and when its turn to
-    // be read was given), and those that have had their whole answer; the bytes its requests hold,
-    // and those of its connections still reading that hold some, oldest first.
+    // be read was given), and those that have had their whole answer; what its requests hold, and
+    // those of its connections still reading that hold some.
     struct Share {
         int open = 0;
         std::deque<std::uint64_t> waiting;
         std::uint64_t turn = 0;
         std::set<std::uint64_t> draining;
         std::size_t held = 0;
-        std::set<std::uint64_t> reading;
+        Stalest reading;
     };
 
     // Owned by the loop's thread.
@@ -195,8 +210,10 @@ private:
     // before the address's share was last made anew is passed over.
     std::deque<std::pair<std::string, std::uint64_t>> readTurns_;
     std::uint64_t nextTurn_ = 0;
-    // The shares that hold bytes, by how many.
-    std::set<std::pair<std::size_t, Share*>> holders_;
+    // Every peer's connections still reading that hold bytes.
+    Stalest reading_;
+    // The connections told 503 that are still being closed gently, oldest first.
+    std::set<std::uint64_t> refused_;
     int maxConnections_ = 0;
     int admitted_ = 0;
     int refusing_ = 0;

@@ -8,8 +8,9 @@
 // and how many honest uploads are served while the server, at its own settings, is attacked: slow
 // heads and idle connections from one address and slow heads from forty, answered requests never
 // read, two hundred addresses taking sessions, a thousand clients at once, slow bodies from three
-// hundred addresses (with the server's peak resident size) and garbage records from two hundred and
-// fifty (with the honest players' times).
+// hundred addresses (with the server's peak resident size and what its sockets hold in the kernel),
+// thin bodies from sixteen thousand (with the records refused and the peak resident size) and garbage
+// records from two hundred and fifty (with the honest players' times).
 #include "Communication/CommunicatorImpl.h"
 #include "Communication/ParameterList.h"
 #include "Communication/RankingDefaults.h"
@@ -35,8 +36,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -53,6 +56,14 @@ double Seconds()
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The CPU time this thread has run.
+double ThreadSeconds()
+{
+    timespec spent;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
 }
 
 // Seconds per byte, best of a few runs.
@@ -107,13 +118,14 @@ private:
     std::string path_;
 };
 
-RankingServer::CServerSettings Settings(const std::string& database)
+RankingServer::CServerSettings Settings(const std::string& database,
+                                        const std::map<std::string, std::string>& digests = {{"Course_Course03.txt", Digest}})
 {
     RankingServer::CServerSettings settings;
     settings.privateKeyPem = ReadFile(PAVEK_SOURCE_DIR "/tests/Communication/fixtures/ranking-test-private.pem");
     settings.rules.courses[3] = {500.0, 300000};
     settings.rules.bikeTopSpeeds[2] = 60;
-    settings.rules.digests["Course_Course03.txt"] = Digest;
+    settings.rules.digests = digests;
     settings.databasePath = database;
     settings.directory = DefaultRankingDirectory;
     return settings;
@@ -144,14 +156,24 @@ int Connect(const std::string& source, int port, int timeoutMs)
     return socket;
 }
 
-std::string Exchange(const std::string& source, int port, const std::string& request, int timeoutMs = 5000)
+// How an upload's bytes go out: whole, or in pieces of `piece` bytes `pause` apart, as over a slow line.
+struct Pace {
+    std::size_t piece = 0;
+    std::chrono::milliseconds pause{0};
+};
+
+std::string Exchange(const std::string& source, int port, const std::string& request, int timeoutMs = 5000,
+                     Pace pace = {})
 {
     int socket = Connect(source, port, timeoutMs);
     if (socket < 0)
         return "";
     std::string received;
     for (std::size_t sent = 0; sent < request.size();) {
-        ssize_t n = send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (pace.piece > 0 && sent > 0)
+            std::this_thread::sleep_for(pace.pause);
+        const std::size_t size = pace.piece > 0 ? std::min(pace.piece, request.size() - sent) : request.size() - sent;
+        ssize_t n = send(socket, request.data() + sent, size, MSG_NOSIGNAL);
         if (n <= 0)
             break;
         sent += static_cast<std::size_t>(n);
@@ -164,11 +186,22 @@ std::string Exchange(const std::string& source, int port, const std::string& req
     return received.rfind("HTTP/1.1 200", 0) == 0 && end != std::string::npos ? received.substr(end + 4) : "";
 }
 
-std::string Hashes()
+// The digests a record carries: one file's, or those of a whole data tree.
+std::string Hashes(const std::map<std::string, std::string>& digests)
 {
-    CParameterList digests;
-    digests.SetString("Course_Course03.txt", Digest);
-    return digests.Serialize();
+    CParameterList list;
+    for (const auto& [name, digest] : digests)
+        list.SetString(name, digest);
+    return list.Serialize();
+}
+
+// As many files as make a record of the game's own data tree's size, about 9.6 KB.
+std::map<std::string, std::string> TreeDigests()
+{
+    std::map<std::string, std::string> digests = {{"Course_Course03.txt", Digest}};
+    for (int n = 0; n < 58; ++n)
+        digests["Model_Part" + std::to_string(n) + ".x"] = Digest;
+    return digests;
 }
 
 // Seconds each exchange of an upload took.
@@ -177,10 +210,10 @@ struct UploadTimes {
     double record = 0;
 };
 
-// One upload as the game makes it: a session, then the record. True when it was ranked.
-bool Upload(const std::string& source, int port, int time, int timeoutMs = 5000, UploadTimes* times = nullptr)
+// One upload as the game makes it: a session, then the record (sent at its pace). True when it was ranked.
+bool Upload(const std::string& source, int port, int time, int timeoutMs = 5000, UploadTimes* times = nullptr,
+            const std::string& hashes = Hashes({{"Course_Course03.txt", Digest}}), Pace pace = {})
 {
-    static const std::string hashes = Hashes();
     double start = Seconds();
     std::string session = Communication::ParseReply(
         Exchange(source, port, "GET " + SessionPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
@@ -202,7 +235,7 @@ bool Upload(const std::string& source, int port, int time, int timeoutMs = 5000,
     std::string reply = Exchange(source, port,
                                  "POST " + RecordPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
-                                 timeoutMs);
+                                 timeoutMs, pace);
     if (times)
         times->record = Seconds() - start;
     return !Communication::ParseReply(reply)["rank"].empty();
@@ -563,6 +596,28 @@ double ResidentPeakMegabytes()
 }
 
 
+// The bytes the kernel holds in the receive queues of the server's connections on `port` (what
+// `ss` shows as each socket's r), the greatest of the samples taken every half second until `stop`.
+long long PeakReceiveQueues(int port, const std::atomic<bool>& stop)
+{
+    const std::string command = "ss -tmnH state established '( sport = :" + std::to_string(port) + " )' 2>/dev/null";
+    long long peak = 0;
+    while (!stop) {
+        long long total = 0;
+        if (FILE* ss = popen(command.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, ss))
+                if (const char* r = std::strstr(line, "skmem:(r"))
+                    total += std::atoll(r + 8);
+            pclose(ss);
+        }
+        peak = std::max(peak, total);
+        for (int wait = 0; wait < 5 && !stop; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return peak;
+}
+
 // Three hundred addresses, 64 connections each, announce a 64 KB record, send all of it but 100 bytes
 // at once and then a byte every two seconds, below the read timeout; the server's deadline never
 // finds them idle, and one it cuts is reopened at once.
@@ -580,9 +635,59 @@ void SlowBodies(const Scratch& scratch)
     RankingServer::CRankingServer server(Settings(scratch.File("slow-bodies.sqlite")));
     int port = server.Start("127.0.0.1", 0);
     const int total = 40;
-    int served = attack.Start(port, 60) ? HonestServed(port, total) : 0;
+    int served = 0;
+    long long queued = 0;
+    if (attack.Start(port, 60)) {
+        std::atomic<bool> done{false};
+        std::thread sampler([&] { queued = PeakReceiveQueues(port, done); });
+        served = HonestServed(port, total);
+        done = true;
+        sampler.join();
+    }
     Report("three hundred addresses of slow bodies", served, total);
     std::printf("ranking: server peak resident MB under slow bodies = %.0f\n", ResidentPeakMegabytes());
+    std::printf("ranking: server socket receive queues MB under slow bodies, peak = %.0f\n",
+                static_cast<double>(queued) / 1e6);
+    std::fflush(stdout);
+}
+
+// Sixteen thousand addresses, one connection each, announce a 4,400-byte body, send all of it but 100
+// bytes and then a byte every two seconds: just past the body budget, with no address holding even
+// one record. Honest records of a whole data tree's digests (about 9.6 KB) are sent whole, and in
+// 1,400-byte pieces 10 ms apart as over a slow line; how many were not ranked, and the server's peak
+// resident size.
+void ThinBodies(const Scratch& scratch)
+{
+    constexpr int Addresses = 16000;
+    constexpr std::size_t Announced = 4400;
+    const std::string request = "POST " + RecordPath + " HTTP/1.1\r\nHost: a\r\nContent-Length: " +
+                                std::to_string(Announced) + "\r\n\r\ndata=" + std::string(Announced - 105, 'a');
+    AttackProcess attack([&](int port, const std::atomic<bool>& stop, const std::function<void()>& ready) {
+        Connections(port, Addresses, 1, request, stop, ready, 2.0, SendOneByte);
+    });
+    ResetResidentPeak();
+    const std::map<std::string, std::string> tree = TreeDigests();
+    RankingServer::CRankingServer server(Settings(scratch.File("thin-bodies.sqlite"), tree));
+    int port = server.Start("127.0.0.1", 0);
+    constexpr int Total = 30;
+    const std::string hashes = Hashes(tree);
+    int refused[2] = {Total, Total};
+    if (attack.Start(port, 60)) {
+        // Every attacking connection has sent its bytes before the players come.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const Pace paces[2] = {{}, {1400, std::chrono::milliseconds(10)}};
+        for (int kind = 0; kind < 2; ++kind) {
+            refused[kind] = 0;
+            for (int n = 0; n < Total; ++n) {
+                refused[kind] += !Upload("127.0.0.1", port, 40000 + n, 5000, nullptr, hashes, paces[kind]);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    }
+    Report("sixteen thousand addresses of thin bodies", 2 * Total - refused[0] - refused[1], 2 * Total);
+    std::printf("ranking: honest records refused under thin bodies, whole = %d of %d\n", refused[0], Total);
+    std::printf("ranking: honest records refused under thin bodies, in 1400-byte pieces = %d of %d\n", refused[1], Total);
+    std::printf("ranking: server peak resident MB under thin bodies = %.0f\n", ResidentPeakMegabytes());
     std::fflush(stdout);
 }
 
@@ -791,14 +896,19 @@ void SessionFigures(const Scratch& scratch)
         std::printf("ranking: resident MB with 2000000 sessions remembered = %.0f\n",
                     static_cast<double>(ResidentBytes() - resident) / 1e6);
         std::fflush(stdout);
-        // The first million's lifetime is over: each new session waits on what its expiry drops.
+        // The first million's lifetime is over: each new session waits on what its expiry drops. On a
+        // busy machine the wall time also holds the waits for a core, which the thread's own time does not.
         double longest = 0;
+        double longestWork = 0;
         for (int n = 2 * Million; n < 2 * Million + 400; ++n) {
-            double start = Seconds();
+            const double start = Seconds();
+            const double work = ThreadSeconds();
             board.OpenSession(SessionId(n), PeerAddress(0), now + Lifetime, Lifetime, Million, 1000);
             longest = std::max(longest, Seconds() - start);
+            longestWork = std::max(longestWork, ThreadSeconds() - work);
         }
         std::printf("ranking: longest expiry pause with 1000000 expired sessions (ms) = %.1f\n", longest * 1e3);
+        std::printf("ranking: longest expiry pause with 1000000 expired sessions, CPU ms = %.1f\n", longestWork * 1e3);
         std::fflush(stdout);
     }
     const std::string kept = scratch.File("kept.sqlite");
@@ -838,10 +948,12 @@ int main(int argc, char** argv)
         std::printf("ranking: uploads per s at %d clients = %.0f\n", clients, UploadsPerSecond(scratch, clients, 3.0));
         return 0;
     }
-    // "garbage" or "slow-bodies": that attack alone.
-    if (argc > 1 && (std::string(argv[1]) == "garbage" || std::string(argv[1]) == "slow-bodies")) {
+    // "garbage", "slow-bodies" or "thin-bodies": that attack alone.
+    const std::map<std::string, void (*)(const Scratch&)> alone = {
+        {"garbage", GarbageRecords}, {"slow-bodies", SlowBodies}, {"thin-bodies", ThinBodies}};
+    if (argc > 1 && alone.count(argv[1])) {
         Scratch scratch;
-        std::string(argv[1]) == "garbage" ? GarbageRecords(scratch) : SlowBodies(scratch);
+        alone.at(argv[1])(scratch);
         return 0;
     }
     // "sessions": the board's session figures alone, in a fresh process.
@@ -886,6 +998,7 @@ int main(int argc, char** argv)
     SessionFlood(scratch);
     ThousandAtOnce(scratch);
     SlowBodies(scratch);
+    ThinBodies(scratch);
     GarbageRecords(scratch);
     return 0;
 }

@@ -34,10 +34,13 @@ void OpenSessions(CBoard& board, int count, std::int64_t at)
                   CBoard::Opened::Yes);
 }
 
+// A clock that never moves: expiry is bounded by its slice alone.
+std::chrono::steady_clock::time_point Frozen() { return {}; }
+
 TEST(Board, ExpiredSessionsAreDroppedASliceAtATime)
 {
     TempDirectory temp;
-    CBoard board(temp.File("board.sqlite"));
+    CBoard board(temp.File("board.sqlite"), CBoard::MaxRemembered, Frozen);
     const int expired = 2 * CBoard::ExpirySlice + CBoard::ExpirySlice / 2;
     OpenSessions(board, expired, 0);
     // Each session request after their lifetime drops one slice of them, no more.
@@ -51,6 +54,31 @@ TEST(Board, ExpiredSessionsAreDroppedASliceAtATime)
         EXPECT_EQ(board.Sessions().size(), left + static_cast<std::size_t>(opened));
     }
     EXPECT_EQ(opened, 3);
+}
+
+// On a machine so busy that every look at the clock finds another millisecond gone, a session request
+// drops far fewer than a slice, and the rest go with the requests that follow.
+TEST(Board, ExpiryStopsWhenItsTimeIsSpent)
+{
+    TempDirectory temp;
+    std::chrono::steady_clock::time_point now;
+    CBoard board(temp.File("board.sqlite"), CBoard::MaxRemembered, [&now] { return now += std::chrono::milliseconds(1); });
+    const int expired = CBoard::ExpirySlice;
+    OpenSessions(board, expired, 0);
+    // Each request from an address of its own.
+    int requests = 0;
+    auto request = [&] {
+        ++requests;
+        return board.OpenSession(Id(expired + requests), "10.1." + std::to_string(requests) + ".1", Lifetime, Lifetime,
+                                 expired + 10, 64);
+    };
+    ASSERT_EQ(request(), CBoard::Opened::Yes);
+    const std::size_t dropped = static_cast<std::size_t>(expired) + 1 - board.Sessions().size();
+    EXPECT_GT(dropped, 0u);
+    EXPECT_LT(dropped, static_cast<std::size_t>(CBoard::ExpirySlice) / 10);
+    while (board.Sessions().size() > static_cast<std::size_t>(requests) && requests < expired)
+        ASSERT_EQ(request(), CBoard::Opened::Yes);
+    EXPECT_EQ(board.Sessions().size(), static_cast<std::size_t>(requests));
 }
 
 TEST(Board, ASessionPastItsLifetimeIsExpiredBeforeItsSliceComes)

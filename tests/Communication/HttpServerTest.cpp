@@ -229,11 +229,14 @@ TEST_F(HttpServerTest, ANewConnectionIsTakenWhileMoreAreReadyThanARoundReads)
         GTEST_SKIP() << "too few descriptors allowed to hold " << Ready << " connections";
     Start(CHttpLimits());
     const std::string unfinished = "GET /quick HTTP/1.1\r\n";
-    std::vector<int> ready;
-    for (int i = 0; i < Ready; ++i)
+    std::vector<int> ready = {Send("127.0.1.2", unfinished)};
+    ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() > 0; }));
+    // What each unfinished head costs; the held one's, five bytes longer, no less.
+    const std::size_t cost = server->BufferedBytes();
+    for (int i = 1; i < Ready; ++i)
         ready.push_back(Send("127.0.1." + std::to_string(2 + i / 60), unfinished));
     int hold = Send("127.0.0.2", "GET /quick/hold HTTP/1.1\r\n");
-    ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() == (Ready + 1) * unfinished.size() + 5; }));
+    ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() >= (Ready + 1) * cost; }));
     // Held while reading its events, the loop finds them all ready, and the player's connection after them.
     RawHttp::SendAll(hold, "\r\n");
     ASSERT_TRUE(WaitUntil(loopHolding));
@@ -247,20 +250,20 @@ TEST_F(HttpServerTest, ANewConnectionIsTakenWhileMoreAreReadyThanARoundReads)
 }
 
 // Bodies of 4,096 bytes at most, held up to eight of them in all and four for one address; each
-// partial request below sends 3,000 bytes of the 4,000 it announces.
+// partial request below sends 3,000 bytes of the 4,000 it announces, and costs the room of its whole
+// body from its head on: six fit in all, and three of one address.
 TEST_F(HttpServerTest, HeldBodiesStayWithinTheirBudget)
 {
     const struct {
         const char* what;
         // The peer address of each partial request, in the order they are sent.
         std::vector<const char*> peers;
-        // The one that gives way: the oldest of the address holding the most.
+        // The one that gives way: the one that has waited longest for its next bytes.
         std::size_t cut;
     } cases[] = {
-        {"the server's budget", {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.3",
-                                 "127.0.0.4", "127.0.0.4", "127.0.0.4", "127.0.0.5"},
-         0},
-        {"an address's budget", {"127.0.0.3", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"}, 1},
+        // Not the oldest of the address holding the most.
+        {"the server's budget", {"127.0.0.3", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.4", "127.0.0.5", "127.0.0.6"}, 0},
+        {"an address's budget", {"127.0.0.3", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2"}, 1},
     };
     for (const auto& c : cases) {
         CHttpLimits limits;
@@ -270,11 +273,16 @@ TEST_F(HttpServerTest, HeldBodiesStayWithinTheirBudget)
         Start(limits);
         const std::size_t budget = 8 * 4096;
         std::vector<int> partial;
+        std::size_t cost = 0;
         for (const char* peer : c.peers) {
             partial.push_back(Post(peer, 4000, 3000));
-            // Each is read before the next is sent, so that the oldest is known; all but the last fit.
-            if (partial.size() < c.peers.size()) {
-                ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() == 3000 * partial.size(); })) << c.what;
+            // Each is read before the next is sent, so that the stalest is known; all but the last fit.
+            if (partial.size() == 1) {
+                ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() > 0; })) << c.what;
+                cost = server->BufferedBytes();
+                EXPECT_GE(cost, 4000u) << c.what << ": the whole body's room counts";
+            } else if (partial.size() < c.peers.size()) {
+                ASSERT_TRUE(WaitFor([&] { return server->BufferedBytes() == cost * partial.size(); })) << c.what;
             }
         }
         EXPECT_EQ(RawHttp::ReceiveFor(partial[c.cut], 2000).rfind("HTTP/1.1 503", 0), 0u) << c.what;
@@ -295,6 +303,116 @@ TEST_F(HttpServerTest, HeldBodiesStayWithinTheirBudget)
     }
 }
 
+// Forty addresses hold a little of a body each, past the budget between them, and never send the
+// rest. A player's request, larger than any of theirs and more than the first read of a head takes,
+// comes whole or in pieces with another request read between them: it is served.
+TEST_F(HttpServerTest, ARequestComingAtAnUploadsPaceIsNeverTheOneThatGivesWay)
+{
+    for (const bool inPieces : {false, true}) {
+        CHttpLimits limits;
+        limits.maxHeadBytes = 1024;
+        limits.maxBodyBytes = 4096;
+        limits.bufferedBodies = 8;
+        limits.bufferedBodiesPerAddress = 4;
+        Start(limits);
+        for (int attacker = 1; attacker <= 40; ++attacker)
+            Post("127.0.2." + std::to_string(attacker), 1000, 900);
+        // Answered after every attacker's bytes were read.
+        ASSERT_EQ(RawHttp::ReceiveFor(Get("127.0.0.4", "/quick"), 5000).rfind("HTTP/1.1 200", 0), 0u);
+        int player;
+        if (inPieces) {
+            player = Post("127.0.0.3", 4000, 1400);
+            ASSERT_EQ(RawHttp::ReceiveFor(Send("127.0.0.5", "POST /quick HTTP/1.1\r\nHost: a\r\nContent-Length: 2000\r\n\r\n" +
+                                                                std::string(2000, 'b')),
+                                          5000)
+                          .rfind("HTTP/1.1 200", 0),
+                      0u);
+            RawHttp::SendAll(player, std::string(2600, 'a'));
+        } else {
+            player = Post("127.0.0.3", 4000, 4000);
+        }
+        EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u) << (inPieces ? "in pieces" : "whole");
+        EXPECT_LE(server->BufferedBytes(), 8u * 4096);
+        server->Stop();
+        for (int socket : sockets)
+            close(socket);
+        sockets.clear();
+    }
+}
+
+// While the loop is held, twenty connections send as much as the kernel takes of a 60,000-byte body:
+// each leaves a few kilobytes in the server's receive queue, not the whole body, and once the loop
+// goes on every one of them is read whole and served.
+TEST_F(HttpServerTest, AWaitingConnectionLeavesLittleInTheKernel)
+{
+    Start(CHttpLimits());
+    std::vector<int> flood = {Get("127.0.0.2", "/quick/hold")};
+    ASSERT_TRUE(WaitUntil(loopHolding));
+    const std::string request =
+        "POST /record HTTP/1.1\r\nHost: a\r\nContent-Length: 60000\r\n\r\n" + std::string(60000, 'a');
+    std::vector<std::size_t> sent;
+    for (int i = 1; i <= 20; ++i) {
+        const int socket = RawHttp::ConnectFrom("127.0.3." + std::to_string(i), port);
+        sockets.push_back(socket);
+        std::size_t taken = 0;
+        for (ssize_t n; taken < request.size() &&
+                        (n = send(socket, request.data() + taken, request.size() - taken, MSG_NOSIGNAL | MSG_DONTWAIT)) > 0;)
+            taken += static_cast<std::size_t>(n);
+        sent.push_back(taken);
+    }
+    EXPECT_LE(RawHttp::ReceiveQueued(port), 20u * 16384);
+    Release();
+    int served = 0;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        RawHttp::SendAll(sockets[sockets.size() - sent.size() + i], request.substr(sent[i]));
+        served += RawHttp::ReceiveFor(sockets[sockets.size() - sent.size() + i], 5000).rfind("HTTP/1.1 200", 0) == 0;
+    }
+    EXPECT_EQ(served, 20);
+}
+
+// Reads to the end of the stream: what came, and whether it ended in an orderly close rather than a
+// reset (after which a client on some systems loses what it had not read yet).
+std::string ReadToTheEnd(int socket, bool& orderly)
+{
+    std::string received;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = recv(socket, buffer, sizeof buffer, 0)) > 0)
+        received.append(buffer, static_cast<std::size_t>(n));
+    orderly = n == 0;
+    close(socket);
+    return received;
+}
+
+// Every place is taken, and more refusals are under way than the server lets linger: a player's
+// request, sent before or after its refusal has come, still reads the whole 503 and an orderly end.
+TEST_F(HttpServerTest, EveryRefusedConnectionReadsItsAnswer)
+{
+    CHttpLimits limits;
+    limits.maxConnections = 1;
+    Start(limits);
+    Send("127.0.0.2", "");
+    // Refusals that are neither read nor closed.
+    for (int i = 0; i < 300; ++i)
+        Send("127.0.0.4", "");
+    const std::string requests[] = {
+        "GET /session HTTP/1.1\r\nHost: a\r\n\r\n",
+        "POST /record HTTP/1.1\r\nHost: a\r\nContent-Length: 20000\r\n\r\n" + std::string(20000, 'a'),
+    };
+    int whole = 0;
+    for (int i = 0; i < 40; ++i) {
+        int socket = RawHttp::ConnectFrom("127.0.0.3", port);
+        // Half of them wait until the refusal has come before they send.
+        std::string answer = i % 2 ? RawHttp::ReceiveFor(socket, 20) : "";
+        const bool sent = RawHttp::SendAll(socket, requests[i / 2 % 2]);
+        bool orderly = false;
+        answer += ReadToTheEnd(socket, orderly);
+        whole += sent && orderly && answer == "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                                              "Content-Length: 0\r\nConnection: close\r\n\r\n";
+    }
+    EXPECT_EQ(whole, 40);
+}
+
 TEST_F(HttpServerTest, AFullServerNotesItsRefusalsAtMostOnceASecond)
 {
     CHttpLimits limits;
@@ -302,12 +420,6 @@ TEST_F(HttpServerTest, AFullServerNotesItsRefusalsAtMostOnceASecond)
     Start(limits);
     Send("127.0.0.2", "");
     Send("127.0.0.3", "");
-    // Every connection past the two is told 503; the first refusal is noted at once, the rest within
-    // the next note, a second or more later.
-    int refused = 0;
-    for (int i = 0; i < 20; ++i)
-        refused += RawHttp::ReceiveFor(Send("127.0.0.4", ""), 2000).rfind("HTTP/1.1 503", 0) == 0;
-    ASSERT_GT(refused, 10);
     auto noted = [this] {
         std::lock_guard lock(mutex);
         int count = 0;
@@ -315,6 +427,17 @@ TEST_F(HttpServerTest, AFullServerNotesItsRefusalsAtMostOnceASecond)
             count += std::atoi(line.second.c_str());
         return count;
     };
+    // Every connection past the two is told 503; the first refusal is noted at once (the rest wait until
+    // it is, lest the loop take them all in the same round), the others within the next note, a second
+    // or more later.
+    int refused = 0;
+    for (int i = 0; i < 20; ++i) {
+        refused += RawHttp::ReceiveFor(Send("127.0.0.4", ""), 2000).rfind("HTTP/1.1 503", 0) == 0;
+        if (i == 0) {
+            ASSERT_TRUE(WaitFor([&] { return noted() == 1; }));
+        }
+    }
+    ASSERT_GT(refused, 10);
     EXPECT_TRUE(WaitFor([&] { return noted() == refused; })) << noted() << " of " << refused;
     std::lock_guard lock(mutex);
     ASSERT_GE(lines.size(), 2u);

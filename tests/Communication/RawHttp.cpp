@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace RawHttp {
 
@@ -128,6 +130,23 @@ std::string Post(int port, const std::string& path, const std::string& body)
 {
     return Exchange(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
                               std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+std::size_t ReceiveQueued(int port)
+{
+    // "sl local rem st tx_queue:rx_queue ...", addresses and queues in hex; 01 is an established one.
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    std::size_t queued = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        if (state == "01" && std::stoi(local.substr(local.find(':') + 1), nullptr, 16) == port)
+            queued += std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16);
+    }
+    return queued;
 }
 
 CScriptedPeer::CScriptedPeer(std::function<std::string(const std::string& path)> answer) : answer_(std::move(answer))

@@ -33,6 +33,10 @@ std::string Get(int port, const std::string& path);
 bool RaiseDescriptorLimit(unsigned long wanted);
 std::string Post(int port, const std::string& path, const std::string& body);
 
+// The bytes waiting unread in the receive queues of the connections whose local port is `port`: what a
+// server on it has left in the kernel.
+std::size_t ReceiveQueued(int port);
+
 // A peer on 127.0.0.1 that answers each request with the bytes answer(path) gives, written
 // as they are (a broken or redirecting reply), then closes. One connection at a time.
 class CScriptedPeer {
