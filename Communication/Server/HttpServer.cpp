@@ -28,7 +28,7 @@ constexpr auto SweepInterval = std::chrono::milliseconds(100);
 constexpr auto DrainTime = std::chrono::seconds(1);
 // Connections told 503 that are still being closed gently; past this the oldest of them, whose answer
 // has long gone out, is closed to make room.
-constexpr int MaxRefusing = 256;
+constexpr std::size_t MaxRefusing = 256;
 // New connections taken in one round: the rest wait for the next, so that a flood of them keeps the
 // loop neither from the connections it holds nor from a stop. Taking one costs far less than reading
 // it, so the system's queue is emptied faster than the connections read are answered and reopened.
@@ -422,9 +422,8 @@ void CHttpServer::Refuse(int socket)
 {
     // Closed at once, a refusal would reset the connection and its answer with it, and the player
     // would read a broken connection instead of a full server.
-    if (refusing_ >= MaxRefusing)
+    if (refused_.size() >= MaxRefusing)
         Close(*refused_.begin());
-    ++refusing_;
     Connection& refused = Open(socket, "", false);
     refused_.insert(refused.id);
     Answer(refused, {503, ""});
@@ -600,19 +599,18 @@ bool CHttpServer::MakeBudgetRoom(Connection& connection)
     // cannot be cut; the connection itself goes last.
     const std::uint64_t id = connection.id;
     const Share& own = shares_.at(connection.peer);
-    while (own.held > maxBufferedPerAddress_) {
-        const std::uint64_t stalest = own.reading.begin()->second;
-        Answer(*connections_.at(stalest), {503, ""});
-        if (stalest == id)
-            return false;
-    }
-    while (buffered_.load(std::memory_order_relaxed) > maxBuffered_ && !reading_.empty()) {
-        const std::uint64_t stalest = reading_.begin()->second;
-        Answer(*connections_.at(stalest), {503, ""});
-        if (stalest == id)
-            return false;
-    }
-    return true;
+    // Cuts the stalest of those reading while over budget; false once the connection itself was cut.
+    auto keep = [&](const Stalest& reading, auto over) {
+        while (over() && !reading.empty()) {
+            const std::uint64_t stalest = reading.begin()->second;
+            Answer(*connections_.at(stalest), {503, ""});
+            if (stalest == id)
+                return false;
+        }
+        return true;
+    };
+    return keep(own.reading, [&] { return own.held > maxBufferedPerAddress_; }) &&
+           keep(reading_, [&] { return buffered_.load(std::memory_order_relaxed) > maxBuffered_; });
 }
 
 bool CHttpServer::TakeHead(Connection& connection)
@@ -800,7 +798,6 @@ void CHttpServer::Close(std::uint64_t id)
         if (--share->second.open == 0)
             shares_.erase(share);
     } else {
-        --refusing_;
         refused_.erase(id);
     }
     connections_.erase(found);

@@ -216,7 +216,6 @@ private:
     std::set<std::uint64_t> refused_;
     int maxConnections_ = 0;
     int admitted_ = 0;
-    int refusing_ = 0;
     // Connections told 503 because every place was taken, since the last note.
     int refusedFull_ = 0;
     std::chrono::steady_clock::time_point noted_;

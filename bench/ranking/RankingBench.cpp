@@ -39,8 +39,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -89,6 +89,8 @@ double PerByte(std::size_t size)
 const std::string SessionPath = std::string(DefaultRankingDirectory) + "start_session.cgi";
 const std::string RecordPath = std::string(DefaultRankingDirectory) + "send_record.cgi";
 const char* const Digest = "0123456789abcdef0123456789abcdef";
+// The one data file the server checks, unless a test names a whole tree.
+const std::map<std::string, std::string> CourseDigests = {{"Course_Course03.txt", Digest}};
 
 // A loopback address of its own for peer n: real players come from many addresses.
 std::string PeerAddress(int n) { return "127.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1); }
@@ -119,7 +121,7 @@ private:
 };
 
 RankingServer::CServerSettings Settings(const std::string& database,
-                                        const std::map<std::string, std::string>& digests = {{"Course_Course03.txt", Digest}})
+                                        const std::map<std::string, std::string>& digests = CourseDigests)
 {
     RankingServer::CServerSettings settings;
     settings.privateKeyPem = ReadFile(PAVEK_SOURCE_DIR "/tests/Communication/fixtures/ranking-test-private.pem");
@@ -195,10 +197,17 @@ std::string Hashes(const std::map<std::string, std::string>& digests)
     return list.Serialize();
 }
 
+// What the game's record carries for the one data file, made once.
+const std::string& CourseHashes()
+{
+    static const std::string hashes = Hashes(CourseDigests);
+    return hashes;
+}
+
 // As many files as make a record of the game's own data tree's size, about 9.6 KB.
 std::map<std::string, std::string> TreeDigests()
 {
-    std::map<std::string, std::string> digests = {{"Course_Course03.txt", Digest}};
+    std::map<std::string, std::string> digests = CourseDigests;
     for (int n = 0; n < 58; ++n)
         digests["Model_Part" + std::to_string(n) + ".x"] = Digest;
     return digests;
@@ -212,7 +221,7 @@ struct UploadTimes {
 
 // One upload as the game makes it: a session, then the record (sent at its pace). True when it was ranked.
 bool Upload(const std::string& source, int port, int time, int timeoutMs = 5000, UploadTimes* times = nullptr,
-            const std::string& hashes = Hashes({{"Course_Course03.txt", Digest}}), Pace pace = {})
+            const std::string& hashes = CourseHashes(), Pace pace = {})
 {
     double start = Seconds();
     std::string session = Communication::ParseReply(

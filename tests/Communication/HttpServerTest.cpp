@@ -82,17 +82,24 @@ bool WaitFor(const std::function<bool()>& condition)
 }
 
 // A server on 127.0.0.1 whose handler answers 200 and keeps the order of the peers it answered; a
-// request for /hold waits until the test lets it go, on a worker (or on the loop, for /quick/hold). It counts the requests read whole and keeps the
-// lines it logs.
+// request for /hold waits until the test lets it go, on a worker (or on the loop, for /quick/hold).
+// It counts the requests read whole and keeps the lines it logs.
 class HttpServerTest : public ::testing::Test {
 protected:
     ~HttpServerTest() override
     {
         Release();
+        StopAndClose();
+    }
+
+    // Stops the server and closes every connection the test opened, so that a case may start anew.
+    void StopAndClose()
+    {
         if (server)
             server->Stop();
         for (int socket : sockets)
             close(socket);
+        sockets.clear();
     }
 
     void Start(const CHttpLimits& limits)
@@ -296,10 +303,7 @@ TEST_F(HttpServerTest, HeldBodiesStayWithinTheirBudget)
         int player = Post("127.0.0.9", 4000, 4000);
         EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u) << c.what;
         EXPECT_LE(server->BufferedBytes(), budget) << c.what;
-        server->Stop();
-        for (int socket : sockets)
-            close(socket);
-        sockets.clear();
+        StopAndClose();
     }
 }
 
@@ -333,10 +337,7 @@ TEST_F(HttpServerTest, ARequestComingAtAnUploadsPaceIsNeverTheOneThatGivesWay)
         }
         EXPECT_EQ(RawHttp::ReceiveFor(player, 5000).rfind("HTTP/1.1 200", 0), 0u) << (inPieces ? "in pieces" : "whole");
         EXPECT_LE(server->BufferedBytes(), 8u * 4096);
-        server->Stop();
-        for (int socket : sockets)
-            close(socket);
-        sockets.clear();
+        StopAndClose();
     }
 }
 

@@ -27,11 +27,11 @@ std::string Exchange(int port, const std::string& request);
 std::string Body(const std::string& response);
 
 std::string Get(int port, const std::string& path);
+std::string Post(int port, const std::string& path, const std::string& body);
 
 // Descriptors this process may open, raised towards `wanted` as far as it is allowed (a root
 // process raises its ceiling too); false when they stay fewer.
 bool RaiseDescriptorLimit(unsigned long wanted);
-std::string Post(int port, const std::string& path, const std::string& body);
 
 // The bytes waiting unread in the receive queues of the connections whose local port is `port`: what a
 // server on it has left in the kernel.
